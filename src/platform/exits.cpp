@@ -1,0 +1,44 @@
+#include "platform/exits.h"
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+
+void ExitProgram(int code) {
+    RestoreTerminal();
+    std::fflush(stdout);
+    std::exit(code);
+}
+
+// A PC shows the machine's own messages at the cursor on its screen; when the screen is not
+// the terminal, the message goes to standard output as plain text instead.
+static void ShowMachineMessage(const std::string& text) {
+    if (ScreenShown) {
+        WriteMachineMessage(text);
+    } else {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    }
+}
+
+void RunErrorExit(uint8_t code, const char* function, const char* file, int line) {
+    std::string place = file;
+    place = place.substr(place.rfind('/') + 1);
+    char text[160];
+    std::snprintf(text, sizeof text, "Runtime error %03u at %s (%s:%d).\r\n", unsigned(code), function,
+                  place.c_str(), line);
+    ShowMachineMessage(text);
+    ExitProgram(code);
+}
+
+void CheckIo(const char* function, const char* file, int line) {
+    if (LastIoResult != 0) RunErrorExit(uint8_t(LastIoResult), function, file, line);
+}
+
+void CtrlBreakExit() {
+    CtrlBreakPending = false;
+    ShowMachineMessage("^C\r\n");
+    ExitProgram(CtrlBreakExitCode);
+}

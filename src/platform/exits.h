@@ -1,0 +1,20 @@
+// The ways out of the program: the normal exit, the run-time error exit and Ctrl-Break. Every
+// one of them lets the terminal host restore the terminal before the process ends.
+#pragma once
+#include <cstdint>
+
+constexpr int CtrlBreakExitCode = 255;
+constexpr uint8_t HeapExhaustedError = 203;
+
+[[noreturn]] void ExitProgram(int code);  // the screen is left as it is
+
+// "Runtime error NNN at <function> (<file>:<line>)." and CR LF, on the screen when it is the
+// terminal, else on standard output; ends with code. The place is the caller's.
+[[noreturn]] void RunErrorExit(uint8_t code, const char* function = __builtin_FUNCTION(),
+                               const char* file = __builtin_FILE(), int line = __builtin_LINE());
+
+// A file step left a failure pending: end through RunErrorExit with it, at the caller's place.
+void CheckIo(const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE(),
+             int line = __builtin_LINE());
+
+[[noreturn]] void CtrlBreakExit();  // "^C" and a line break at the cursor, then exit 255
