@@ -1,0 +1,100 @@
+#include "report/pcx_report.h"
+#include <cstring>
+#include <string>
+#include "platform/files.h"
+
+static FileIdentity PictureIdentity;  // the picture last read, which no report may replace
+static int ReportHandle = -1;         // the report between CreateReport and WriteReport
+static std::string ReportPath;        // its name, to remove it when it cannot be written whole
+
+bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header) {
+    std::memset(&header, 0, sizeof header);
+    int handle = OpenExistingFile(picture_name);
+    if (IoResult() != 0) return false;
+    PictureIdentity = IdentityOf(handle);
+    ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
+    CloseFile(handle);
+    return IoResult() == 0;
+}
+
+ModeGuess GuessMode(const PcxHeader& header) {
+    ModeGuess guess = 0;
+    switch (header.bits_per_pixel) {
+    case 1:
+        if (header.planes == 1) guess = header.h_res < 641 ? 1 : 5;
+        if (header.planes == 4) {
+            guess = 6;
+            if (header.v_res < 479) guess = 4;
+            if (header.v_res < 201) guess = 3;
+        }
+        break;
+    case 2:
+        guess = 2;
+        break;
+    case 4:
+        guess = 6;
+        if (header.bytes_per_line > 321) guess = 0;
+        if (header.v_res < 351) guess = 4;
+        if (header.v_res < 201) guess = 3;
+        break;
+    case 8:
+        if (header.bytes_per_line < 321) guess = 7;
+        break;
+    }
+    return guess;
+}
+
+std::string ModeText(ModeGuess guess) {
+    static const char* const Texts[] = {
+        "- Unknown -",      "1:CGA Hi 2-color",  "2:CGA Lo 4-color",  "3:EGA-Lo 16-color",
+        "4:EGA 16-color",   "5:Hercules Mono",   "6:VGA Hi 16-color", "7:VGA Lo 256-color",
+    };
+    return Texts[guess <= 7 ? guess : 0];
+}
+
+std::string MakeReportName(std::string_view picture_name) {
+    std::string name(picture_name.substr(0, picture_name.size() < 4 ? 0 : picture_name.size() - 4));
+    name += ".RPT";
+    return name.substr(0, 80);
+}
+
+bool CreateReport(std::string_view report_name) {
+    ReportHandle = CreateTextFile(report_name, PictureIdentity);
+    ReportPath = report_name;
+    return IoResult() != 0;
+}
+
+static std::string Pair(unsigned first, unsigned second) {
+    return std::to_string(first) + "/" + std::to_string(second);
+}
+
+void BuildReportLines(const PcxHeader& header, std::string_view report_name, TextLine* lines) {
+    using std::to_string;
+    StoreLine(lines[1], "\"manufacturer\": " + to_string(header.manufacturer));
+    StoreLine(lines[2], "Version: " + to_string(header.version));
+    StoreLine(lines[3], "encode_mode: " + to_string(header.encode_mode));
+    StoreLine(lines[4], "Bits Per Pixel: " + to_string(header.bits_per_pixel));
+    StoreLine(lines[5], "Upper left corner: " + Pair(header.x_min, header.y_min));
+    StoreLine(lines[6], "Lower right corter: " + Pair(header.x_max, header.y_max));
+    StoreLine(lines[7], "Planes: " + to_string(header.planes));
+    StoreLine(lines[8], "X/Y Resolution: " + Pair(header.h_res, header.v_res));
+    StoreLine(lines[9], "Bytes per Line: " + to_string(header.bytes_per_line));
+    StoreLine(lines[10], "pmode: " + to_string(header.pmode));
+    StoreLine(lines[11], "Likely graphics mode: " + ModeText(GuessMode(header)));
+    StoreLine(lines[12], "");
+    StoreLine(lines[13], "Report written to disk file: " + std::string(report_name));
+}
+
+bool WriteReport(const TextLine* lines) {
+    for (int i = 1; i <= ReportLineCount; ++i) WriteTextLine(ReportHandle, LineText(lines[i]));
+    CloseFile(ReportHandle);
+    ReportHandle = -1;
+    if (IoResult() == 0) return true;
+    EraseFile(ReportPath);
+    IoResult();
+    return false;
+}
+
+void MarkReportNotWritten(std::string_view report_name, TextLine* lines) {
+    StoreLine(lines[13], "Report could not be written: " + std::string(report_name));
+}

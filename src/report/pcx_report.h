@@ -1,0 +1,52 @@
+// The PCX header report: the 128-byte picture header, the guess of the display mode it was
+// made for, the report's name, and the eleven report lines written to it. Two further lines are
+// composed for the screen only.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include "boxkit/box_lines.h"
+
+#pragma pack(push, 1)
+struct PcxHeader {
+    uint8_t manufacturer;
+    uint8_t version;
+    uint8_t encode_mode;
+    uint8_t bits_per_pixel;
+    uint16_t x_min, y_min, x_max, y_max;  // little-endian, as stored
+    uint16_t h_res, v_res;                // the resolution the picture's writer stored
+    uint8_t palette[48];
+    uint8_t pmode;
+    uint8_t planes;
+    uint16_t bytes_per_line;
+    uint8_t header_tail[60];
+};
+#pragma pack(pop)
+static_assert(sizeof(PcxHeader) == 128);
+
+using ModeGuess = uint8_t;  // 0 unknown, 1..7 a display mode
+
+constexpr int ReportLineCount = 11;  // lines 1..11 go to the report file
+constexpr int ResultLineCount = 13;  // lines 12 and 13 are for the screen only
+
+// The file's first 128 bytes; a shorter file leaves the rest zero. False when the file cannot
+// be opened or read. The picture is opened for reading only.
+bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header);
+
+ModeGuess GuessMode(const PcxHeader& header);
+std::string ModeText(ModeGuess guess);
+std::string MakeReportName(std::string_view picture_name);
+
+// Creates or empties the report and keeps it open; true when that failed. Never creates the
+// picture last read by ReadPcxHeader, under whatever name it is reached.
+bool CreateReport(std::string_view report_name);
+
+// Sets lines[1..13]; lines[0] is not touched, so BoxLines can be passed as it is numbered.
+void BuildReportLines(const PcxHeader& header, std::string_view report_name, TextLine* lines);
+
+// Writes lines[1..11] with CR LF each and closes the report. False when a write or the close
+// failed: the incomplete report is then removed and the pending I/O failure cleared.
+bool WriteReport(const TextLine* lines);
+
+// Line 13 when the report was not written in full.
+void MarkReportNotWritten(std::string_view report_name, TextLine* lines);
