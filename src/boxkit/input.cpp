@@ -1,0 +1,106 @@
+#include "boxkit/input.h"
+#include "platform/dos.h"
+#include "platform/interrupts.h"
+#include "platform/keyboard.h"
+#include "platform/memory.h"
+
+uint8_t LastKey;
+bool ExtendedKey;
+uint16_t MouseX;
+uint16_t MouseY;
+bool LeftButtonDown;
+bool RightButtonDown;
+MouseWords MouseRequest;
+
+constexpr uint16_t CentreX = 320;  // the screen centre in driver units, 8 to a character cell
+constexpr uint16_t CentreY = 100;
+constexpr uint16_t DeadZone = 8;   // a pointer this far from the centre has not moved
+
+bool MousePresent() {
+    uint16_t segment, offset;
+    GetInterruptVector(0x33, segment, offset);
+    if (segment == 0 && offset == 0) return false;
+    return Memory[LinearAddress(segment, offset)] != InterruptReturnOpcode;
+}
+
+void MouseCall(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {
+    InterruptRegisters.ax = ax;
+    InterruptRegisters.bx = bx;
+    InterruptRegisters.cx = cx;
+    InterruptRegisters.dx = dx;
+    CallInterrupt(0x33, InterruptRegisters);
+    ax = InterruptRegisters.ax;
+    bx = InterruptRegisters.bx;
+    cx = InterruptRegisters.cx;
+    dx = InterruptRegisters.dx;
+}
+
+static void MouseRequestCall() {
+    MouseCall(MouseRequest.ax, MouseRequest.bx, MouseRequest.cx, MouseRequest.dx);
+}
+
+void MouseHide() {
+    MouseRequest.ax = 2;
+    MouseRequestCall();
+}
+
+void MouseRead(uint16_t& x, uint16_t& y, bool& left, bool& right) {
+    MouseRequest.ax = 3;
+    MouseRequestCall();
+    x = MouseRequest.cx;
+    y = MouseRequest.dx;
+    left = (MouseRequest.bx & 1) != 0;
+    right = (MouseRequest.bx & 2) != 0;
+}
+
+void MouseMoveTo(int16_t x, int16_t y) {
+    MouseRequest.ax = 4;
+    MouseRequest.cx = uint16_t(x);
+    MouseRequest.dx = uint16_t(y);
+    MouseRequestCall();
+}
+
+void WaitMouseRelease() {
+    while (LeftButtonDown || RightButtonDown) MouseRead(MouseX, MouseY, LeftButtonDown, RightButtonDown);
+}
+
+// One poll of the driver: the movement code, or 0 when the pointer is still in the dead zone.
+// Later tests override earlier ones, so a diagonal gives the vertical code.
+static uint8_t MovementCode() {
+    uint8_t code = 0;
+    if (MouseX > CentreX + DeadZone) code = KeyMouseRight;
+    if (MouseX < CentreX - DeadZone) code = KeyMouseLeft;
+    if (MouseY > CentreY + DeadZone) code = KeyMouseDown;
+    if (MouseY < CentreY - DeadZone) code = KeyMouseUp;
+    return code;
+}
+
+static uint8_t ReadMouseOrKey() {
+    MouseMoveTo(CentreX, CentreY);
+    WaitMouseRelease();
+    uint8_t code = 0;
+    for (;;) {
+        MouseRead(MouseX, MouseY, LeftButtonDown, RightButtonDown);
+        uint8_t movement = MovementCode();
+        if (movement != 0) code = movement;
+        if (LeftButtonDown || RightButtonDown || movement != 0 || KeyAvailable()) break;
+    }
+    if (LeftButtonDown) code = KeyMouseLeftButton;
+    if (RightButtonDown) code = KeyMouseRightButton;
+    if (KeyAvailable()) code = ReadKeyCode();
+    return code;
+}
+
+uint8_t ReadInputKey() {
+    ExtendedKey = false;
+    uint8_t code = MousePresent() ? ReadMouseOrKey() : ReadKeyCode();
+    if (code == 0) ExtendedKey = true;
+    LastKey = code;
+    return code;
+}
+
+void FlushInput() {
+    if (MousePresent()) WaitMouseRelease();
+    while (KeyAvailable()) LastKey = ReadKeyCode();
+    LastKey = KeyNone;
+}
