@@ -1,0 +1,67 @@
+#include "report/main_flow.h"
+#include "boxkit/box_lines.h"
+#include "boxkit/boxes.h"
+#include "boxkit/dialogs.h"
+#include "boxkit/input.h"
+#include "platform/console.h"
+#include "platform/exits.h"
+#include "report/pcx_report.h"
+
+static const char* const TitleLines[] = {
+    "HDRVUE.EXE",
+    "",
+    " Header statistics report from .PCX files. ",
+    "",
+    "Copyright 2026 the hdrvue developers",   // the notice line
+    "MIT licence - see README.md, hdrvue(1)",  // where to read more
+};
+static const char PromptText[] = "       Type a .PCX file name:       ";
+static const char HintText[] = "Press any key when done...";
+
+std::string CompleteName(const std::string& typed) {
+    std::string name = typed;
+    size_t dot = name.find('.');
+    if (dot == std::string::npos) name += ".PCX";
+    else if (dot == name.size() - 1) name += "PCX";
+    return name.substr(0, 80);
+}
+
+// Title box, then the prompt over it; afterwards both are gone again.
+static void AskForPicture() {
+    int line = 1;
+    for (const char* text : TitleLines) StoreLine(BoxLines[line++], text);
+    ShowBox(-1, 3);
+    ClearLines();
+    StoreLine(BoxLines[1], PromptText);
+    PromptBox(-1, 14);
+    CloseBox();
+}
+
+static void ShowReport(const PcxHeader& header) {
+    StoreLine(BoxLines[1], HintText);
+    SetTextBackground(5);
+    ClearWindow();
+    ShowBox(-1, 20);
+    BuildReportLines(header, ReportName, BoxLines);
+    if (WriteFailed || !WriteReport(BoxLines)) MarkReportNotWritten(ReportName, BoxLines);
+    MessageBox(-1, 3);
+    CloseBox();
+}
+
+void RunMainFlow() {
+    CenterText = true;
+    AskForPicture();
+    if (LastKey == 27 || InputText.empty()) ExitProgram(0);
+    InputText = CompleteName(InputText);
+    SourceName = InputText;
+    PcxHeader header;
+    if (!ReadPcxHeader(SourceName, header)) ExitProgram(0);
+    ReportName = MakeReportName(SourceName);
+    WriteFailed = CreateReport(ReportName);
+    ShowReport(header);
+    SetTextBackground(0);
+    SetTextColor(7);
+    ClearWindow();
+    ConsoleWrite(" ");
+    ExitProgram(0);
+}
