@@ -8,10 +8,11 @@
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
+#include "platform/mirror.h"
 #include "platform/mouse_driver.h"
 
-void ResetMachine() {
-    std::memset(Memory, 0, MemorySize);
+// Every device but the memory, which the process starts with as zeros.
+static void StartDevices() {
     VideoModeByte() = 3;
     InstallInterruptHandlers(true);
     InterruptRegisters = {};
@@ -19,6 +20,7 @@ void ResetMachine() {
     ClearKeyboard();
     ResetMouseDriver();
     ResetDecoder();
+    ForgetMirror(ScreenRows, ScreenColumns);
     LastIoResult = 0;
     InputKind = HostKind::None;
     ScreenShown = false;
@@ -26,7 +28,13 @@ void ResetMachine() {
     StartConsole();
 }
 
+void ResetMachine() {
+    std::memset(Memory, 0, MemorySize);
+    StartDevices();
+}
+
+// Memory pages the program never touches are never made resident.
 void StartMachine() {
-    ResetMachine();
+    StartDevices();
     StartHost();
 }

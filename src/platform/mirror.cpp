@@ -1,5 +1,6 @@
 #include "platform/mirror.h"
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -251,7 +252,24 @@ static void PlaceCursor(std::string& out) {
     CursorVisibility = wanted;
 }
 
+// The page and the cursor as the last mirror found them: the host mirrors at every poll, so
+// most mirrors find nothing changed, and one block compare tells so.
+static uint8_t LastSeen[TextPageBytes + 2];
+
+static bool NothingChanged() {
+    const uint8_t* cursor = &Memory[CursorPositionAddress];
+    return std::memcmp(LastSeen, TextScreen(), TextPageBytes) == 0 &&
+           std::memcmp(LastSeen + TextPageBytes, cursor, 2) == 0;
+}
+
+static void RememberSeen() {
+    std::memcpy(LastSeen, TextScreen(), TextPageBytes);
+    std::memcpy(LastSeen + TextPageBytes, &Memory[CursorPositionAddress], 2);
+}
+
 void BuildMirror(std::string& out) {
+    if (!TerminalUnknown && NothingChanged()) return;
+    RememberSeen();
     if (TerminalUnknown) StartFrame(out);
     for (int row = 0; row < ShownRows; ++row) {
         for (int column = 0; column < ShownColumns;) {

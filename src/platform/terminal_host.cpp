@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -20,7 +21,8 @@ bool InputEnded = true;
 
 constexpr int InputFd = 0;
 constexpr int ScreenFd = 1;
-constexpr int IdleWaitMs = 10;   // a poll that finds nothing waits this long for input
+constexpr int FirstIdleWaitMs = 2;   // a poll that finds nothing waits this long for input,
+constexpr int LastIdleWaitMs = 256;  // doubling while nothing comes, up to this
 constexpr int EscDelayMs = 25;   // a lone Esc is a key once no byte has followed for this long
 
 static termios SavedModes;          // the terminal as we found it
@@ -28,6 +30,7 @@ static bool ModesTaken;             // the input terminal is in raw mode
 static bool ScreenTaken;            // the screen terminal has auto-wrap off, maybe mouse on
 static bool MouseTracking;          // any-motion tracking with SGR reports is on
 static timespec LastInputTime;      // when the bytes the decoder holds arrived
+static int IdleWaitMs = FirstIdleWaitMs;  // the next idle wait; input that comes ends it at once
 static volatile sig_atomic_t ResizeSignalled;
 static volatile sig_atomic_t BreakSignalled;
 static volatile sig_atomic_t EndSignal;  // SIGTERM or SIGHUP waiting to end the program
@@ -144,11 +147,14 @@ static void Mirror() {
 }
 
 // How long to wait for input: not at all when the program has something to take already,
-// only until the Esc delay runs out while a lone Esc waits, else a short idle wait (or, when
-// the program waits for a key and nothing else can happen, until input or a signal comes).
+// only until the Esc delay runs out while a lone Esc waits, else an idle wait that grows while
+// nothing comes (or, when the program waits for a key and nothing else can happen, until input
+// or a signal comes). The program's polls loop until input comes, and input ends any wait at
+// once, so the waits cost no answer time, only the wake-ups of an idle program.
 static int WaitTime(bool waiting) {
     if (KeyBufferRoom() < KeyBufferSize || MouseEventsPending()) return 0;
     int wait = waiting ? -1 : IdleWaitMs;
+    IdleWaitMs = std::min(2 * IdleWaitMs, LastIdleWaitMs);
     if (DecoderWaiting()) {
         int left = EscDelayMs - MillisecondsSince(LastInputTime);
         wait = left < 0 ? 0 : (wait < 0 || left < wait ? left : wait);
@@ -175,6 +181,7 @@ static void ReadInput(bool waiting) {
         return;
     }
     clock_gettime(CLOCK_MONOTONIC, &LastInputTime);
+    IdleWaitMs = FirstIdleWaitMs;
     DecodeInput(bytes, size_t(got));
 }
 
