@@ -12,8 +12,10 @@
 // sequence: it decodes afresh, so an Esc starts the next sequence, a control key still counts,
 // and garbage is dropped alone. Once an Esc has come, every printable byte can continue the
 // sequence (as a parameter or a final byte), so no part of an unknown sequence is ever typed.
-// Each byte ends at most one sequence and no byte gives a key of its own when it breaks one,
-// so each byte puts at most one key event.
+// A broken sequence gives no key, and a byte completes at most one that does, so each byte
+// puts at most one key event. Esc and Esc Esc are the sequences that are whole and may yet go
+// on: they wait for DecodeIdle, and a byte that cannot follow them drops them rather than put
+// two keys.
 
 namespace {
 
@@ -247,7 +249,7 @@ static void DecodeEscape(uint8_t byte) {
     if (scan_code != 0) {
         PutKeyEvent(0, scan_code);
     } else if (!IsPrintable(byte)) {
-        DecodeGround(byte);  // a control key or a UTF-8 byte cannot follow Esc: the Esc is dropped
+        DecodeGround(byte);  // no other control key and no UTF-8 byte follows Esc: it goes
     }
     // else the space bar, which has no Alt code: dropped with its Esc
 }
@@ -314,7 +316,8 @@ static uint8_t ButtonBit(int button_code) {
 static void TakeMouseReport(int column, int row, uint8_t buttons) {
     if (column < 1 || row < 1) return;  // no cell
     if (MouseCellKnown) {
-        QueueMouseEvent({CellUnits * (column - MouseColumn), CellUnits * (row - MouseRow), buttons});
+        int dx = CellUnits * (column - MouseColumn), dy = CellUnits * (row - MouseRow);
+        QueueMouseEvent({dx, dy, buttons});
         MouseButtons = buttons;
     }
     MouseCellKnown = true;

@@ -97,7 +97,8 @@ static void ReadMouse(Outcome& outcome) {
 
 // Decodes the input in pieces of the given lengths, taken in turn and over again, as the
 // terminal host would: never more than the keyboard buffer has room for, less one.
-static Outcome DecodeInPieces(const uint8_t* input, size_t size, const std::vector<size_t>& lengths) {
+static Outcome DecodeInPieces(const uint8_t* input, size_t size,
+                              const std::vector<size_t>& lengths) {
     ClearKeyboard();
     ResetMouseDriver();
     ResetDecoder();
