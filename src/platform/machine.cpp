@@ -25,16 +25,17 @@ static void StartDevices() {
     InputKind = HostKind::None;
     ScreenShown = false;
     InputEnded = true;
-    StartConsole();
 }
 
 void ResetMachine() {
     std::memset(Memory, 0, MemorySize);
     StartDevices();
+    StartConsole();
 }
 
 // Memory pages the program never touches are never made resident.
 void StartMachine() {
     StartDevices();
     StartHost();
+    StartConsole();
 }

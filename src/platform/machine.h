@@ -3,4 +3,4 @@
 #pragma once
 
 void ResetMachine();  // memory cleared, vectors and handlers, heap, keyboard, mouse, console; no host
-void StartMachine();  // the machine as the program starts on it, with the terminal host
+void StartMachine();  // the program's start: the devices, the terminal host, then the console
