@@ -312,14 +312,14 @@ static uint8_t ButtonBit(int button_code) {
 }
 
 // The first report only sets the reference cell: where the pointer is on the terminal says
-// nothing about where the driver has it, so only movements from there on count.
+// nothing about where the driver has it, so only movements from there on count. Its button
+// change counts all the same, or a click made without first moving the pointer would be lost.
 static void TakeMouseReport(int column, int row, uint8_t buttons) {
     if (column < 1 || row < 1) return;  // no cell
-    if (MouseCellKnown) {
-        int dx = CellUnits * (column - MouseColumn), dy = CellUnits * (row - MouseRow);
-        QueueMouseEvent({dx, dy, buttons});
-        MouseButtons = buttons;
-    }
+    int dx = MouseCellKnown ? CellUnits * (column - MouseColumn) : 0;
+    int dy = MouseCellKnown ? CellUnits * (row - MouseRow) : 0;
+    if (MouseCellKnown || buttons != MouseButtons) QueueMouseEvent({dx, dy, buttons});
+    MouseButtons = buttons;
     MouseCellKnown = true;
     MouseColumn = column;
     MouseRow = row;

@@ -272,8 +272,9 @@ struct MouseCase {
 const MouseCase MouseCases[] = {
     // where the pointer is on the terminal says nothing about the driver's pointer
     {"FirstReportOnlySetsTheCell", SGR_REFERENCE, {{320, 100, 0}}},
-    // even when it is a press
-    {"FirstPressOnlySetsTheCell", "\033[<0;10;5M", {{320, 100, 0}}},
+    // a first click moves nothing, but its press and release are seen: the pointer may rest
+    // on the window from before the program started
+    {"FirstClickMovesNothing", "\033[<0;10;5M\033[<0;10;5m", {{320, 100, 1}, {320, 100, 0}}},
     // three columns right, two rows up
     {"MotionMovesEightUnitsACell", SGR_REFERENCE "\033[<35;13;3M", {{344, 84, 0}}},
     // both in one input, yet the press is not lost
