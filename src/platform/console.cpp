@@ -75,9 +75,15 @@ static void PutGlyph(int x, int y, uint8_t character) {
     CellAt(x, y)[1] = CurrentAttribute;
 }
 
-// The teletype: one pass over the text, then one cursor update through the BIOS.
+// The teletype: one pass over the text, then one cursor update through the BIOS. A cursor
+// parked below the window stands where a line feed from its last line would leave it, so the
+// window scrolls up before the text, and all of the text lands on the page.
 static void Teletype(std::string_view text) {
     int x = CursorX(), y = CursorY();
+    if (y > ActiveWindow.y2 - 1 && !text.empty()) {
+        ScrollWindowUp();
+        y = ActiveWindow.y2 - 1;
+    }
     for (unsigned char c : text) {
         switch (c) {
         case 7: break;  // the bell has no sound here

@@ -92,6 +92,18 @@ TEST_F(ConsoleTest, WritingTheBottomRightCellScrollsTheScreen) {
     EXPECT_EQ(CursorColumn(), 1);
 }
 
+// What the program writes with the cursor parked (a Ctrl-Break's caret and C, a run-time
+// error's message) shows whole on the last row, after one scroll.
+TEST_F(ConsoleTest, WritingWithTheCursorParkedScrollsFirst) {
+    MoveCursor(1, 25);
+    ConsoleWrite("last");
+    SetHardwareCursor(1, 25);
+    ConsoleWrite("^C");
+    EXPECT_EQ(ScreenText(24, 25, 1, 6), (Rows{"last..", " ^C   "}));
+    EXPECT_EQ(CursorColumn(), 4);
+    EXPECT_EQ(CursorRow(), 25);
+}
+
 struct ColourCase {
     const char* name;
     bool background;
