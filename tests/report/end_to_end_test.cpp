@@ -1,0 +1,476 @@
+// The whole program as its user meets it: the built hdrvue in a real pseudo-terminal, read by
+// an independent terminal emulator, in a folder of real files. Each test waits for the screen
+// states the dialogue goes through, then checks the exit code, the files on disk and that the
+// terminal was left as it was found.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/pty_session.h"
+
+namespace {
+
+const std::vector<std::string> TitleBox = {  // frame at column 17, row 3
+    "╔═════════════════════════════════════════════╗",
+    "║                 HDRVUE.EXE                  ║",
+    "║                                             ║",
+    "║  Header statistics report from .PCX files.  ║",
+    "║                                             ║",
+    "║    Copyright 2026 the hdrvue developers     ║",
+    "║   MIT licence - see README.md, hdrvue(1)    ║",
+    "╚═════════════════════════════════════════════╝",
+};
+
+const std::vector<std::string> PromptBox = {  // frame at column 20, row 14; the field is row 16
+    "╔══════════════════════════════════════╗",
+    "║        Type a .PCX file name:        ║",
+    "║ VGA256                               ║",
+    "╚══════════════════════════════════════╝",
+};
+
+const std::vector<std::string> HintBox = {  // frame at column 25, row 20
+    "╔════════════════════════════╗",
+    "║ Press any key when done... ║",
+    "╚════════════════════════════╝",
+};
+
+const std::vector<std::string> ResultBox = {  // VGA256.PCX: frame at column 18, row 3
+    "╔══════════════════════════════════════════╗",
+    "║            \"manufacturer\": 10            ║",
+    "║                Version: 5                ║",
+    "║              encode_mode: 1              ║",
+    "║            Bits Per Pixel: 8             ║",
+    "║          Upper left corner: 0/0          ║",
+    "║        Lower right corter: 255/63        ║",
+    "║                Planes: 1                 ║",
+    "║         X/Y Resolution: 320/200          ║",
+    "║           Bytes per Line: 256            ║",
+    "║                 pmode: 0                 ║",
+    "║ Likely graphics mode: 7:VGA Lo 256-color ║",
+    "║                                          ║",
+    "║ Report written to disk file: VGA256.RPT  ║",
+    "╚══════════════════════════════════════════╝",
+};
+const char ResultBoxTop[] = "╔══════════════════════════════════════════╗";
+constexpr int ResultBoxColumn = 18;
+constexpr int ResultLine13Row = 16;
+
+const char Vga256Report[] =
+    "\"manufacturer\": 10\r\n"
+    "Version: 5\r\n"
+    "encode_mode: 1\r\n"
+    "Bits Per Pixel: 8\r\n"
+    "Upper left corner: 0/0\r\n"
+    "Lower right corter: 255/63\r\n"
+    "Planes: 1\r\n"
+    "X/Y Resolution: 320/200\r\n"
+    "Bytes per Line: 256\r\n"
+    "pmode: 0\r\n"
+    "Likely graphics mode: 7:VGA Lo 256-color\r\n";
+
+// Two motion reports two cells apart: the driver sees the pointer move 16 units to the right,
+// more than the toolkit's dead zone of 8.
+const std::string MouseMovement = SgrMouseReport(SgrMotion, 40, 12) + SgrMouseReport(SgrMotion, 42, 12);
+
+std::string Click(int button) {  // press and release where the pointer already is
+    return SgrMouseReport(button, 42, 12) + SgrMouseReport(button, 42, 12, true);
+}
+
+bool Exists(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0;
+}
+
+// Each test runs the program in a fresh folder of its own and leaves nothing behind.
+class ProgramRun : public testing::Test {
+protected:
+    void SetUp() override {
+        Folder = MakeScratchFolder();
+        ASSERT_FALSE(Folder.empty()) << "no scratch folder";
+    }
+    void TearDown() override {
+        EndSession();
+        RemoveScratchFolder(Folder);
+    }
+
+    void StartInFolder() { ASSERT_TRUE(StartSession(Folder)) << "the program could not be started"; }
+    void WaitForPrompt() { ASSERT_TRUE(WaitForCursor(16, 22)) << TerminalDump(); }  // the field's first cell
+    // Types into the field and waits until the field shows it, as a user would before clicking.
+    void TypeName(const std::string& name) {
+        WaitForPrompt();
+        SendToProgram(name);
+        ASSERT_TRUE(WaitForCursor(16, 22 + int(name.size()))) << TerminalDump();
+    }
+
+    // Sends the name and Enter, then waits for the result box of VGA256.PCX, line 13 as given.
+    void RunToResultBox(const std::string& line13_text) {
+        WaitForPrompt();
+        SendToProgram("VGA256\r");
+        ASSERT_TRUE(WaitForText(ResultLine13Row, ResultBoxColumn, line13_text)) << TerminalDump();
+    }
+
+    void ExpectFinalScreen() {  // light grey on black, blank, cursor after the one blank
+        EXPECT_TRUE(TerminalBlank(1, 1, 25, 80, AnsiBlack)) << TerminalDump();
+        EXPECT_EQ(TerminalCursorRow(), 1);
+        EXPECT_EQ(TerminalCursorColumn(), 2);
+    }
+
+    void ExpectAbandonedScreen() {  // the blue screen without boxes, cursor where it started
+        EXPECT_TRUE(TerminalBlank(1, 1, 25, 80, AnsiBlue)) << TerminalDump();
+        EXPECT_EQ(TerminalCursorRow(), 1);
+        EXPECT_EQ(TerminalCursorColumn(), 1);
+    }
+
+    std::string Folder;
+};
+
+TEST_F(ProgramRun, NormalRunShowsEachScreenAndWritesTheReport) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    StartInFolder();
+    WaitForPrompt();
+    termios running = SessionModes();
+    EXPECT_FALSE(running.c_lflag & (ICANON | ECHO)) << "the program reads keys one by one, unechoed";
+
+    // White on blue, the title box at row 3 and the prompt box over it at row 14, green inside
+    // with black frames and a black shadow one cell right and down.
+    EXPECT_EQ(TerminalBackground(1, 1), AnsiBlue);
+    EXPECT_EQ(TerminalBackground(25, 80), AnsiBlue);
+    EXPECT_EQ(TerminalBlock(3, 17, 8, 47), TitleBox) << TerminalDump();
+    EXPECT_EQ(TerminalBackground(4, 30), AnsiGreen);
+    EXPECT_EQ(TerminalForeground(3, 17), AnsiBlack);  // the frame
+    EXPECT_EQ(TerminalForeground(4, 35), 8 + AnsiWhite);  // 'H' in bright white
+    EXPECT_EQ(TerminalBackground(4, 64), AnsiBlack);      // shadow right of the title box
+    EXPECT_EQ(TerminalBackground(11, 18), AnsiBlack);     // and below it
+    EXPECT_EQ(TerminalBackground(11, 17), AnsiBlue);
+    std::vector<std::string> prompt = PromptBox;
+    prompt[2] = "║                                      ║";
+    EXPECT_EQ(TerminalBlock(14, 20, 4, 40), prompt) << TerminalDump();
+
+    SendToProgram("VGA256");
+    ASSERT_TRUE(WaitForCursor(16, 28)) << TerminalDump();
+    EXPECT_EQ(TerminalBlock(14, 20, 4, 40), PromptBox) << TerminalDump();
+    EXPECT_EQ(TerminalBackground(16, 57), AnsiGreen);  // the field's last cell
+
+    SendToProgram("\r");
+    ASSERT_TRUE(WaitForText(3, ResultBoxColumn, ResultBoxTop)) << TerminalDump();
+    EXPECT_EQ(TerminalBlock(3, ResultBoxColumn, 15, 44), ResultBox) << TerminalDump();
+    EXPECT_EQ(TerminalBlock(20, 25, 3, 30), HintBox) << TerminalDump();
+    EXPECT_EQ(TerminalBackground(1, 1), AnsiMagenta);
+    EXPECT_EQ(TerminalBackground(19, 40), AnsiMagenta);
+    EXPECT_EQ(TerminalBackground(10, 30), AnsiGreen);
+    EXPECT_EQ(FileBytes(Folder + "/VGA256.RPT"), Vga256Report) << "the report is on disk before the box waits";
+
+    SendToProgram("q");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    ExpectFinalScreen();
+    ExpectTerminalRestored();
+    EXPECT_EQ(FileBytes(Folder + "/VGA256.RPT"), Vga256Report);
+}
+
+// What a file named VGA256.RPT is before the run.
+enum class OldReport { None, ReadOnly, Directory, LinkToPicture, LinkToFullDevice };
+
+struct FailureCase {
+    const char* name;
+    OldReport old_report;
+    const char* typed;   // typed into the field first
+    std::string ending;  // then sent once the field shows it
+    const char* line13;  // line 13 of the result box, or nullptr when none shows
+    bool report_kept;    // a file or directory of the report's name is still there
+};
+
+void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.name; }
+
+const char OldReportBytes[] = "an older report\r\n";
+
+const FailureCase FailureCases[] = {
+    // Esc with a whole name typed: nothing is opened, read or written
+    {"EscWithText", OldReport::None, "VGA256", "\x1b", nullptr, false},
+    // the right button stands for Esc (after a motion that sets where the pointer is)
+    {"RightButton", OldReport::None, "VGA256", SgrMouseReport(SgrMotion, 42, 12) + Click(SgrRightButton), nullptr,
+     false},
+    // Enter on an empty field
+    {"EmptyName", OldReport::None, "", "\r", nullptr, false},
+    // a picture that cannot be opened: no report is created either
+    {"MissingPicture", OldReport::None, "NOSUCH", "\r", nullptr, false},
+    // a read-only report of the name: the box still shows, the file stays as it was
+    {"ReadOnlyReport", OldReport::ReadOnly, "VGA256", "\r", "Report could not be written: VGA256.RPT ", true},
+    // a directory of the report's name cannot be opened for writing
+    {"ReportIsADirectory", OldReport::Directory, "VGA256", "\r", "Report could not be written: VGA256.RPT ", true},
+    // the report's name reaches the picture itself: the picture must not be emptied
+    {"ReportIsThePicture", OldReport::LinkToPicture, "VGA256", "\r", "Report could not be written: VGA256.RPT ",
+     true},
+    // the report opens but no line can be written: the incomplete report (here the link) goes
+    {"ReportCannotBeWritten", OldReport::LinkToFullDevice, "VGA256", "\r",
+     "Report could not be written: VGA256.RPT ", false},
+};
+
+class FailureRun : public ProgramRun, public testing::WithParamInterface<FailureCase> {
+protected:
+    void MakeOldReport(const std::string& path) {
+        switch (GetParam().old_report) {
+        case OldReport::None:
+            return;
+        case OldReport::ReadOnly:
+            ASSERT_TRUE(std::ofstream(path, std::ios::binary) << OldReportBytes);
+            ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+            return;
+        case OldReport::Directory: ASSERT_TRUE(std::filesystem::create_directory(path)); return;
+        case OldReport::LinkToPicture: ASSERT_EQ(symlink("VGA256.PCX", path.c_str()), 0); return;
+        case OldReport::LinkToFullDevice: ASSERT_EQ(symlink("/dev/full", path.c_str()), 0); return;
+        }
+    }
+};
+
+TEST_P(FailureRun, EndsQuietlyAndKeepsWhatIsThere) {
+    const FailureCase& failure = GetParam();
+    std::string picture = Folder + "/VGA256.PCX", report = Folder + "/VGA256.RPT";
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    std::string picture_bytes = FileBytes(picture);
+    MakeOldReport(report);
+    StartInFolder();
+    TypeName(failure.typed);
+    SendToProgram(failure.ending);
+    if (failure.line13 != nullptr) {
+        ASSERT_TRUE(WaitForText(ResultLine13Row, ResultBoxColumn + 2, failure.line13)) << TerminalDump();
+        EXPECT_EQ(TerminalBlock(3, ResultBoxColumn, 13, 44),
+                  std::vector<std::string>(ResultBox.begin(), ResultBox.begin() + 13)) << TerminalDump();
+        EXPECT_EQ(TerminalBackground(1, 1), AnsiMagenta);
+        SendToProgram(" ");
+    }
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    if (failure.line13 != nullptr) {
+        ExpectFinalScreen();
+    } else {
+        ExpectAbandonedScreen();
+    }
+    ExpectTerminalRestored();
+    EXPECT_EQ(FileBytes(picture), picture_bytes) << "the picture is read only";
+    EXPECT_EQ(Exists(report), failure.report_kept);
+    if (failure.old_report == OldReport::ReadOnly) {
+        EXPECT_EQ(FileBytes(report), OldReportBytes);
+    }
+    EXPECT_FALSE(Exists(Folder + "/NOSUCH.RPT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, FailureRun, testing::ValuesIn(FailureCases),
+                         [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// A folder where each way of completing a name, right or wrong, would open a different
+// picture: the report's mode line tells which one was read.
+struct FolderFile {
+    const char* name;
+    const char* sample;
+};
+const FolderFile CompletionFolder[] = {
+    {"PIC.PCX", "CGA2.PCX"},      // 1:CGA Hi 2-color
+    {"pic.PCX", "CGA4.PCX"},      // 2:CGA Lo 4-color
+    {".PCX", "EGALO.PCX"},        // 3:EGA-Lo 16-color
+    {"PIC.V1.", "EGA16.PCX"},     // 4:EGA 16-color
+    {"PIC.TXT", "HERC.PCX"},      // 5:Hercules Mono
+    {"PIC.", "VGA16.PCX"},        // traps: what a wrong completion would open
+    {"PIC", "RGB24.PCX"},
+    {"..PCX", "VGA16.PCX"},
+    {"PIC.V1.PCX", "VGA256.PCX"},
+    {"PIC.TXT.PCX", "VGA256.PCX"},
+};
+
+struct CompletionCase {
+    const char* name;
+    const char* typed;
+    const char* mode_line;    // the last line of the report that must be written
+    const char* report_name;  // the picture's name with its last four characters as ".RPT"
+};
+
+void PrintTo(const CompletionCase& completion, std::ostream* out) { *out << '"' << completion.typed << '"'; }
+
+const CompletionCase CompletionCases[] = {
+    {"NoDot", "PIC", "Likely graphics mode: 1:CGA Hi 2-color", "PIC.RPT"},           // ".PCX" added
+    {"LowerCase", "pic", "Likely graphics mode: 2:CGA Lo 4-color", "pic.RPT"},       // case kept, ".PCX" in capitals
+    {"DotAtEnd", "PIC.", "Likely graphics mode: 1:CGA Hi 2-color", "PIC.RPT"},       // "PCX" added
+    {"DotAlone", ".", "Likely graphics mode: 3:EGA-Lo 16-color", ".RPT"},            // the dot is also the last
+    {"Complete", "PIC.PCX", "Likely graphics mode: 1:CGA Hi 2-color", "PIC.RPT"},    // as typed
+    {"OtherExtension", "PIC.TXT", "Likely graphics mode: 5:Hercules Mono", "PIC.RPT"},  // any extension is kept
+    {"EarlierDot", "PIC.V1.", "Likely graphics mode: 4:EGA 16-color", "PIC.RPT"},    // only the first dot counts
+};
+
+class CompletionRun : public ProgramRun, public testing::WithParamInterface<CompletionCase> {};
+
+TEST_P(CompletionRun, OpensTheCompletedName) {
+    const CompletionCase& completion = GetParam();
+    for (const FolderFile& file : CompletionFolder) ASSERT_TRUE(CopySample(Folder, file.sample, file.name));
+    StartInFolder();
+    WaitForPrompt();
+    SendToProgram(std::string(completion.typed) + "\r");
+    std::string line13 = std::string("Report written to disk file: ") + completion.report_name;
+    ASSERT_TRUE(WaitForTextInRow(ResultLine13Row, line13)) << TerminalDump();
+    EXPECT_NE(TerminalText(14, 1, 80).find(completion.mode_line), std::string::npos) << TerminalDump();
+    SendToProgram("\r");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    std::string report = FileBytes(Folder + "/" + completion.report_name);
+    EXPECT_NE(report.find(std::string("\r\n") + completion.mode_line + "\r\n"), std::string::npos) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, CompletionRun, testing::ValuesIn(CompletionCases),
+                         [](const testing::TestParamInfo<CompletionCase>& info) { return info.param.name; });
+
+struct ClickCase {
+    const char* name;
+    std::string before_click;  // reports sent before each press
+};
+
+void PrintTo(const ClickCase& click, std::ostream* out) { *out << click.name; }
+
+const ClickCase ClickCases[] = {
+    // the usual case: the terminal has reported the pointer before the press
+    {"AfterMotion", SgrMouseReport(SgrMotion, 42, 12)},
+    // the pointer already rests on the window and the user clicks without moving it
+    {"WithoutMotion", ""},
+};
+
+class LeftButtonRun : public ProgramRun, public testing::WithParamInterface<ClickCase> {};
+
+TEST_P(LeftButtonRun, ActsAsEnterAndClosesTheResultBox) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    StartInFolder();
+    TypeName("VGA256");
+    SendToProgram(GetParam().before_click + Click(SgrLeftButton));
+    ASSERT_TRUE(WaitForText(ResultLine13Row, ResultBoxColumn, ResultBox[13])) << TerminalDump();
+    SendToProgram(GetParam().before_click + Click(SgrLeftButton));
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    ExpectFinalScreen();
+    ExpectTerminalRestored();
+    EXPECT_EQ(FileBytes(Folder + "/VGA256.RPT"), Vga256Report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, LeftButtonRun, testing::ValuesIn(ClickCases),
+                         [](const testing::TestParamInfo<ClickCase>& info) { return info.param.name; });
+
+// Input that must not close the result box. Ctrl-C sent after it proves that the box still
+// waited: had the box closed, the program would have ended with 0 before reading it.
+struct StayCase {
+    const char* name;
+    std::string with_name;  // sent in the same write as the name and Enter
+    std::string after_box;  // sent once the box shows
+};
+
+void PrintTo(const StayCase& stay, std::ostream* out) { *out << stay.name; }
+
+const StayCase StayCases[] = {
+    // keys typed while the report is being prepared are dropped when the box opens
+    {"KeysTypedAhead", "xyz ", ""},
+    // a movement to the right, larger than the dead zone
+    {"MouseMovement", "", MouseMovement},
+    // a movement down, then up again
+    {"MouseUpAndDown", "", SgrMouseReport(SgrMotion, 40, 12) + SgrMouseReport(SgrMotion, 40, 15) +
+                               SgrMouseReport(SgrMotion, 40, 12)},
+};
+
+class ResultBoxStays : public ProgramRun, public testing::WithParamInterface<StayCase> {};
+
+TEST_P(ResultBoxStays, UntilAKeyComes) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    StartInFolder();
+    WaitForPrompt();
+    SendToProgram("VGA256\r" + GetParam().with_name);
+    ASSERT_TRUE(WaitForText(ResultLine13Row, ResultBoxColumn, ResultBox[13])) << TerminalDump();
+    SendToProgram(GetParam().after_box + "\x03");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 255) << "the box closed before Ctrl-C came";
+    ExpectTerminalRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, ResultBoxStays, testing::ValuesIn(StayCases),
+                         [](const testing::TestParamInfo<StayCase>& info) { return info.param.name; });
+
+TEST_F(ProgramRun, CtrlCInThePromptShowsCaretCAndEndsWith255) {
+    StartInFolder();
+    WaitForPrompt();
+    SendToProgram("AB");
+    ASSERT_TRUE(WaitForCursor(16, 24)) << TerminalDump();
+    SendToProgram("\x03");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 255);
+    EXPECT_EQ(TerminalText(16, 20, 8), "║ AB^C  ") << TerminalDump();
+    ExpectTerminalRestored();
+}
+
+// Every box parks the cursor below the last row, where the result box waits: the caret and
+// the C come on the last row after one scroll, and the line break scrolls once more.
+TEST_F(ProgramRun, CtrlCInTheResultBoxShowsCaretCOnTheLastRows) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    StartInFolder();
+    RunToResultBox(ResultBox[13]);
+    SendToProgram("\x03");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 255);
+    EXPECT_EQ(TerminalText(24, 1, 4), " ^C ") << TerminalDump();
+    EXPECT_EQ(TerminalText(1, ResultBoxColumn, 44), ResultBoxTop) << TerminalDump();
+    EXPECT_EQ(TerminalCursorRow(), 25);
+    EXPECT_EQ(TerminalCursorColumn(), 1);
+    ExpectTerminalRestored();
+}
+
+// The report as the program writes it from a sample's header: the fields that differ between
+// the samples, in the fixed order of the report's eleven lines.
+struct PipedCase {
+    const char* name;  // the sample, typed without its extension
+    const char* version;
+    const char* bits_per_pixel;
+    const char* lower_right;
+    const char* planes;
+    const char* resolution;
+    const char* bytes_per_line;
+    const char* mode;
+};
+
+void PrintTo(const PipedCase& piped, std::ostream* out) { *out << piped.name; }
+
+const PipedCase PipedCases[] = {
+    {"CGA2", "2", "1", "159/95", "1", "640/200", "20", "1:CGA Hi 2-color"},
+    {"CGA4", "2", "2", "159/99", "1", "320/200", "40", "2:CGA Lo 4-color"},
+    {"EGALO", "2", "4", "143/79", "1", "320/200", "72", "3:EGA-Lo 16-color"},
+    {"EGA16", "2", "1", "255/127", "4", "640/350", "32", "4:EGA 16-color"},
+    {"HERC", "2", "1", "255/127", "1", "720/348", "32", "5:Hercules Mono"},
+    {"VGA16", "5", "1", "191/95", "4", "640/480", "24", "6:VGA Hi 16-color"},
+    {"VGA256", "5", "8", "255/63", "1", "320/200", "256", "7:VGA Lo 256-color"},
+    {"RGB24", "5", "8", "321/63", "3", "640/480", "322", "- Unknown -"},  // 24-bit colour fits no mode
+};
+
+std::string ExpectedReport(const PipedCase& sample) {
+    return std::string("\"manufacturer\": 10\r\n") + "Version: " + sample.version + "\r\n" + "encode_mode: 1\r\n" +
+           "Bits Per Pixel: " + sample.bits_per_pixel + "\r\n" + "Upper left corner: 0/0\r\n" +
+           "Lower right corter: " + sample.lower_right + "\r\n" + "Planes: " + sample.planes + "\r\n" +
+           "X/Y Resolution: " + sample.resolution + "\r\n" + "Bytes per Line: " + sample.bytes_per_line + "\r\n" +
+           "pmode: 0\r\n" + "Likely graphics mode: " + sample.mode + "\r\n";
+}
+
+class PipedRun : public ProgramRun, public testing::WithParamInterface<PipedCase> {};
+
+// printf 'NAME\r' | hdrvue > file: keys from a pipe, no screen to draw on. The result box
+// closes when the input has ended.
+TEST_P(PipedRun, WritesTheReportAndDrawsNothing) {
+    std::string name = GetParam().name;
+    ASSERT_TRUE(CopySample(Folder, name + ".PCX"));
+    int status = RunPiped(Folder, name + "\r", Folder + "/output");
+    ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(FileBytes(Folder + "/" + name + ".RPT"), ExpectedReport(GetParam()));
+    EXPECT_EQ(FileBytes(Folder + "/output"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, PipedRun, testing::ValuesIn(PipedCases),
+                         [](const testing::TestParamInfo<PipedCase>& info) { return info.param.name; });
+
+}  // namespace

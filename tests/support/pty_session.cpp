@@ -1,0 +1,416 @@
+#include "support/pty_session.h"
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+#include <vterm.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+termios ModesBefore;
+std::string ProgramOutput;
+
+using Clock = std::chrono::steady_clock;
+
+static int MasterFd = -1;          // our side of the program's terminal
+static pid_t ProgramPid = -1;      // the running program, or -1
+static bool ProgramReaped;         // its wait status is in ProgramStatus
+static int ProgramStatus;
+static bool OutputEnded;           // the program's side is closed: nothing more will come
+static VTerm* Terminal;            // the emulator that shows what the program wrote
+static VTermScreen* TerminalScreen;
+static int TerminalRows, TerminalColumns;
+
+std::string MakeScratchFolder() {
+    std::string pattern = testing::TempDir() + "hdrvue_e2e_XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : "";
+}
+
+bool CopySample(const std::string& folder, const std::string& sample, const std::string& as) {
+    std::error_code error;
+    std::filesystem::copy_file(std::string(HDRVUE_SAMPLES) + "/" + sample, folder + "/" + (as.empty() ? sample : as),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    return !error;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void RemoveScratchFolder(const std::string& folder) {
+    if (folder.empty()) return;
+    std::error_code error;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    std::filesystem::remove_all(folder, error);
+}
+
+// The test's environment with TERM set to an xterm, built before a fork because the child
+// may only make async-signal-safe calls before it runs the program.
+static std::vector<std::string> ProgramEnvironment() {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "TERM=", 5) != 0) environment.push_back(*entry);
+    }
+    environment.push_back("TERM=xterm-256color");
+    return environment;
+}
+
+static std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& text : strings) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// In the child, between fork and exec: signals as a shell leaves them, no core files in the
+// scratch folder when a test kills the program with a crash signal.
+static void PrepareChild() {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) sigaction(signal_number, &default_action, nullptr);
+    rlimit no_core {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+}
+
+bool StartSession(const std::string& folder, int rows, int columns) {
+    EndSession();
+    ProgramOutput.clear();
+    winsize size {};
+    size.ws_row = uint16_t(rows);
+    size.ws_col = uint16_t(columns);
+    int slave = -1;
+    if (openpty(&MasterFd, &slave, nullptr, nullptr, &size) != 0) return false;
+    tcgetattr(MasterFd, &ModesBefore);
+    std::vector<std::string> arguments {HDRVUE_PROGRAM}, environment = ProgramEnvironment();
+    std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
+    ProgramPid = fork();
+    if (ProgramPid == 0) {
+        close(MasterFd);
+        if (login_tty(slave) != 0 || chdir(folder.c_str()) != 0) _exit(126);
+        PrepareChild();
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(slave);
+    if (ProgramPid < 0) return false;
+    Terminal = vterm_new(rows, columns);
+    vterm_set_utf8(Terminal, 1);
+    TerminalScreen = vterm_obtain_screen(Terminal);
+    vterm_screen_reset(TerminalScreen, 1);
+    TerminalRows = rows;
+    TerminalColumns = columns;
+    return true;
+}
+
+void EndSession() {
+    if (ProgramPid > 0 && !ProgramReaped) {
+        kill(ProgramPid, SIGKILL);
+        waitpid(ProgramPid, &ProgramStatus, 0);
+    }
+    ProgramPid = -1;
+    ProgramReaped = false;
+    OutputEnded = false;
+    if (MasterFd >= 0) close(MasterFd);
+    MasterFd = -1;
+    if (Terminal != nullptr) vterm_free(Terminal);
+    Terminal = nullptr;
+    TerminalScreen = nullptr;
+}
+
+// The emulator's answers (to queries the program might send) are read and dropped: the
+// program has to work with a terminal that tells it nothing.
+static void FeedTerminal(const char* bytes, size_t count) {
+    vterm_input_write(Terminal, bytes, count);
+    char answers[256];
+    while (vterm_output_read(Terminal, answers, sizeof answers) > 0) {
+    }
+}
+
+// Takes in what the program wrote, waiting for it until the deadline. False when nothing more
+// can change the terminal: the deadline passed or the program's side had closed already.
+static bool TakeOutput(Clock::time_point deadline) {
+    if (OutputEnded || MasterFd < 0) return false;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd master {MasterFd, POLLIN, 0};
+    int ready = poll(&master, 1, int(left));
+    if (ready < 0) return errno == EINTR;
+    if (ready == 0) return false;
+    char bytes[4096];
+    ssize_t got = read(MasterFd, bytes, sizeof bytes);
+    if (got > 0) {
+        ProgramOutput.append(bytes, size_t(got));
+        FeedTerminal(bytes, size_t(got));
+    } else if (got == 0 || errno != EINTR) {
+        OutputEnded = true;  // EIO: the last holder of the program's side has closed it
+    }
+    return true;
+}
+
+static Clock::time_point Deadline() { return Clock::now() + std::chrono::milliseconds(SessionWaitMs); }
+
+static int CellCount(std::string_view text) {
+    int count = 0;
+    for (char byte : text) count += (uint8_t(byte) & 0xC0) != 0x80;
+    return count;
+}
+
+bool WaitForText(int row, int column, std::string_view text) {
+    auto deadline = Deadline();
+    while (TerminalText(row, column, CellCount(text)) != text) {
+        if (!TakeOutput(deadline)) return false;
+    }
+    return true;
+}
+
+bool WaitForTextInRow(int row, std::string_view text) {
+    auto deadline = Deadline();
+    while (TerminalText(row, 1, TerminalColumns).find(text) == std::string::npos) {
+        if (!TakeOutput(deadline)) return false;
+    }
+    return true;
+}
+
+bool WaitForBackground(int row, int column, int colour) {
+    auto deadline = Deadline();
+    while (TerminalBackground(row, column) != colour) {
+        if (!TakeOutput(deadline)) return false;
+    }
+    return true;
+}
+
+bool WaitForCursor(int row, int column) {
+    auto deadline = Deadline();
+    while (TerminalCursorRow() != row || TerminalCursorColumn() != column) {
+        if (!TakeOutput(deadline)) return false;
+    }
+    return true;
+}
+
+static bool Reap(bool wait) {
+    if (ProgramPid <= 0 || ProgramReaped) return ProgramReaped;
+    ProgramReaped = waitpid(ProgramPid, &ProgramStatus, wait ? 0 : WNOHANG) == ProgramPid;
+    return ProgramReaped;
+}
+
+bool WaitForExit() {
+    auto deadline = Deadline();
+    while (TakeOutput(deadline)) {
+    }
+    if (!OutputEnded) return Reap(false);
+    // The program's side closes as the process ends: only the kernel's bookkeeping is left.
+    while (!Reap(false) && Clock::now() < deadline) poll(nullptr, 0, 1);
+    return ProgramReaped;
+}
+
+static bool OnTerminal(int row, int column) {
+    return Terminal != nullptr && row >= 1 && row <= TerminalRows && column >= 1 && column <= TerminalColumns;
+}
+
+static VTermScreenCell Cell(int row, int column) {
+    VTermScreenCell cell {};
+    vterm_screen_get_cell(TerminalScreen, VTermPos {row - 1, column - 1}, &cell);
+    return cell;
+}
+
+static void AppendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | code >> 6);
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | code >> 12);
+        out += char(0x80 | (code >> 6 & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | code >> 18);
+        out += char(0x80 | (code >> 12 & 0x3F));
+        out += char(0x80 | (code >> 6 & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+std::string TerminalText(int row, int column, int cells) {
+    std::string text;
+    for (int at = column; at < column + cells; ++at) {
+        if (!OnTerminal(row, at)) continue;  // off the terminal: shows as missing text
+        uint32_t code = Cell(row, at).chars[0];
+        AppendUtf8(text, code == 0 ? ' ' : code);
+    }
+    return text;
+}
+
+std::vector<std::string> TerminalBlock(int first_row, int column, int rows, int cells) {
+    std::vector<std::string> block;
+    for (int row = first_row; row < first_row + rows; ++row) block.push_back(TerminalText(row, column, cells));
+    return block;
+}
+
+std::string TerminalDump() {
+    std::string dump = "\n";
+    for (const std::string& row : TerminalBlock(1, 1, TerminalRows, TerminalColumns)) dump += row + "|\n";
+    return dump;
+}
+
+static int ColourIndex(const VTermColor& colour, bool is_default) {
+    if (is_default) return DefaultTerminalColour;
+    return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -2;  // -2: a direct colour
+}
+
+int TerminalBackground(int row, int column) {
+    if (!OnTerminal(row, column)) return -3;
+    VTermScreenCell cell = Cell(row, column);
+    return ColourIndex(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+}
+
+int TerminalForeground(int row, int column) {
+    if (!OnTerminal(row, column)) return -3;
+    VTermScreenCell cell = Cell(row, column);
+    return ColourIndex(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+}
+
+static VTermPos CursorPlace() {
+    VTermPos place {-1, -1};
+    if (Terminal != nullptr) vterm_state_get_cursorpos(vterm_obtain_state(Terminal), &place);
+    return place;
+}
+
+int TerminalCursorRow() { return CursorPlace().row + 1; }
+int TerminalCursorColumn() { return CursorPlace().col + 1; }
+
+bool TerminalBlank(int row, int column, int rows, int cells, int background) {
+    for (int r = row; r < row + rows; ++r) {
+        for (int c = column; c < column + cells; ++c) {
+            if (!OnTerminal(r, c)) return false;
+            uint32_t code = Cell(r, c).chars[0];
+            if ((code != 0 && code != ' ') || TerminalBackground(r, c) != background) return false;
+        }
+    }
+    return true;
+}
+
+termios SessionModes() {
+    termios modes {};
+    tcgetattr(MasterFd, &modes);
+    return modes;
+}
+
+bool SameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Whether the output's last word on a mode is the one that leaves it off.
+static bool LeftOff(const char* on, const char* off) {
+    size_t last_on = ProgramOutput.rfind(on), last_off = ProgramOutput.rfind(off);
+    return last_on == std::string::npos || (last_off != std::string::npos && last_off > last_on);
+}
+
+std::string ModesLeftChanged() {
+    std::string changed;
+    if (!LeftOff("\x1b[?1003h", "\x1b[?1003l")) changed += " any-motion mouse tracking on;";
+    if (!LeftOff("\x1b[?1006h", "\x1b[?1006l")) changed += " SGR mouse reports on;";
+    if (!LeftOff("\x1b[?7l", "\x1b[?7h")) changed += " auto-wrap off;";
+    if (!LeftOff("\x1b[?25l", "\x1b[?25h")) changed += " cursor hidden;";
+    return changed;
+}
+
+void ExpectTerminalRestored() {
+    termios now = SessionModes();
+    EXPECT_TRUE(SameModes(now, ModesBefore)) << "lflag " << std::hex << now.c_lflag << " was " << ModesBefore.c_lflag
+                                             << ", iflag " << now.c_iflag << " was " << ModesBefore.c_iflag;
+    EXPECT_TRUE(now.c_lflag & ICANON) << "line editing is off";
+    EXPECT_TRUE(now.c_lflag & ECHO) << "echo is off";
+    EXPECT_EQ(ModesLeftChanged(), "");
+}
+
+int SessionExitCode() { return ProgramReaped && WIFEXITED(ProgramStatus) ? WEXITSTATUS(ProgramStatus) : -1; }
+int SessionExitSignal() { return ProgramReaped && WIFSIGNALED(ProgramStatus) ? WTERMSIG(ProgramStatus) : 0; }
+
+void SendToProgram(std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = write(MasterFd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return;  // the program is gone
+        done += size_t(put);
+    }
+}
+
+std::string SgrMouseReport(int button, int column, int row, bool release) {
+    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" + std::to_string(row) +
+           (release ? "m" : "M");
+}
+
+void SignalProgram(int signal_number) {
+    if (ProgramPid > 0 && !ProgramReaped) kill(ProgramPid, signal_number);
+}
+
+void ResizeTerminal(int rows, int columns) {
+    vterm_set_size(Terminal, rows, columns);
+    TerminalRows = rows;
+    TerminalColumns = columns;
+    winsize size {};
+    size.ws_row = uint16_t(rows);
+    size.ws_col = uint16_t(columns);
+    ioctl(MasterFd, TIOCSWINSZ, &size);
+}
+
+void WipeTerminal() {
+    static const char wipe[] = "\x1b" "7\x1b[0m\x1b[2J\x1b" "8";  // save cursor and pen, erase, restore
+    FeedTerminal(wipe, sizeof wipe - 1);
+}
+
+static int WaitOrKill(pid_t child) {
+    auto deadline = Deadline();
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) != child) {
+        if (Clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        poll(nullptr, 0, 1);
+    }
+    return status;
+}
+
+int RunPiped(const std::string& folder, std::string_view input, const std::string& output_path) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return -1;
+    // All of the input is in the pipe before the program starts, so no write can meet a
+    // reader that has gone.
+    bool written = write(pipe_ends[1], input.data(), input.size()) == ssize_t(input.size());
+    close(pipe_ends[1]);
+    int output = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> arguments {HDRVUE_PROGRAM}, environment = ProgramEnvironment();
+    std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
+    pid_t child = written && output >= 0 ? fork() : -1;
+    if (child == 0) {
+        setsid();  // no controlling terminal: standard error stays the test's own
+        if (dup2(pipe_ends[0], 0) < 0 || dup2(output, 1) < 0 || chdir(folder.c_str()) != 0) _exit(126);
+        PrepareChild();
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(pipe_ends[0]);
+    if (output >= 0) close(output);
+    return child < 0 ? -1 : WaitOrKill(child);
+}

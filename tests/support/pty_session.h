@@ -1,0 +1,86 @@
+// A run of the real hdrvue as its user meets it: the built program in a pseudo-terminal of its
+// own, started in a folder of real files, and libvterm as the terminal on the other side. Every
+// byte the program writes goes into the emulator and nowhere else: the terminal answers no
+// query, so the program must draw without being told anything but the window size. One session
+// at a time; its state lives here, like the program's own modules.
+//
+// Rows and columns count from 1, as on the PC screen and in the terminal's own sequences.
+// Colours are those the terminal shows (ANSI indexes), not PC colours.
+#pragma once
+#include <termios.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How long a wait for a screen state or an exit may take before the test fails: generous, as
+// the program may run under the sanitizers on a loaded machine.
+constexpr int SessionWaitMs = 20000;
+
+// ANSI colour indexes of the terminal, and what a cell shows when no colour was ever set.
+enum TerminalColour { AnsiBlack, AnsiRed, AnsiGreen, AnsiYellow, AnsiBlue, AnsiMagenta, AnsiCyan, AnsiWhite };
+constexpr int DefaultTerminalColour = -1;
+
+extern termios ModesBefore;        // the pseudo-terminal's modes before the program ran
+extern std::string ProgramOutput;  // every byte the program wrote to its terminal so far
+
+// A fresh empty folder under the test's temporary folder; "" when none could be made.
+std::string MakeScratchFolder();
+// Copies a sample picture into folder under a name (the sample's own when as is empty).
+bool CopySample(const std::string& folder, const std::string& sample, const std::string& as = "");
+std::string FileBytes(const std::string& path);  // "" when it cannot be read
+void RemoveScratchFolder(const std::string& folder);  // with all in it, read-only parts too
+
+// Starts the program in folder, in a terminal of rows x columns with the modes a new
+// pseudo-terminal has (echo, line editing). False when it could not be started.
+bool StartSession(const std::string& folder, int rows = 25, int columns = 80);
+// Kills the program when it still runs and forgets the terminal. Safe to call twice.
+void EndSession();
+
+void SendToProgram(std::string_view bytes);  // as typed: one write to the terminal's input
+// An SGR mouse report, ESC [ < b ; column ; row, M for a press or a motion, m for a release.
+std::string SgrMouseReport(int button, int column, int row, bool release = false);
+constexpr int SgrLeftButton = 0;
+constexpr int SgrRightButton = 2;
+constexpr int SgrMotion = 35;  // 32 marks a motion, 3 that no button is held
+
+// Each waits, taking in the program's output, until its condition holds on the terminal
+// (true), or the program has ended without it holding, or SessionWaitMs passed (false).
+bool WaitForText(int row, int column, std::string_view text);  // text in UTF-8 from the cell
+bool WaitForTextInRow(int row, std::string_view text);          // anywhere in the row
+bool WaitForBackground(int row, int column, int colour);
+bool WaitForCursor(int row, int column);
+// Until the program has ended and its terminal holds all it wrote; false when it still runs.
+bool WaitForExit();
+
+std::string TerminalText(int row, int column, int cells);  // the cells' glyphs in UTF-8
+// Rows first_row on, cells wide each from column: a box as a reader draws it.
+std::vector<std::string> TerminalBlock(int first_row, int column, int rows, int cells);
+int TerminalBackground(int row, int column);
+int TerminalForeground(int row, int column);
+int TerminalCursorRow();
+int TerminalCursorColumn();
+std::string TerminalDump();  // every row of the terminal, for a failed test's message
+bool TerminalBlank(int row, int column, int rows, int cells, int background);  // spaces only
+
+// The terminal's modes as the program's side of it has them now (read on the master side).
+termios SessionModes();
+bool SameModes(const termios& a, const termios& b);  // the flags and control characters
+// What the program's output leaves changed on the terminal after its last sequences: mouse
+// tracking or SGR reports on, auto-wrap off, the cursor hidden; "" when nothing.
+std::string ModesLeftChanged();
+// The terminal as the program found it: the same modes, and nothing above left changed.
+void ExpectTerminalRestored();
+int SessionExitCode();    // the exit code, or -1 when the program did not exit by itself
+int SessionExitSignal();  // the signal that ended the program, or 0
+
+void SignalProgram(int signal_number);
+// The window changes size: the kernel tells the program with SIGWINCH, and the terminal
+// keeps what fits, as libvterm does.
+void ResizeTerminal(int rows, int columns);
+// The terminal loses what it showed (a terminal that blanks itself on a resize); the
+// program's pen, cursor and modes stay as they were.
+void WipeTerminal();
+
+// Runs the program with input on a pipe (then its end) and standard output into a file,
+// with no terminal at all; its wait status, or -1 when it could not be run or did not end.
+int RunPiped(const std::string& folder, std::string_view input, const std::string& output_path);
