@@ -65,11 +65,10 @@ static void AddCode(std::string& codes, int code) {
 static int ForegroundCode(int colour) { return (colour < 8 ? 30 : 90) + AnsiOfPcColor[colour & 7]; }
 static int BackgroundCode(int colour) { return 40 + AnsiOfPcColor[colour]; }
 
-// Sets the pen for a cell: all of its attribute, or for a blank only its background. Sends
-// only what differs, or starts from SGR 0 when that is shorter or the pen is unknown.
-static void SetPen(std::string& out, uint16_t cell) {
-    bool blank = IsBlankCell(cell);
-    Pen want {cell >> 8 & 15, BackgroundOf(cell), (cell & 0x8000) != 0};
+// Sets the pen for an attribute: all of it, or for a blank only its background. Sends only
+// what differs, or starts from SGR 0 when that is shorter or the pen is unknown.
+static void SetPen(std::string& out, uint8_t attribute, bool blank) {
+    Pen want {attribute & 15, attribute >> 4 & 7, (attribute & 0x80) != 0};
     std::string fresh = "0", changes;
     if (!blank) AddCode(fresh, ForegroundCode(want.foreground));
     AddCode(fresh, BackgroundCode(want.background));
@@ -89,6 +88,8 @@ static void SetPen(std::string& out, uint16_t cell) {
     TerminalPen = want;
     PenKnown = true;
 }
+
+static void SetPen(std::string& out, uint16_t cell) { SetPen(out, uint8_t(cell >> 8), IsBlankCell(cell)); }
 
 static bool PenFits(uint16_t cell) {
     if (IsBlankCell(cell)) return BackgroundOf(cell) == TerminalPen.background;
@@ -242,10 +243,19 @@ static void StartFrame(std::string& out) {
     for (int row = 0; row < ShownRows; ++row) std::fill(SentCells[row], SentCells[row] + ShownColumns, blank);
 }
 
+// A pen that does not even fit the background under a shown cursor would change before the
+// next write there (a typed key echoed); it changes now to all of that cell's attribute, the
+// likeliest pen of text typed into a field cleared in it, so that the echo is its glyph alone.
 static void PlaceCursor(std::string& out) {
     int row = 0, column = 0;
     bool shown = HardwareCursorShown(row, column);
-    if (shown) MoveCursor(out, row, column);
+    if (shown) {
+        MoveCursor(out, row, column);
+        uint8_t attribute = TextScreen()[(row * ScreenColumns + column) * 2 + 1];
+        if (!PenKnown || BackgroundOf(uint16_t(attribute << 8)) != TerminalPen.background) {
+            SetPen(out, attribute, false);
+        }
+    }
     Visibility wanted = shown ? Visibility::Shown : Visibility::Hidden;
     if (CursorVisibility == wanted) return;
     out += shown ? "\x1b[?25h" : "\x1b[?25l";

@@ -280,6 +280,21 @@ TEST_P(MirrorEchoTest, TypedCharacterIsItsGlyphAlone) {
 INSTANTIATE_TEST_SUITE_P(Terminal, MirrorEchoTest, testing::ValuesIn(EchoCases),
                          [](const testing::TestParamInfo<EchoCase>& info) { return info.param.name; });
 
+// A field of its own colours above a shadow: the frame's last pen is the shadow's, yet the
+// first key typed into the field is echoed as its glyph alone.
+TEST_F(MirrorTest, FirstEchoIntoAFieldOfItsOwnColours) {
+    OpenTerminal(25, 80);
+    for (int row = 0; row < ScreenRows; ++row) PutText(row, 0, std::string(ScreenColumns, ' '), 0x1F);
+    PutText(10, 8, std::string(12, ' '), 0x2F);
+    PutText(11, 10, std::string(12, ' '), 0x08);
+    SetHardwareCursorAt(10, 8);
+    Mirror();
+    PutCell(10, 8, 'a', 0x2F);
+    SetHardwareCursorAt(10, 9);
+    EXPECT_EQ(Mirror(), "a");
+    EXPECT_TRUE(ShowsPage());
+}
+
 // A framed box with a shadow two columns wide on the right and one row high below, drawn as a
 // program draws one: a double frame, lines of text, the shadow darkening what lies under it.
 void DrawBox(int top, int left, int width, const std::vector<std::string>& lines, uint8_t attribute) {
