@@ -10,17 +10,8 @@
 
 namespace {
 
-class TerminalHost : public testing::Test {
+class TerminalHost : public SessionTest {
 protected:
-    void SetUp() override {
-        Folder = MakeScratchFolder();
-        ASSERT_FALSE(Folder.empty()) << "no scratch folder";
-    }
-    void TearDown() override {
-        EndSession();
-        RemoveScratchFolder(Folder);
-    }
-
     // Starts the program and types into its prompt, so that the last screen is known.
     void StartAndType(int rows = 25, int columns = 80) {
         ASSERT_TRUE(StartSession(Folder, rows, columns)) << "the program could not be started";
@@ -28,8 +19,6 @@ protected:
         SendToProgram("AB");
         ASSERT_TRUE(WaitForCursor(16, 24)) << TerminalDump();
     }
-
-    std::string Folder;
 };
 
 struct SignalCase {

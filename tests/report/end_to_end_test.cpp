@@ -88,18 +88,8 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &status) == 0;
 }
 
-// Each test runs the program in a fresh folder of its own and leaves nothing behind.
-class ProgramRun : public testing::Test {
+class ProgramRun : public SessionTest {
 protected:
-    void SetUp() override {
-        Folder = MakeScratchFolder();
-        ASSERT_FALSE(Folder.empty()) << "no scratch folder";
-    }
-    void TearDown() override {
-        EndSession();
-        RemoveScratchFolder(Folder);
-    }
-
     void StartInFolder() { ASSERT_TRUE(StartSession(Folder)) << "the program could not be started"; }
     void WaitForPrompt() { ASSERT_TRUE(WaitForCursor(16, 22)) << TerminalDump(); }  // the field's first cell
     // Types into the field and waits until the field shows it, as a user would before clicking.
@@ -127,8 +117,6 @@ protected:
         EXPECT_EQ(TerminalCursorRow(), 1);
         EXPECT_EQ(TerminalCursorColumn(), 1);
     }
-
-    std::string Folder;
 };
 
 TEST_F(ProgramRun, NormalRunShowsEachScreenAndWritesTheReport) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <gtest/gtest.h>
+#include "platform/codepage.h"
 
 extern char** environ;
 
@@ -229,30 +230,12 @@ static VTermScreenCell Cell(int row, int column) {
     return cell;
 }
 
-static void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | code >> 6);
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | code >> 12);
-        out += char(0x80 | (code >> 6 & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | code >> 18);
-        out += char(0x80 | (code >> 12 & 0x3F));
-        out += char(0x80 | (code >> 6 & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
-}
-
 std::string TerminalText(int row, int column, int cells) {
     std::string text;
     for (int at = column; at < column + cells; ++at) {
         if (!OnTerminal(row, at)) continue;  // off the terminal: shows as missing text
         uint32_t code = Cell(row, at).chars[0];
-        AppendUtf8(text, code == 0 ? ' ' : code);
+        AppendUtf8(text, code == 0 ? U' ' : char32_t(code));
     }
     return text;
 }

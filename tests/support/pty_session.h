@@ -7,6 +7,7 @@
 // Rows and columns count from 1, as on the PC screen and in the terminal's own sequences.
 // Colours are those the terminal shows (ANSI indexes), not PC colours.
 #pragma once
+#include <gtest/gtest.h>
 #include <termios.h>
 #include <string>
 #include <string_view>
@@ -84,3 +85,18 @@ void WipeTerminal();
 // Runs the program with input on a pipe (then its end) and standard output into a file,
 // with no terminal at all; its wait status, or -1 when it could not be run or did not end.
 int RunPiped(const std::string& folder, std::string_view input, const std::string& output_path);
+
+// A test that runs the program in a fresh folder of its own and leaves nothing behind.
+class SessionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Folder = MakeScratchFolder();
+        ASSERT_FALSE(Folder.empty()) << "no scratch folder";
+    }
+    void TearDown() override {
+        EndSession();
+        RemoveScratchFolder(Folder);
+    }
+
+    std::string Folder;
+};
