@@ -163,6 +163,40 @@ TEST_F(ProgramRun, NormalRunShowsEachScreenAndWritesTheReport) {
     EXPECT_EQ(FileBytes(Folder + "/VGA256.RPT"), Vga256Report);
 }
 
+// Any key closes the result box; an extended key does so on its leading 0, and the scan code
+// left waiting goes nowhere: the program ends as after any other key.
+struct ClosingKeyCase {
+    const char* name;
+    const char* bytes;
+};
+
+void PrintTo(const ClosingKeyCase& key, std::ostream* out) { *out << key.name; }
+
+const ClosingKeyCase ClosingKeyCases[] = {
+    {"Enter", "\r"},
+    {"LoneEsc", "\x1b"},
+    {"UpArrow", "\x1b[A"},
+    {"F1", "\x1bOP"},
+    {"CtrlRight", "\x1b[1;5C"},
+    {"AltX", "\x1bx"},
+};
+
+class ClosingKeyRun : public ProgramRun, public testing::WithParamInterface<ClosingKeyCase> {};
+
+TEST_P(ClosingKeyRun, ClosesTheResultBox) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    StartInFolder();
+    RunToResultBox(ResultBox[13]);
+    SendToProgram(GetParam().bytes);
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    ExpectFinalScreen();
+    ExpectTerminalRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, ClosingKeyRun, testing::ValuesIn(ClosingKeyCases),
+                         [](const testing::TestParamInfo<ClosingKeyCase>& info) { return info.param.name; });
+
 // What a file named VGA256.RPT is before the run.
 enum class OldReport { None, ReadOnly, Directory, LinkToPicture, LinkToFullDevice };
 
