@@ -47,8 +47,10 @@ void ForgetMirror(int rows, int columns) {
 
 static bool IsBlank(uint8_t character) { return character == 0 || character == ' ' || character == 0xFF; }
 
+static const uint8_t* PageCell(int row, int column) { return TextScreen() + (row * ScreenColumns + column) * 2; }
+
 static uint16_t ShownCell(int row, int column) {
-    const uint8_t* cell = TextScreen() + (row * ScreenColumns + column) * 2;
+    const uint8_t* cell = PageCell(row, column);
     if (IsBlank(cell[0])) return uint16_t(' ' | (cell[1] & 0x70) << 8);
     return uint16_t(cell[0] | cell[1] << 8);
 }
@@ -251,10 +253,8 @@ static void PlaceCursor(std::string& out) {
     bool shown = HardwareCursorShown(row, column);
     if (shown) {
         MoveCursor(out, row, column);
-        uint8_t attribute = TextScreen()[(row * ScreenColumns + column) * 2 + 1];
-        if (!PenKnown || BackgroundOf(uint16_t(attribute << 8)) != TerminalPen.background) {
-            SetPen(out, attribute, false);
-        }
+        uint8_t attribute = PageCell(row, column)[1];
+        if (!PenKnown || (attribute >> 4 & 7) != TerminalPen.background) SetPen(out, attribute, false);
     }
     Visibility wanted = shown ? Visibility::Shown : Visibility::Hidden;
     if (CursorVisibility == wanted) return;

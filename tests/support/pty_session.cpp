@@ -188,14 +188,6 @@ bool WaitForTextInRow(int row, std::string_view text) {
     return true;
 }
 
-bool WaitForBackground(int row, int column, int colour) {
-    auto deadline = Deadline();
-    while (TerminalBackground(row, column) != colour) {
-        if (!TakeOutput(deadline)) return false;
-    }
-    return true;
-}
-
 bool WaitForCursor(int row, int column) {
     auto deadline = Deadline();
     while (TerminalCursorRow() != row || TerminalCursorColumn() != column) {

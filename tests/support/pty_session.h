@@ -48,7 +48,6 @@ constexpr int SgrMotion = 35;  // 32 marks a motion, 3 that no button is held
 // (true), or the program has ended without it holding, or SessionWaitMs passed (false).
 bool WaitForText(int row, int column, std::string_view text);  // text in UTF-8 from the cell
 bool WaitForTextInRow(int row, std::string_view text);          // anywhere in the row
-bool WaitForBackground(int row, int column, int colour);
 bool WaitForCursor(int row, int column);
 // Until the program has ended and its terminal holds all it wrote; false when it still runs.
 bool WaitForExit();
