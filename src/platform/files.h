@@ -5,10 +5,15 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <sys/types.h>
 
 extern uint16_t LastIoResult;  // the failure of the last file step, 0 when none is pending
+// Why the last failed file step failed, in words for a message to the user: the host's own text
+// for its error, or ours for a refusal of our own ("read-only file"). Set with LastIoResult and
+// kept until the next failure.
+extern std::string IoFailureReason;
 
 constexpr uint16_t FileNotFound = 2;
 constexpr uint16_t PathNotFound = 3;
