@@ -1,4 +1,5 @@
 #include "report/pcx_report.h"
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include "platform/files.h"
@@ -52,8 +53,11 @@ std::string ModeText(ModeGuess guess) {
     return Texts[guess <= 7 ? guess : 0];
 }
 
+// The cut stops at the last '/', so that a report always lands in its picture's own folder.
 std::string MakeReportName(std::string_view picture_name) {
-    std::string name(picture_name.substr(0, picture_name.size() < 4 ? 0 : picture_name.size() - 4));
+    size_t slash = picture_name.rfind('/');
+    size_t base_length = picture_name.size() - (slash == std::string_view::npos ? 0 : slash + 1);
+    std::string name(picture_name.substr(0, picture_name.size() - std::min<size_t>(4, base_length)));
     name += ".RPT";
     return name.substr(0, 80);
 }

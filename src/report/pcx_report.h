@@ -35,6 +35,8 @@ bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header);
 
 ModeGuess GuessMode(const PcxHeader& header);
 std::string ModeText(ModeGuess guess);
+// The picture's name with at most its last four characters, and none of its folder's, replaced
+// by ".RPT"; cut at 80 characters.
 std::string MakeReportName(std::string_view picture_name);
 
 // Creates or empties the report and keeps it open; true when that failed. Never creates the

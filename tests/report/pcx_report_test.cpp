@@ -107,6 +107,9 @@ const NameCase NameCases[] = {
     {"A.B", ".RPT"},          // shorter than four: everything goes
     {"", ".RPT"},
     {"DIR.X/PIC.PCX", "DIR.X/PIC.RPT"},
+    {"sub/A.B", "sub/.RPT"},  // the cut never reaches into the folder's name...
+    {"D.IR/PIC", "D.IR/.RPT"},
+    {"D/", "D/.RPT"},         // ...nor takes its '/'
 };
 
 class ReportNameTest : public testing::TestWithParam<NameCase> {};
