@@ -1,5 +1,7 @@
 #include "platform/files.h"
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -44,11 +46,27 @@ static int FailedOpen() {
     return -1;
 }
 
-// Non-blocking, so that a name that leads to a pipe or a device with nobody at the other end
-// fails or reads nothing instead of hanging the program.
+static const char NotRegular[] = "not a regular file";
+
+void StartFileServices() {
+    LastIoResult = 0;
+    IoFailureReason.clear();
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+// The name is looked at before it is opened, as opening a pipe or a device already acts on it.
+// It is opened non-blocking and looked at again, in case it was given to a pipe in between.
 int OpenExistingFile(std::string_view name) {
-    int handle = open(HostFileName(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    std::string path = HostFileName(name);
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return FailedOpen();
+    if (!S_ISREG(status.st_mode)) return Failed(AccessDenied, NotRegular);
+    int handle = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (handle < 0) return FailedOpen();
+    if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(handle);
+        return Failed(AccessDenied, NotRegular);
+    }
     return handle;
 }
 
@@ -67,24 +85,72 @@ FileIdentity IdentityOf(int handle) {
     return {status.st_dev, status.st_ino};
 }
 
-// The file is opened without truncation first, so that it is emptied only once it is known
-// not to be a file that must be kept.
-int CreateTextFile(std::string_view name, FileIdentity keep) {
-    int handle = open(HostFileName(name).c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-    if (handle < 0) return FailedOpen();
+void CloseFile(int handle) {
+    if (close(handle) != 0) FailWithErrno(DiskWriteError);
+}
+
+static std::string TextFilePath;  // the text file being written, under a temporary name
+static std::string TextFileName;  // the name it takes once it is written whole
+
+// Why a file that exists may not be replaced, or nullptr when it may.
+static const char* RefusalOf(const struct stat& status, FileIdentity keep) {
+    if (S_ISLNK(status.st_mode)) return "symbolic link";
+    if (!S_ISREG(status.st_mode)) return NotRegular;
+    if ((status.st_mode & 0222) == 0) return "read-only file";  // the DOS attribute, even for root
+    if (status.st_dev == keep.device && status.st_ino == keep.inode) return "it is the picture itself";
+    return nullptr;
+}
+
+static mode_t NewFileMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// lstat, so that a link is judged as itself and never followed. Sets the mode bits a new file
+// of the name gets: those of the file it replaces, or what a file created new would have.
+static bool MayReplace(const std::string& path, FileIdentity keep, mode_t& mode) {
     struct stat status {};
-    fstat(handle, &status);
-    bool read_only = (status.st_mode & 0222) == 0;  // the DOS read-only attribute, even for root
-    bool kept = status.st_dev == keep.device && status.st_ino == keep.inode;
-    if (read_only || kept) {
-        close(handle);
-        return Failed(AccessDenied, read_only ? "read-only file" : "it is the picture itself");
+    if (lstat(path.c_str(), &status) != 0) {
+        if (errno != ENOENT) {
+            FailWithErrno(DosErrorOfOpen(errno));
+            return false;
+        }
+        mode = NewFileMode();
+        return true;
     }
-    if (S_ISREG(status.st_mode) && ftruncate(handle, 0) != 0) {
+    const char* refusal = RefusalOf(status, keep);
+    if (refusal != nullptr) {
+        Fail(AccessDenied, refusal);
+        return false;
+    }
+    mode = status.st_mode & 0777;
+    return true;
+}
+
+void CheckReplaceable(std::string_view name, FileIdentity keep) {
+    mode_t mode = 0;
+    MayReplace(HostFileName(name), keep, mode);
+}
+
+// A hidden name beside the file's own; mkstemp makes it new, so it never opens an existing
+// file or follows a link.
+int CreateTextFile(std::string_view name, FileIdentity keep) {
+    std::string path = HostFileName(name);
+    mode_t mode = 0;
+    if (!MayReplace(path, keep, mode)) return -1;
+    size_t base = path.rfind('/') + 1;  // 0 when the name has no folder part
+    std::string temporary = path.substr(0, base) + "." + path.substr(base) + ".XXXXXX";
+    int handle = mkstemp(temporary.data());
+    if (handle < 0) return FailedOpen();
+    if (fchmod(handle, mode) != 0) {
         FailWithErrno(AccessDenied);
         close(handle);
+        unlink(temporary.c_str());
         return -1;
     }
+    TextFilePath = temporary;
+    TextFileName = path;
     return handle;
 }
 
@@ -107,10 +173,10 @@ void WriteTextLine(int handle, std::string_view line) {
     WriteAll(handle, bytes);
 }
 
-void CloseFile(int handle) {
+// rename replaces the name in one step: whoever opens it finds the old file or the new one
+// whole, never a part of either.
+void CloseTextFile(int handle) {
     if (close(handle) != 0) FailWithErrno(DiskWriteError);
-}
-
-void EraseFile(std::string_view name) {
-    if (unlink(HostFileName(name).c_str()) != 0) FailWithErrno(DosErrorOfOpen(errno));
+    if (LastIoResult == 0 && rename(TextFilePath.c_str(), TextFileName.c_str()) != 0) FailWithErrno(AccessDenied);
+    if (LastIoResult != 0) unlink(TextFilePath.c_str());
 }

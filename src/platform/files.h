@@ -1,7 +1,7 @@
 // DOS file services on the host's files: open an existing file for reading, read its first
-// bytes, create or empty a text file, write CR LF lines, close. A failing step leaves its DOS
-// error code in LastIoResult, which stays until IoResult reads it. Names come in the console's
-// code page and are turned into the host's UTF-8.
+// bytes, write a text file of CR LF lines that replaces any older one of its name whole, close.
+// A failing step leaves its DOS error code in LastIoResult, which stays until IoResult reads it.
+// Names come in the console's code page and are turned into the host's UTF-8.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -28,15 +28,25 @@ struct FileIdentity {
     ino_t inode;
 };
 
+// The file services' start: nothing pending, and a write past a file-size limit fails as a
+// full disk does instead of ending the process.
+void StartFileServices();
 uint16_t IoResult();  // the pending failure, cleared by this query
 
-int OpenExistingFile(std::string_view name);  // read only; -1 on failure
+// Read only, and only a regular file: a folder, pipe, socket or device (or a link to one)
+// fails (AccessDenied, "not a regular file") without being read. -1 on failure.
+int OpenExistingFile(std::string_view name);
 size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count);  // bytes read; 0 on failure
 FileIdentity IdentityOf(int handle);
+void CloseFile(int handle);
 
-// Creates the file, or empties it when it exists, for writing. Fails (AccessDenied) without
-// touching anything when the file is marked read-only or is the file `keep`.
+// Fails (AccessDenied) when a new file may not take the name: it is a symbolic link, not a
+// regular file, marked read-only, or the file `keep`. A name that does not exist may be taken.
+void CheckReplaceable(std::string_view name, FileIdentity keep);
+// A new text file for the name, made beside it with the mode bits of the file it replaces;
+// fails as CheckReplaceable does, or when the folder takes no new file. One at a time.
 int CreateTextFile(std::string_view name, FileIdentity keep);
 void WriteTextLine(int handle, std::string_view line);  // the bytes, then CR LF
-void CloseFile(int handle);
-void EraseFile(std::string_view name);
+// Closes the text file. It takes its name only when no failure is pending; otherwise it is
+// removed, and whatever the name held stays exactly as it was.
+void CloseTextFile(int handle);

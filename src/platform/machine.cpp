@@ -21,7 +21,7 @@ static void StartDevices() {
     ResetMouseDriver();
     ResetDecoder();
     ForgetMirror(ScreenRows, ScreenColumns);
-    LastIoResult = 0;
+    StartFileServices();
     InputKind = HostKind::None;
     ScreenShown = false;
     InputEnded = true;

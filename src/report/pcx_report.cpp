@@ -5,8 +5,7 @@
 #include "platform/files.h"
 
 static FileIdentity PictureIdentity;  // the picture last read, which no report may replace
-static int ReportHandle = -1;         // the report between CreateReport and WriteReport
-static std::string ReportPath;        // its name, to remove it when it cannot be written whole
+static std::string ReportPath;        // the report's name, from CreateReport to WriteReport
 
 bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header) {
     std::memset(&header, 0, sizeof header);
@@ -63,7 +62,7 @@ std::string MakeReportName(std::string_view picture_name) {
 }
 
 bool CreateReport(std::string_view report_name) {
-    ReportHandle = CreateTextFile(report_name, PictureIdentity);
+    CheckReplaceable(report_name, PictureIdentity);
     ReportPath = report_name;
     return IoResult() != 0;
 }
@@ -89,14 +88,14 @@ void BuildReportLines(const PcxHeader& header, std::string_view report_name, Tex
     StoreLine(lines[13], "Report written to disk file: " + std::string(report_name));
 }
 
+// The report's file exists only within this call, so no way out of the program between the
+// two calls can leave it behind.
 bool WriteReport(const TextLine* lines) {
-    for (int i = 1; i <= ReportLineCount; ++i) WriteTextLine(ReportHandle, LineText(lines[i]));
-    CloseFile(ReportHandle);
-    ReportHandle = -1;
-    if (IoResult() == 0) return true;
-    EraseFile(ReportPath);
-    IoResult();
-    return false;
+    int handle = CreateTextFile(ReportPath, PictureIdentity);
+    if (IoResult() != 0) return false;
+    for (int i = 1; i <= ReportLineCount; ++i) WriteTextLine(handle, LineText(lines[i]));
+    CloseTextFile(handle);
+    return IoResult() == 0;
 }
 
 void MarkReportNotWritten(std::string_view report_name, TextLine* lines) {

@@ -39,15 +39,17 @@ std::string ModeText(ModeGuess guess);
 // by ".RPT"; cut at 80 characters.
 std::string MakeReportName(std::string_view picture_name);
 
-// Creates or empties the report and keeps it open; true when that failed. Never creates the
-// picture last read by ReadPcxHeader, under whatever name it is reached.
+// Makes sure that the report may be created or replaced; true when it may not: its name is a
+// symbolic link, a folder or anything else but a regular file, a read-only file, or the picture
+// last read by ReadPcxHeader. Nothing is touched either way.
 bool CreateReport(std::string_view report_name);
 
 // Sets lines[1..13]; lines[0] is not touched, so BoxLines can be passed as it is numbered.
 void BuildReportLines(const PcxHeader& header, std::string_view report_name, TextLine* lines);
 
-// Writes lines[1..11] with CR LF each and closes the report. False when a write or the close
-// failed: the incomplete report is then removed and the pending I/O failure cleared.
+// Writes lines[1..11] with CR LF each to a new file that then replaces the report whole. False
+// when any step failed (IoFailureReason says why): any older report is then exactly as it was,
+// nothing else is left behind, and no I/O failure is left pending.
 bool WriteReport(const TextLine* lines);
 
 // Line 13 when the report was not written in full.

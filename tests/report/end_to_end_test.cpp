@@ -4,10 +4,12 @@
 // terminal was left as it was found.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -81,11 +83,6 @@ const std::string MouseMovement = SgrMouseReport(SgrMotion, 40, 12) + SgrMouseRe
 
 std::string Click(int button) {  // press and release where the pointer already is
     return SgrMouseReport(button, 42, 12) + SgrMouseReport(button, 42, 12, true);
-}
-
-bool Exists(const std::string& path) {
-    struct stat status {};
-    return lstat(path.c_str(), &status) == 0;
 }
 
 class ProgramRun : public SessionTest {
@@ -197,68 +194,124 @@ TEST_P(ClosingKeyRun, ClosesTheResultBox) {
 INSTANTIATE_TEST_SUITE_P(Program, ClosingKeyRun, testing::ValuesIn(ClosingKeyCases),
                          [](const testing::TestParamInfo<ClosingKeyCase>& info) { return info.param.name; });
 
-// What a file named VGA256.RPT is before the run.
-enum class OldReport { None, ReadOnly, Directory, LinkToPicture, LinkToFullDevice };
+// What is in the folder before the run, besides the picture VGA256.PCX.
+enum class Planted {
+    Nothing,
+    ReadOnlyReport,         // VGA256.RPT, an older report, read-only
+    ReportFolder,           // a folder VGA256.RPT
+    ReportLinkToPicture,    // VGA256.RPT -> VGA256.PCX
+    ReportLinkToOtherFile,  // VGA256.RPT -> OTHER, someone else's file
+    DanglingReportLink,     // VGA256.RPT -> MISSING
+    ReportLinkToDevice,     // VGA256.RPT -> /dev/full
+    ReportAndSizeLimit,     // VGA256.RPT, an older report, and a file-size limit of 100 bytes
+    FifoPicture,            // ODD.PCX, a named pipe
+    FolderPicture,          // ODD.PCX, a folder
+};
 
 struct FailureCase {
     const char* name;
-    OldReport old_report;
+    Planted planted;
     const char* typed;   // typed into the field first
     std::string ending;  // then sent once the field shows it
     const char* line13;  // line 13 of the result box, or nullptr when none shows
-    bool report_kept;    // a file or directory of the report's name is still there
+    std::vector<std::string> folder_after;  // the folder's names, sorted, a link's with its target
+    const char* kept;    // a planted file that must still hold its bytes, or nullptr
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.name; }
 
 const char OldReportBytes[] = "an older report\r\n";
+const char NotWritten[] = "Report could not be written: VGA256.RPT ";
+const std::vector<std::string> OnlyThePicture = {"VGA256.PCX"};
+const std::vector<std::string> PictureAndReport = {"VGA256.PCX", "VGA256.RPT"};
 
 const FailureCase FailureCases[] = {
     // Esc with a whole name typed: nothing is opened, read or written
-    {"EscWithText", OldReport::None, "VGA256", "\x1b", nullptr, false},
+    {"EscWithText", Planted::Nothing, "VGA256", "\x1b", nullptr, OnlyThePicture, nullptr},
     // the right button stands for Esc (after a motion that sets where the pointer is)
-    {"RightButton", OldReport::None, "VGA256", SgrMouseReport(SgrMotion, 42, 12) + Click(SgrRightButton), nullptr,
-     false},
+    {"RightButton", Planted::Nothing, "VGA256", SgrMouseReport(SgrMotion, 42, 12) + Click(SgrRightButton), nullptr,
+     OnlyThePicture, nullptr},
     // Enter on an empty field
-    {"EmptyName", OldReport::None, "", "\r", nullptr, false},
+    {"EmptyName", Planted::Nothing, "", "\r", nullptr, OnlyThePicture, nullptr},
     // a picture that cannot be opened: no report is created either
-    {"MissingPicture", OldReport::None, "NOSUCH", "\r", nullptr, false},
+    {"MissingPicture", Planted::Nothing, "NOSUCH", "\r", nullptr, OnlyThePicture, nullptr},
+    // a picture that is no regular file is never read: a pipe would wait for a writer forever
+    {"PictureIsAFifo", Planted::FifoPicture, "ODD", "\r", nullptr, {"ODD.PCX", "VGA256.PCX"}, nullptr},
+    {"PictureIsAFolder", Planted::FolderPicture, "ODD", "\r", nullptr, {"ODD.PCX", "VGA256.PCX"}, nullptr},
     // a read-only report of the name: the box still shows, the file stays as it was
-    {"ReadOnlyReport", OldReport::ReadOnly, "VGA256", "\r", "Report could not be written: VGA256.RPT ", true},
-    // a directory of the report's name cannot be opened for writing
-    {"ReportIsADirectory", OldReport::Directory, "VGA256", "\r", "Report could not be written: VGA256.RPT ", true},
+    {"ReadOnlyReport", Planted::ReadOnlyReport, "VGA256", "\r", NotWritten, PictureAndReport, "VGA256.RPT"},
+    // a folder of the report's name is not replaced
+    {"ReportIsADirectory", Planted::ReportFolder, "VGA256", "\r", NotWritten, PictureAndReport, nullptr},
     // the report's name reaches the picture itself: the picture must not be emptied
-    {"ReportIsThePicture", OldReport::LinkToPicture, "VGA256", "\r", "Report could not be written: VGA256.RPT ",
-     true},
-    // the report opens but no line can be written: the incomplete report (here the link) goes
-    {"ReportCannotBeWritten", OldReport::LinkToFullDevice, "VGA256", "\r",
-     "Report could not be written: VGA256.RPT ", false},
+    {"ReportIsThePicture", Planted::ReportLinkToPicture, "VGA256", "\r", NotWritten,
+     {"VGA256.PCX", "VGA256.RPT -> VGA256.PCX"}, nullptr},
+    // a link planted at the report's name is neither written through nor replaced
+    {"ReportIsALinkToAnotherFile", Planted::ReportLinkToOtherFile, "VGA256", "\r", NotWritten,
+     {"OTHER", "VGA256.PCX", "VGA256.RPT -> OTHER"}, "OTHER"},
+    {"ReportIsADanglingLink", Planted::DanglingReportLink, "VGA256", "\r", NotWritten,
+     {"VGA256.PCX", "VGA256.RPT -> MISSING"}, nullptr},
+    {"ReportIsALinkToADevice", Planted::ReportLinkToDevice, "VGA256", "\r", NotWritten,
+     {"VGA256.PCX", "VGA256.RPT -> /dev/full"}, nullptr},
+    // the report stops fitting part-way: the process lives on, the older report stays whole
+    // and no temporary file is left
+    {"FileSizeLimit", Planted::ReportAndSizeLimit, "VGA256", "\r", NotWritten, PictureAndReport, "VGA256.RPT"},
 };
 
 class FailureRun : public ProgramRun, public testing::WithParamInterface<FailureCase> {
 protected:
-    void MakeOldReport(const std::string& path) {
-        switch (GetParam().old_report) {
-        case OldReport::None:
+    void Plant() {
+        std::string report = Folder + "/VGA256.RPT", odd = Folder + "/ODD.PCX";
+        switch (GetParam().planted) {
+        case Planted::Nothing: return;
+        case Planted::ReadOnlyReport:
+            ASSERT_TRUE(std::ofstream(report, std::ios::binary) << OldReportBytes);
+            ASSERT_EQ(chmod(report.c_str(), 0444), 0);
             return;
-        case OldReport::ReadOnly:
-            ASSERT_TRUE(std::ofstream(path, std::ios::binary) << OldReportBytes);
-            ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        case Planted::ReportFolder: ASSERT_TRUE(std::filesystem::create_directory(report)); return;
+        case Planted::ReportLinkToPicture: ASSERT_EQ(symlink("VGA256.PCX", report.c_str()), 0); return;
+        case Planted::ReportLinkToOtherFile:
+            ASSERT_TRUE(std::ofstream(Folder + "/OTHER", std::ios::binary) << OldReportBytes);
+            ASSERT_EQ(symlink("OTHER", report.c_str()), 0);
             return;
-        case OldReport::Directory: ASSERT_TRUE(std::filesystem::create_directory(path)); return;
-        case OldReport::LinkToPicture: ASSERT_EQ(symlink("VGA256.PCX", path.c_str()), 0); return;
-        case OldReport::LinkToFullDevice: ASSERT_EQ(symlink("/dev/full", path.c_str()), 0); return;
+        case Planted::DanglingReportLink: ASSERT_EQ(symlink("MISSING", report.c_str()), 0); return;
+        case Planted::ReportLinkToDevice: ASSERT_EQ(symlink("/dev/full", report.c_str()), 0); return;
+        case Planted::ReportAndSizeLimit:
+            ASSERT_TRUE(std::ofstream(report, std::ios::binary) << OldReportBytes);
+            return;
+        case Planted::FifoPicture: ASSERT_EQ(mkfifo(odd.c_str(), 0644), 0); return;
+        case Planted::FolderPicture: ASSERT_TRUE(std::filesystem::create_directory(odd)); return;
         }
+    }
+
+    // The program inherits the limit; the test's own is put back at once.
+    void StartUnderLimit() {
+        rlimit own {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &own), 0);
+        rlimit limited {GetParam().planted == Planted::ReportAndSizeLimit ? 100 : own.rlim_cur, own.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        StartInFolder();
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &own), 0);
+    }
+
+    std::vector<std::string> FolderNames() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
+            std::string name = entry.path().filename().string();
+            if (entry.is_symlink()) name += " -> " + std::filesystem::read_symlink(entry.path()).string();
+            names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 };
 
 TEST_P(FailureRun, EndsQuietlyAndKeepsWhatIsThere) {
     const FailureCase& failure = GetParam();
-    std::string picture = Folder + "/VGA256.PCX", report = Folder + "/VGA256.RPT";
+    std::string picture = Folder + "/VGA256.PCX";
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
     std::string picture_bytes = FileBytes(picture);
-    MakeOldReport(report);
-    StartInFolder();
+    Plant();
+    StartUnderLimit();
     TypeName(failure.typed);
     SendToProgram(failure.ending);
     if (failure.line13 != nullptr) {
@@ -277,11 +330,10 @@ TEST_P(FailureRun, EndsQuietlyAndKeepsWhatIsThere) {
     }
     ExpectTerminalRestored();
     EXPECT_EQ(FileBytes(picture), picture_bytes) << "the picture is read only";
-    EXPECT_EQ(Exists(report), failure.report_kept);
-    if (failure.old_report == OldReport::ReadOnly) {
-        EXPECT_EQ(FileBytes(report), OldReportBytes);
+    EXPECT_EQ(FolderNames(), failure.folder_after) << "nothing is created, replaced or left behind";
+    if (failure.kept != nullptr) {
+        EXPECT_EQ(FileBytes(Folder + "/" + failure.kept), OldReportBytes);
     }
-    EXPECT_FALSE(Exists(Folder + "/NOSUCH.RPT"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, FailureRun, testing::ValuesIn(FailureCases),

@@ -1,8 +1,10 @@
 #include "report/pcx_report.h"
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -181,6 +183,24 @@ protected:
     }
     std::string Vga256Bytes() { return std::string(reinterpret_cast<const char*>(Vga256Header), 128) + "pixels"; }
 
+    // Every entry of the folder and what it holds (a link's target, a file's mode bits and
+    // bytes), to show that nothing was touched, replaced or left behind.
+    std::map<std::string, std::string> Snapshot() {
+        std::map<std::string, std::string> entries;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Folder)) {
+            fs::file_status status = entry.symlink_status();
+            std::string& held = entries[entry.path().filename().string()];
+            if (fs::is_symlink(status)) {
+                held = "link to " + fs::read_symlink(entry.path()).string();
+            } else if (fs::is_regular_file(status)) {
+                held = std::to_string(unsigned(status.permissions())) + ": " + FileBytes(entry.path().string());
+            } else {
+                held = "neither file nor link";
+            }
+        }
+        return entries;
+    }
+
     // The whole run of a picture to its report; true when the report was written.
     bool ReportOn(const std::string& picture, const std::string& report) {
         PcxHeader header;
@@ -282,22 +302,166 @@ TEST_F(ReportFiles, PictureIsNeverItsOwnReport) {
     }
 }
 
-TEST_F(ReportFiles, WriteFailureLeavesNoPartialReport) {
+TEST_F(ReportFiles, WriteFailureLeavesTheOlderReportAsItWas) {
     WriteFile("PIC.PCX", Vga256Bytes());
+    WriteFile("PIC.RPT", "an older report\r\n");
+    std::map<std::string, std::string> before = Snapshot();
     pid_t child = fork();
     if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit {100, 100};  // the report's lines stop fitting after 100 bytes
+        signal(SIGXFSZ, SIG_IGN);  // as the program's start has it
+        rlimit limit {100, 100};   // the report's lines stop fitting after 100 bytes
         setrlimit(RLIMIT_FSIZE, &limit);
         bool written = ReportOn(PathOf("PIC.PCX"), PathOf("PIC.RPT"));
-        _exit(written ? 1 : LastIoResult != 0 ? 2 : 0);
+        _exit(written ? 1 : LastIoResult != 0 ? 2 : IoFailureReason != std::strerror(EFBIG) ? 3 : 0);
     }
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as written, 2: failure left pending";
-    EXPECT_FALSE(fs::exists(PathOf("PIC.RPT")));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as written, 2: failure left pending, 3: another reason";
+    EXPECT_EQ(Snapshot(), before) << "the older report is kept whole, and nothing else is left";
 }
+
+TEST_F(ReportFiles, ReportTakesTheModeOfTheOneItReplaces) {
+    WriteFile("PIC.PCX", Vga256Bytes());
+    WriteFile("OLD.RPT", "an older report\r\n");
+    ASSERT_EQ(chmod(PathOf("OLD.RPT").c_str(), 0604), 0);
+    mode_t mask = umask(027);
+    bool replaced = ReportOn(PathOf("PIC.PCX"), PathOf("OLD.RPT"));
+    bool created = ReportOn(PathOf("PIC.PCX"), PathOf("NEW.RPT"));
+    umask(mask);
+    ASSERT_TRUE(replaced && created);
+    EXPECT_EQ(FileBytes(PathOf("OLD.RPT")), Vga256Report);
+    EXPECT_EQ(fs::status(PathOf("OLD.RPT")).permissions(), fs::perms(0604));
+    EXPECT_EQ(fs::status(PathOf("NEW.RPT")).permissions(), fs::perms(0640)) << "a new report as the umask has it";
+}
+
+// Two runs at once whose reports share a name. Whoever opens the report at any moment finds
+// one run's whole report: never a mix of both, an empty file or a part.
+TEST_F(ReportFiles, ConcurrentRunsLeaveOneWholeReport) {
+    WriteFile("A.PCX", Vga256Bytes());
+    WriteFile("B.PCX", std::string(128, '\xFF'));
+    ASSERT_TRUE(ReportOn(PathOf("B.PCX"), PathOf("B.RPT")));
+    std::string report_b = FileBytes(PathOf("B.RPT"));
+    pid_t runs[2];
+    for (int run = 0; run < 2; ++run) {
+        runs[run] = fork();
+        if (runs[run] != 0) continue;
+        bool written = true;
+        for (int i = 0; i < 400; ++i) written = ReportOn(PathOf(run == 0 ? "A.PCX" : "B.PCX"), PathOf("SAME.RPT")) && written;
+        _exit(written ? 0 : 1);
+    }
+    int whole_reads = 0, other_reads = 0, status = 0, ended = 0;
+    while (ended < 2) {
+        std::ifstream report(PathOf("SAME.RPT"), std::ios::binary);
+        std::string bytes {std::istreambuf_iterator<char>(report), {}};
+        if (report.is_open()) ++(bytes == Vga256Report || bytes == report_b ? whole_reads : other_reads);
+        for (pid_t& run : runs) {
+            if (run > 0 && waitpid(run, &status, WNOHANG) == run) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a run's report was not written";
+                run = -1;
+                ++ended;
+            }
+        }
+    }
+    EXPECT_EQ(other_reads, 0) << "of " << other_reads + whole_reads << " reads";
+    std::string final_report = FileBytes(PathOf("SAME.RPT"));
+    EXPECT_TRUE(final_report == Vga256Report || final_report == report_b) << final_report;
+    EXPECT_EQ(Snapshot().size(), 4u) << "the pictures, B.RPT and SAME.RPT: no temporary file is left";
+}
+
+// What a name may lead to besides a regular file, planted where a picture or report would be.
+enum class Node { Folder, Fifo, Link };
+
+static void Plant(Node node, const std::string& path, const char* target) {
+    switch (node) {
+    case Node::Folder: ASSERT_TRUE(fs::create_directory(path)); return;
+    case Node::Fifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); return;
+    case Node::Link: ASSERT_EQ(symlink(target, path.c_str()), 0); return;
+    }
+}
+
+struct PictureNodeCase {
+    const char* name;
+    Node node;
+    const char* target;  // of a link
+};
+
+const PictureNodeCase PictureNodeCases[] = {
+    {"Folder", Node::Folder, nullptr},
+    {"Fifo", Node::Fifo, nullptr},            // with bytes waiting in it, which must stay there
+    {"LinkToZero", Node::Link, "/dev/zero"},  // a device reads forever
+    {"LinkToNull", Node::Link, "/dev/null"},  // or nothing
+};
+
+class PictureNodeTest : public ReportFiles, public testing::WithParamInterface<PictureNodeCase> {};
+
+TEST_P(PictureNodeTest, IsNeverRead) {
+    Plant(GetParam().node, PathOf("ODD.PCX"), GetParam().target);
+    int writer = GetParam().node == Node::Fifo ? open(PathOf("ODD.PCX").c_str(), O_RDWR | O_NONBLOCK) : -1;
+    ASSERT_EQ(writer >= 0, GetParam().node == Node::Fifo);
+    if (writer >= 0) {
+        ASSERT_EQ(write(writer, "bytes", 5), 5);
+    }
+    PcxHeader header;
+    EXPECT_FALSE(ReadPcxHeader(PathOf("ODD.PCX"), header));
+    EXPECT_EQ(IoFailureReason, "not a regular file");
+    EXPECT_EQ(LastIoResult, 0);
+    if (writer >= 0) {
+        char waiting[8] {};
+        EXPECT_EQ(read(writer, waiting, sizeof waiting), 5) << "the picture took bytes from the pipe";
+        close(writer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, PictureNodeTest, testing::ValuesIn(PictureNodeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a report's name may be that no report may write through or replace, and why not.
+struct ReportNodeCase {
+    const char* name;
+    Node node;
+    const char* target;  // of a link
+    const char* reason;
+};
+
+const ReportNodeCase ReportNodeCases[] = {
+    {"LinkToOtherFile", Node::Link, "OTHER", "symbolic link"},   // planted for someone else's run
+    {"DanglingLink", Node::Link, "MISSING", "symbolic link"},    // would create the file it names
+    {"LinkToFolder", Node::Link, "SUB", "symbolic link"},
+    {"LinkToDevice", Node::Link, "/dev/full", "symbolic link"},
+    {"Folder", Node::Folder, nullptr, "not a regular file"},
+    {"Fifo", Node::Fifo, nullptr, "not a regular file"},          // a write would wait for a reader
+};
+
+class ReportNodeTest : public ReportFiles, public testing::WithParamInterface<ReportNodeCase> {};
+
+// Planted before the report is created, or between its creation and its writing: either way
+// everything is left as it was.
+TEST_P(ReportNodeTest, IsLeftAsItWas) {
+    const ReportNodeCase& c = GetParam();
+    WriteFile("PIC.PCX", Vga256Bytes());
+    WriteFile("OTHER", "someone else's file\n");
+    fs::create_directory(PathOf("SUB"));
+    PcxHeader header;
+    ASSERT_TRUE(ReadPcxHeader(PathOf("PIC.PCX"), header));
+    TextLine lines[14] {};
+    BuildReportLines(header, "LATE.RPT", lines);
+    ASSERT_FALSE(CreateReport(PathOf("LATE.RPT")));
+    Plant(c.node, PathOf("LATE.RPT"), c.target);
+    Plant(c.node, PathOf("PIC.RPT"), c.target);
+    std::map<std::string, std::string> before = Snapshot();
+    EXPECT_FALSE(WriteReport(lines)) << "planted after CreateReport";
+    EXPECT_EQ(IoFailureReason, c.reason);
+    IoFailureReason.clear();
+    EXPECT_TRUE(CreateReport(PathOf("PIC.RPT"))) << "planted before";
+    EXPECT_EQ(IoFailureReason, c.reason);
+    EXPECT_EQ(LastIoResult, 0);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(fs::exists(PathOf("MISSING")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, ReportNodeTest, testing::ValuesIn(ReportNodeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReportFiles, NamesInTheCodePageBecomeUtf8) {
     WriteFile("\xc3\xbc" "BER.PCX", Vga256Bytes());  // "über" as the host stores it
