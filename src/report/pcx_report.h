@@ -30,7 +30,8 @@ constexpr int ReportLineCount = 11;  // lines 1..11 go to the report file
 constexpr int ResultLineCount = 13;  // lines 12 and 13 are for the screen only
 
 // The file's first 128 bytes; a shorter file leaves the rest zero. False when the file cannot
-// be opened or read. The picture is opened for reading only.
+// be opened or read: a folder, pipe, socket or device is never read. The picture is opened for
+// reading only.
 bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header);
 
 ModeGuess GuessMode(const PcxHeader& header);
