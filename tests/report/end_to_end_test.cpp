@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -207,32 +209,39 @@ struct FailureCase {
     std::string ending;  // then sent once the field shows it
     const char* line13;  // line 13 of the result box, or nullptr when none shows
     bool report_kept;    // a file or directory of the report's name is still there
+    int exit_code;
+    const char* error_start;  // how the one line on standard error starts, or "" for none
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.name; }
 
 const char OldReportBytes[] = "an older report\r\n";
 
+const char NotWritten[] = "hdrvue: VGA256.RPT: not written: ";
+
 const FailureCase FailureCases[] = {
     // Esc with a whole name typed: nothing is opened, read or written
-    {"EscWithText", OldReport::None, "VGA256", "\x1b", nullptr, false},
+    {"EscWithText", OldReport::None, "VGA256", "\x1b", nullptr, false, 0, ""},
     // the right button stands for Esc (after a motion that sets where the pointer is)
     {"RightButton", OldReport::None, "VGA256", SgrMouseReport(SgrMotion, 42, 12) + Click(SgrRightButton), nullptr,
-     false},
+     false, 0, ""},
     // Enter on an empty field
-    {"EmptyName", OldReport::None, "", "\r", nullptr, false},
+    {"EmptyName", OldReport::None, "", "\r", nullptr, false, 0, ""},
     // a picture that cannot be opened: no report is created either
-    {"MissingPicture", OldReport::None, "NOSUCH", "\r", nullptr, false},
+    {"MissingPicture", OldReport::None, "NOSUCH", "\r", nullptr, false, 1,
+     "hdrvue: NOSUCH.PCX: cannot open: No such file or directory\n"},
     // a read-only report of the name: the box still shows, the file stays as it was
-    {"ReadOnlyReport", OldReport::ReadOnly, "VGA256", "\r", "Report could not be written: VGA256.RPT ", true},
+    {"ReadOnlyReport", OldReport::ReadOnly, "VGA256", "\r", "Report could not be written: VGA256.RPT ", true, 1,
+     "hdrvue: VGA256.RPT: not written: read-only file\n"},
     // a directory of the report's name cannot be opened for writing
-    {"ReportIsADirectory", OldReport::Directory, "VGA256", "\r", "Report could not be written: VGA256.RPT ", true},
+    {"ReportIsADirectory", OldReport::Directory, "VGA256", "\r", "Report could not be written: VGA256.RPT ", true, 1,
+     NotWritten},
     // the report's name reaches the picture itself: the picture must not be emptied
     {"ReportIsThePicture", OldReport::LinkToPicture, "VGA256", "\r", "Report could not be written: VGA256.RPT ",
-     true},
+     true, 1, NotWritten},
     // the report opens but no line can be written: the incomplete report (here the link) goes
     {"ReportCannotBeWritten", OldReport::LinkToFullDevice, "VGA256", "\r",
-     "Report could not be written: VGA256.RPT ", false},
+     "Report could not be written: VGA256.RPT ", false, 1, NotWritten},
 };
 
 class FailureRun : public ProgramRun, public testing::WithParamInterface<FailureCase> {
@@ -252,13 +261,16 @@ protected:
     }
 };
 
-TEST_P(FailureRun, EndsQuietlyAndKeepsWhatIsThere) {
+// The screen shows what it always showed; what went wrong is told in one line on standard
+// error (here a file beside the folder).
+TEST_P(FailureRun, EndsWithItsCodeAndKeepsWhatIsThere) {
     const FailureCase& failure = GetParam();
     std::string picture = Folder + "/VGA256.PCX", report = Folder + "/VGA256.RPT";
+    std::string errors = Folder + ".stderr";
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
     std::string picture_bytes = FileBytes(picture);
     MakeOldReport(report);
-    StartInFolder();
+    ASSERT_TRUE(StartSession(Folder, 25, 80, errors)) << "the program could not be started";
     TypeName(failure.typed);
     SendToProgram(failure.ending);
     if (failure.line13 != nullptr) {
@@ -269,7 +281,15 @@ TEST_P(FailureRun, EndsQuietlyAndKeepsWhatIsThere) {
         SendToProgram(" ");
     }
     ASSERT_TRUE(WaitForExit()) << TerminalDump();
-    EXPECT_EQ(SessionExitCode(), 0);
+    EXPECT_EQ(SessionExitCode(), failure.exit_code);
+    std::string error_text = FileBytes(errors);
+    std::remove(errors.c_str());
+    if (*failure.error_start == 0) {
+        EXPECT_EQ(error_text, "");
+    } else {
+        EXPECT_EQ(error_text.find('\n'), error_text.size() - 1) << "not one line: " << error_text;
+        EXPECT_EQ(error_text.substr(0, std::strlen(failure.error_start)), failure.error_start);
+    }
     if (failure.line13 != nullptr) {
         ExpectFinalScreen();
     } else {

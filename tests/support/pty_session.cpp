@@ -89,7 +89,7 @@ static void PrepareChild() {
     setrlimit(RLIMIT_CORE, &no_core);
 }
 
-bool StartSession(const std::string& folder, int rows, int columns) {
+bool StartSession(const std::string& folder, int rows, int columns, const std::string& error_path) {
     EndSession();
     ProgramOutput.clear();
     winsize size {};
@@ -104,6 +104,8 @@ bool StartSession(const std::string& folder, int rows, int columns) {
     if (ProgramPid == 0) {
         close(MasterFd);
         if (login_tty(slave) != 0 || chdir(folder.c_str()) != 0) _exit(126);
+        int errors = error_path.empty() ? 2 : open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errors < 0 || dup2(errors, 2) < 0) _exit(126);
         PrepareChild();
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
