@@ -307,6 +307,20 @@ TEST_P(FailureRun, EndsWithItsCodeAndKeepsWhatIsThere) {
 INSTANTIATE_TEST_SUITE_P(Program, FailureRun, testing::ValuesIn(FailureCases),
                          [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
+// The failure's line on a terminal: last of all, after the terminal's modes are back, as its
+// line end shows (the terminal's own output processing turns it into CR LF).
+TEST_F(ProgramRun, FailureLineComesAfterTheTerminalIsGivenBack) {
+    StartInFolder();
+    TypeName("NOSUCH");
+    SendToProgram("\r");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 1);
+    const std::string line = "hdrvue: NOSUCH.PCX: cannot open: No such file or directory\r\n";
+    ASSERT_GE(ProgramOutput.size(), line.size());
+    EXPECT_EQ(ProgramOutput.substr(ProgramOutput.size() - line.size()), line);
+    ExpectTerminalRestored();
+}
+
 // A folder where each way of completing a name, right or wrong, would open a different
 // picture: the report's mode line tells which one was read.
 struct FolderFile {
