@@ -285,4 +285,16 @@ TEST_F(CommandLineRun, FullStandardOutputIsAFailure) {
     EXPECT_EQ(outcome.err, "hdrvue: standard output: No space left on device\n");
 }
 
+// In a terminal the command line still draws nothing and takes no terminal modes: the
+// terminal receives the report's lines and nothing else.
+TEST_F(CommandLineRun, InATerminalPrintsOnlyTheReport) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    ASSERT_TRUE(StartSession(Folder, 25, 80, "", {"--no-write", "VGA256"}));
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    EXPECT_EQ(ProgramOutput, WithCrLf(Vga256Lines));  // the terminal's own output processing
+    ExpectTerminalRestored();
+    EXPECT_EQ(FolderNames(Folder), std::set<std::string> {"VGA256.PCX"});
+}
+
 }  // namespace

@@ -89,7 +89,8 @@ static void PrepareChild() {
     setrlimit(RLIMIT_CORE, &no_core);
 }
 
-bool StartSession(const std::string& folder, int rows, int columns, const std::string& error_path) {
+bool StartSession(const std::string& folder, int rows, int columns, const std::string& error_path,
+                  const std::vector<std::string>& arguments) {
     EndSession();
     ProgramOutput.clear();
     winsize size {};
@@ -98,8 +99,9 @@ bool StartSession(const std::string& folder, int rows, int columns, const std::s
     int slave = -1;
     if (openpty(&MasterFd, &slave, nullptr, nullptr, &size) != 0) return false;
     tcgetattr(MasterFd, &ModesBefore);
-    std::vector<std::string> arguments {HDRVUE_PROGRAM}, environment = ProgramEnvironment();
-    std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
+    std::vector<std::string> words {HDRVUE_PROGRAM}, environment = ProgramEnvironment();
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv = Pointers(words), envp = Pointers(environment);
     ProgramPid = fork();
     if (ProgramPid == 0) {
         close(MasterFd);
