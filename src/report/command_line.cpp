@@ -174,7 +174,7 @@ int RunCommandLine(int argc, char** argv) {
     ShowHeaders = argc - optind > 1;
     bool all_done = true;
     for (int i = optind; i < argc; ++i) all_done = ReportPicture(argv[i]) && all_done;
-    if (std::fflush(stdout) != 0) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {  // a flush before this one may have failed
         Complain(std::string(ProgramName) + ": standard output: " + std::strerror(errno));
         return FailureExitCode;
     }
