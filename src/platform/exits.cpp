@@ -7,9 +7,10 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 
-void ExitProgram(int code) {
+void ExitProgram(int code, std::string_view message) {
     RestoreTerminal();
     std::fflush(stdout);
+    if (!message.empty()) std::fprintf(stderr, "%.*s\n", int(message.size()), message.data());
     std::exit(code);
 }
 

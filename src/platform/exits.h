@@ -2,11 +2,14 @@
 // one of them lets the terminal host restore the terminal before the process ends.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 constexpr int CtrlBreakExitCode = 255;
 constexpr uint8_t HeapExhaustedError = 203;
 
-[[noreturn]] void ExitProgram(int code);  // the screen is left as it is
+// The screen is left as it is. A message, when there is one, goes to standard error as one
+// line after the terminal is given back, so that it stays readable below the screen.
+[[noreturn]] void ExitProgram(int code, std::string_view message = {});
 
 // "Runtime error NNN at <function> (<file>:<line>)." and CR LF, on the screen when it is the
 // terminal, else on standard output; ends with code. The place is the caller's.

@@ -1,10 +1,13 @@
 // hdrvue: asks for a PCX picture's name and reports its header, on the emulated PC's screen
-// and in a .RPT file beside the picture.
+// and in a .RPT file beside the picture; or, given names on its command line, reports each of
+// those on standard output without a screen.
 #include "boxkit/dialogs.h"
 #include "platform/machine.h"
+#include "report/command_line.h"
 #include "report/main_flow.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) return RunCommandLine(argc, argv);
     StartMachine();
     ToolkitInit();
     RunMainFlow();

@@ -4,7 +4,9 @@
 #include "boxkit/dialogs.h"
 #include "boxkit/input.h"
 #include "platform/console.h"
+#include "platform/codepage.h"
 #include "platform/exits.h"
+#include "platform/files.h"
 #include "report/pcx_report.h"
 
 static const char* const TitleLines[] = {
@@ -18,13 +20,24 @@ static const char* const TitleLines[] = {
 static const char PromptText[] = "       Type a .PCX file name:       ";
 static const char HintText[] = "Press any key when done...";
 
-std::string CompleteName(const std::string& typed) {
-    std::string name = typed;
-    size_t dot = name.find('.');
-    if (dot == std::string::npos) name += ".PCX";
-    else if (dot == name.size() - 1) name += "PCX";
-    return name.substr(0, 80);
+std::string NameExtension(std::string_view typed) {
+    size_t dot = typed.find('.');
+    if (dot == std::string_view::npos) return ".PCX";
+    if (dot == typed.size() - 1) return "PCX";
+    return "";
 }
+
+std::string CompleteName(const std::string& typed) {
+    return (typed + NameExtension(typed)).substr(0, NameStringMax);
+}
+
+static std::string FileMessage(std::string_view name, const char* what) {
+    return std::string(ProgramName) + ": " + HostFileName(name) + ": " + what + ": " + IoFailureReason;
+}
+
+std::string PictureNotReadMessage(std::string_view picture_name) { return FileMessage(picture_name, "cannot open"); }
+
+std::string ReportNotWrittenMessage(std::string_view report_name) { return FileMessage(report_name, "not written"); }
 
 // Title box, then the prompt over it; afterwards both are gone again.
 static void AskForPicture() {
@@ -37,15 +50,22 @@ static void AskForPicture() {
     CloseBox();
 }
 
-static void ShowReport(const PcxHeader& header) {
+// The message for standard error when the report was not written, else "". It is taken
+// before the box waits, while the failure is the file layer's last one.
+static std::string ShowReport(const PcxHeader& header) {
+    std::string failure;
     StoreLine(BoxLines[1], HintText);
     SetTextBackground(5);
     ClearWindow();
     ShowBox(-1, 20);
     BuildReportLines(header, ReportName, BoxLines);
-    if (WriteFailed || !WriteReport(BoxLines)) MarkReportNotWritten(ReportName, BoxLines);
+    if (WriteFailed || !WriteReport(BoxLines)) {
+        MarkReportNotWritten(ReportName, BoxLines);
+        failure = ReportNotWrittenMessage(ReportName);
+    }
     MessageBox(-1, 3);
     CloseBox();
+    return failure;
 }
 
 void RunMainFlow() {
@@ -55,13 +75,13 @@ void RunMainFlow() {
     InputText = CompleteName(InputText);
     SourceName = InputText;
     PcxHeader header;
-    if (!ReadPcxHeader(SourceName, header)) ExitProgram(0);
+    if (!ReadPcxHeader(SourceName, header)) ExitProgram(FailureExitCode, PictureNotReadMessage(SourceName));
     ReportName = MakeReportName(SourceName);
     WriteFailed = CreateReport(ReportName);
-    ShowReport(header);
+    std::string failure = ShowReport(header);
     SetTextBackground(0);
     SetTextColor(7);
     ClearWindow();
     ConsoleWrite(" ");
-    ExitProgram(0);
+    ExitProgram(failure.empty() ? 0 : FailureExitCode, failure);
 }

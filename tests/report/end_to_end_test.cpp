@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -216,6 +218,8 @@ struct FailureCase {
     const char* line13;  // line 13 of the result box, or nullptr when none shows
     std::vector<std::string> folder_after;  // the folder's names, sorted, a link's with its target
     const char* kept;    // a planted file that must still hold its bytes, or nullptr
+    int exit_code;
+    const char* error_start;  // how the one line on standard error starts, or "" for none
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.name; }
@@ -227,34 +231,40 @@ const std::vector<std::string> PictureAndReport = {"VGA256.PCX", "VGA256.RPT"};
 
 const FailureCase FailureCases[] = {
     // Esc with a whole name typed: nothing is opened, read or written
-    {"EscWithText", Planted::Nothing, "VGA256", "\x1b", nullptr, OnlyThePicture, nullptr},
+    {"EscWithText", Planted::Nothing, "VGA256", "\x1b", nullptr, OnlyThePicture, nullptr, 0, ""},
     // the right button stands for Esc (after a motion that sets where the pointer is)
     {"RightButton", Planted::Nothing, "VGA256", SgrMouseReport(SgrMotion, 42, 12) + Click(SgrRightButton), nullptr,
-     OnlyThePicture, nullptr},
+     OnlyThePicture, nullptr, 0, ""},
     // Enter on an empty field
-    {"EmptyName", Planted::Nothing, "", "\r", nullptr, OnlyThePicture, nullptr},
+    {"EmptyName", Planted::Nothing, "", "\r", nullptr, OnlyThePicture, nullptr, 0, ""},
     // a picture that cannot be opened: no report is created either
-    {"MissingPicture", Planted::Nothing, "NOSUCH", "\r", nullptr, OnlyThePicture, nullptr},
+    {"MissingPicture", Planted::Nothing, "NOSUCH", "\r", nullptr, OnlyThePicture, nullptr, 1,
+     "hdrvue: NOSUCH.PCX: cannot open: No such file or directory\n"},
     // a picture that is no regular file is never read: a pipe would wait for a writer forever
-    {"PictureIsAFifo", Planted::FifoPicture, "ODD", "\r", nullptr, {"ODD.PCX", "VGA256.PCX"}, nullptr},
-    {"PictureIsAFolder", Planted::FolderPicture, "ODD", "\r", nullptr, {"ODD.PCX", "VGA256.PCX"}, nullptr},
+    {"PictureIsAFifo", Planted::FifoPicture, "ODD", "\r", nullptr, {"ODD.PCX", "VGA256.PCX"}, nullptr, 1,
+     "hdrvue: ODD.PCX: cannot open: not a regular file\n"},
+    {"PictureIsAFolder", Planted::FolderPicture, "ODD", "\r", nullptr, {"ODD.PCX", "VGA256.PCX"}, nullptr, 1,
+     "hdrvue: ODD.PCX: cannot open: not a regular file\n"},
     // a read-only report of the name: the box still shows, the file stays as it was
-    {"ReadOnlyReport", Planted::ReadOnlyReport, "VGA256", "\r", NotWritten, PictureAndReport, "VGA256.RPT"},
+    {"ReadOnlyReport", Planted::ReadOnlyReport, "VGA256", "\r", NotWritten, PictureAndReport, "VGA256.RPT", 1,
+     "hdrvue: VGA256.RPT: not written: read-only file\n"},
     // a folder of the report's name is not replaced
-    {"ReportIsADirectory", Planted::ReportFolder, "VGA256", "\r", NotWritten, PictureAndReport, nullptr},
+    {"ReportIsADirectory", Planted::ReportFolder, "VGA256", "\r", NotWritten, PictureAndReport, nullptr, 1,
+     "hdrvue: VGA256.RPT: not written: not a regular file\n"},
     // the report's name reaches the picture itself: the picture must not be emptied
     {"ReportIsThePicture", Planted::ReportLinkToPicture, "VGA256", "\r", NotWritten,
-     {"VGA256.PCX", "VGA256.RPT -> VGA256.PCX"}, nullptr},
+     {"VGA256.PCX", "VGA256.RPT -> VGA256.PCX"}, nullptr, 1, "hdrvue: VGA256.RPT: not written: symbolic link\n"},
     // a link planted at the report's name is neither written through nor replaced
     {"ReportIsALinkToAnotherFile", Planted::ReportLinkToOtherFile, "VGA256", "\r", NotWritten,
-     {"OTHER", "VGA256.PCX", "VGA256.RPT -> OTHER"}, "OTHER"},
+     {"OTHER", "VGA256.PCX", "VGA256.RPT -> OTHER"}, "OTHER", 1, "hdrvue: VGA256.RPT: not written: symbolic link\n"},
     {"ReportIsADanglingLink", Planted::DanglingReportLink, "VGA256", "\r", NotWritten,
-     {"VGA256.PCX", "VGA256.RPT -> MISSING"}, nullptr},
+     {"VGA256.PCX", "VGA256.RPT -> MISSING"}, nullptr, 1, "hdrvue: VGA256.RPT: not written: symbolic link\n"},
     {"ReportIsALinkToADevice", Planted::ReportLinkToDevice, "VGA256", "\r", NotWritten,
-     {"VGA256.PCX", "VGA256.RPT -> /dev/full"}, nullptr},
+     {"VGA256.PCX", "VGA256.RPT -> /dev/full"}, nullptr, 1, "hdrvue: VGA256.RPT: not written: symbolic link\n"},
     // the report stops fitting part-way: the process lives on, the older report stays whole
     // and no temporary file is left
-    {"FileSizeLimit", Planted::ReportAndSizeLimit, "VGA256", "\r", NotWritten, PictureAndReport, "VGA256.RPT"},
+    {"FileSizeLimit", Planted::ReportAndSizeLimit, "VGA256", "\r", NotWritten, PictureAndReport, "VGA256.RPT", 1,
+     "hdrvue: VGA256.RPT: not written: File too large\n"},
 };
 
 class FailureRun : public ProgramRun, public testing::WithParamInterface<FailureCase> {
@@ -284,12 +294,12 @@ protected:
     }
 
     // The program inherits the limit; the test's own is put back at once.
-    void StartUnderLimit() {
+    void StartUnderLimit(const std::string& error_path) {
         rlimit own {};
         ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &own), 0);
         rlimit limited {GetParam().planted == Planted::ReportAndSizeLimit ? 100 : own.rlim_cur, own.rlim_max};
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        StartInFolder();
+        ASSERT_TRUE(StartSession(Folder, 25, 80, error_path)) << "the program could not be started";
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &own), 0);
     }
 
@@ -305,13 +315,16 @@ protected:
     }
 };
 
-TEST_P(FailureRun, EndsQuietlyAndKeepsWhatIsThere) {
+// The screen shows what it always showed; what went wrong is told in one line on standard
+// error (here a file beside the folder).
+TEST_P(FailureRun, EndsWithItsCodeAndKeepsWhatIsThere) {
     const FailureCase& failure = GetParam();
     std::string picture = Folder + "/VGA256.PCX";
+    std::string errors = Folder + ".stderr";
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
     std::string picture_bytes = FileBytes(picture);
     Plant();
-    StartUnderLimit();
+    StartUnderLimit(errors);
     TypeName(failure.typed);
     SendToProgram(failure.ending);
     if (failure.line13 != nullptr) {
@@ -322,7 +335,15 @@ TEST_P(FailureRun, EndsQuietlyAndKeepsWhatIsThere) {
         SendToProgram(" ");
     }
     ASSERT_TRUE(WaitForExit()) << TerminalDump();
-    EXPECT_EQ(SessionExitCode(), 0);
+    EXPECT_EQ(SessionExitCode(), failure.exit_code);
+    std::string error_text = FileBytes(errors);
+    std::remove(errors.c_str());
+    if (*failure.error_start == 0) {
+        EXPECT_EQ(error_text, "");
+    } else {
+        EXPECT_EQ(error_text.find('\n'), error_text.size() - 1) << "not one line: " << error_text;
+        EXPECT_EQ(error_text.substr(0, std::strlen(failure.error_start)), failure.error_start);
+    }
     if (failure.line13 != nullptr) {
         ExpectFinalScreen();
     } else {
@@ -338,6 +359,20 @@ TEST_P(FailureRun, EndsQuietlyAndKeepsWhatIsThere) {
 
 INSTANTIATE_TEST_SUITE_P(Program, FailureRun, testing::ValuesIn(FailureCases),
                          [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// The failure's line on a terminal: last of all, after the terminal's modes are back, as its
+// line end shows (the terminal's own output processing turns it into CR LF).
+TEST_F(ProgramRun, FailureLineComesAfterTheTerminalIsGivenBack) {
+    StartInFolder();
+    TypeName("NOSUCH");
+    SendToProgram("\r");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 1);
+    const std::string line = "hdrvue: NOSUCH.PCX: cannot open: No such file or directory\r\n";
+    ASSERT_GE(ProgramOutput.size(), line.size());
+    EXPECT_EQ(ProgramOutput.substr(ProgramOutput.size() - line.size()), line);
+    ExpectTerminalRestored();
+}
 
 // A folder where each way of completing a name, right or wrong, would open a different
 // picture: the report's mode line tells which one was read.

@@ -89,7 +89,8 @@ static void PrepareChild() {
     setrlimit(RLIMIT_CORE, &no_core);
 }
 
-bool StartSession(const std::string& folder, int rows, int columns) {
+bool StartSession(const std::string& folder, int rows, int columns, const std::string& error_path,
+                  const std::vector<std::string>& arguments) {
     EndSession();
     ProgramOutput.clear();
     winsize size {};
@@ -98,12 +99,15 @@ bool StartSession(const std::string& folder, int rows, int columns) {
     int slave = -1;
     if (openpty(&MasterFd, &slave, nullptr, nullptr, &size) != 0) return false;
     tcgetattr(MasterFd, &ModesBefore);
-    std::vector<std::string> arguments {HDRVUE_PROGRAM}, environment = ProgramEnvironment();
-    std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
+    std::vector<std::string> words {HDRVUE_PROGRAM}, environment = ProgramEnvironment();
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv = Pointers(words), envp = Pointers(environment);
     ProgramPid = fork();
     if (ProgramPid == 0) {
         close(MasterFd);
         if (login_tty(slave) != 0 || chdir(folder.c_str()) != 0) _exit(126);
+        int errors = error_path.empty() ? 2 : open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errors < 0 || dup2(errors, 2) < 0) _exit(126);
         PrepareChild();
         execve(argv[0], argv.data(), envp.data());
         _exit(127);

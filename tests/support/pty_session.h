@@ -32,8 +32,11 @@ std::string FileBytes(const std::string& path);  // "" when it cannot be read
 void RemoveScratchFolder(const std::string& folder);  // with all in it, read-only parts too
 
 // Starts the program in folder, in a terminal of rows x columns with the modes a new
-// pseudo-terminal has (echo, line editing). False when it could not be started.
-bool StartSession(const std::string& folder, int rows = 25, int columns = 80);
+// pseudo-terminal has (echo, line editing), with the arguments after the program's name. Its
+// standard error goes to the file error_path when one is given, else to the terminal. False
+// when it could not be started.
+bool StartSession(const std::string& folder, int rows = 25, int columns = 80, const std::string& error_path = "",
+                  const std::vector<std::string>& arguments = {});
 // Kills the program when it still runs and forgets the terminal. Safe to call twice.
 void EndSession();
 

@@ -1,0 +1,169 @@
+// namesbench: hdrvue's command line over a folder of many pictures (copies of the samples),
+// beside file and identify given the same names, each in one call: pictures per second and
+// peak memory. hdrvue's memory is also measured over a tenth of the names, to show whether it
+// grows with their number. It prints figures and asserts nothing.
+//
+//   namesbench HDRVUE SAMPLES [--pictures N] [--runs N]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+// The run's choices, from the command line.
+static std::string HdrvuePath, SamplesDir;
+static int PictureCount = 10000;
+static int Runs = 3;
+
+// The scratch folder of pictures, removed at the end, and the pictures' names in it, each
+// ending in a NUL, all in one block: the benchmark's own memory at a fork counts in the peak
+// memory of the program the child then runs, so it is kept small and the same for every run.
+static std::string Folder;
+static std::string NameBytes;
+static std::vector<char*> Names;
+
+// One command's run: the best wall time of the runs, the largest peak memory, the worst exit.
+struct Figures {
+    double seconds = 1e9;
+    long max_rss_kb = 0;
+    int exit_status = 0;
+};
+
+static void ReadArguments(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: namesbench HDRVUE SAMPLES [--pictures N] [--runs N]\n");
+        std::exit(2);
+    }
+    HdrvuePath = std::filesystem::absolute(argv[1]);
+    SamplesDir = argv[2];
+    for (int i = 3; i + 1 < argc; i += 2) {
+        std::string option = argv[i];
+        int value = std::max(1, std::atoi(argv[i + 1]));
+        if (option == "--pictures") PictureCount = value;
+        else if (option == "--runs") Runs = value;
+    }
+}
+
+// The samples in turn under names of the same length, as a folder of scans would have them.
+static void MakePictures() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "namesbench_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("namesbench: scratch folder");
+        std::exit(1);
+    }
+    Folder = pattern;
+    std::vector<std::filesystem::path> samples;
+    for (const auto& entry : std::filesystem::directory_iterator(SamplesDir)) {
+        if (entry.path().extension() == ".PCX") samples.push_back(entry.path());
+    }
+    std::sort(samples.begin(), samples.end());
+    for (int i = 0; i < PictureCount; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "P%05d.PCX", i);
+        std::filesystem::copy_file(samples[size_t(i) % samples.size()], Folder + "/" + name);
+        NameBytes.append(name, std::strlen(name) + 1);
+    }
+    for (size_t at = 0; at < NameBytes.size(); at = NameBytes.find('\0', at) + 1) Names.push_back(&NameBytes[at]);
+}
+
+// The arguments and the environment must fit in one exec, or the figures would be of several.
+static void CheckArgumentSpace(const std::vector<char*>& argv) {
+    size_t bytes = 0;
+    for (char* argument : argv) bytes += argument ? std::strlen(argument) + 1 + sizeof(char*) : 0;
+    for (char** entry = environ; *entry != nullptr; ++entry) bytes += std::strlen(*entry) + 1 + sizeof(char*);
+    if (bytes >= size_t(sysconf(_SC_ARG_MAX))) {
+        std::fprintf(stderr, "namesbench: %zu bytes of arguments exceed ARG_MAX; use fewer --pictures\n", bytes);
+        std::exit(2);
+    }
+}
+
+// Runs the command in the folder with its output into a file beside it; the exit status (or
+// 128 and the signal), the wall time and the peak memory go into figures.
+static void RunOnce(const std::vector<char*>& argv, const std::string& output, Figures& figures) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int null = open("/dev/null", O_RDWR);
+        if (chdir(Folder.c_str()) != 0 || out < 0 || null < 0) _exit(126);
+        dup2(null, 0);
+        dup2(out, 1);
+        dup2(null, 2);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage {};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child) {
+        figures.exit_status = -1;
+        return;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.seconds = std::min(figures.seconds, seconds);
+    figures.max_rss_kb = std::max(figures.max_rss_kb, long(usage.ru_maxrss));
+    int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    figures.exit_status = std::max(figures.exit_status, exit_status);
+}
+
+static void RemoveReports() {
+    for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
+        if (entry.path().extension() == ".RPT") std::filesystem::remove(entry.path());
+    }
+}
+
+// The command with the first count names after it, run Runs times; reports are removed
+// before each run, so that a writing run creates every one of them.
+static Figures Measure(std::vector<const char*> command, int count) {
+    std::vector<char*> argv;
+    for (const char* word : command) argv.push_back(const_cast<char*>(word));
+    argv.insert(argv.end(), Names.begin(), Names.begin() + count);
+    argv.push_back(nullptr);
+    CheckArgumentSpace(argv);
+    std::string output = Folder + ".out";
+    Figures figures;
+    for (int run = 0; run < Runs; ++run) {
+        RemoveReports();
+        RunOnce(argv, output, figures);
+    }
+    return figures;
+}
+
+static void PrintRow(const char* command, const Figures& figures, int count) {
+    std::printf("  %-26s %12.0f %10.2f %8.1f %6d\n", command, count / figures.seconds, figures.seconds * 1000 / count * 1000,
+                figures.max_rss_kb / 1024.0, figures.exit_status);
+}
+
+int main(int argc, char** argv) {
+    ReadArguments(argc, argv);
+    MakePictures();
+    int tenth = std::max(1, PictureCount / 10);
+    const char* hdrvue = HdrvuePath.c_str();
+    Figures floor = Measure({"true"}, PictureCount);
+    Figures no_write = Measure({hdrvue, "--no-write"}, PictureCount);
+    Figures no_write_tenth = Measure({hdrvue, "--no-write"}, tenth);
+    Figures writing = Measure({hdrvue}, PictureCount);
+    Figures file = Measure({"file"}, PictureCount);
+    Figures identify = Measure({"identify"}, PictureCount);
+    std::printf("%d pictures (copies of the pictures in %s), all names in one call, best of %d runs\n\n",
+                PictureCount, SamplesDir.c_str(), Runs);
+    std::printf("  %-26s %12s %10s %8s %6s\n", "command", "pictures/s", "us/picture", "peak MB", "exit");
+    PrintRow("hdrvue --no-write", no_write, PictureCount);
+    PrintRow("hdrvue (writes reports)", writing, PictureCount);
+    PrintRow("file", file, PictureCount);
+    PrintRow("identify", identify, PictureCount);
+    PrintRow("true (the floor)", floor, PictureCount);
+    std::printf("\n  hdrvue --no-write / file: %.1f times as fast (target: more than 1)\n", file.seconds / no_write.seconds);
+    std::printf("  hdrvue --no-write peak memory: %.1f MB for %d pictures, %.1f MB for %d (target: flat)\n",
+                no_write_tenth.max_rss_kb / 1024.0, tenth, no_write.max_rss_kb / 1024.0, PictureCount);
+    std::filesystem::remove_all(Folder);
+    std::filesystem::remove(Folder + ".out");
+}

@@ -1,0 +1,182 @@
+#include "report/command_line.h"
+#include <getopt.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include "boxkit/box_lines.h"
+#include "platform/codepage.h"
+#include "report/main_flow.h"
+#include "report/pcx_report.h"
+
+#ifndef HDRVUE_VERSION
+#error "the build sets HDRVUE_VERSION from the project's version"
+#endif
+
+static bool NoWrite;      // --no-write: print the reports, create no report file
+static bool ShowHeaders;  // more than one picture: each report under its name, as head does
+static bool AnyShown;     // a report is printed: the next one is set apart by an empty line
+
+static const char UsageText[] =
+    "Usage: hdrvue [OPTION]... PICTURE...\n"
+    "Report the header of each PCX PICTURE on standard output and in a .RPT file beside it.\n"
+    "A PICTURE without a dot gets .PCX. With no argument, ask for one picture on a text screen.\n"
+    "\n"
+    "  -n, --no-write  print the reports, write no report file\n"
+    "  -h, --help      show this help and exit\n"
+    "  -V, --version   show the version and exit\n"
+    "\n"
+    "Exit status: 0 all reported, 1 a picture not read or a report not written, 2 a usage error.\n";
+
+static const option LongOptions[] = {
+    {"no-write", no_argument, nullptr, 'n'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Whatever stdout holds goes first, so that a message follows the reports it comes after.
+static void Complain(const std::string& line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+static int UsageError(const std::string& problem) {
+    Complain(std::string(ProgramName) + ": " + problem);
+    Complain(std::string("Try '") + ProgramName + " --help' for more information.");
+    return UsageExitCode;
+}
+
+// A name as given, fit for a one-line message: control bytes show as '?'.
+static std::string ShownName(std::string_view given) {
+    std::string shown(given);
+    for (char& byte : shown) {
+        if (uint8_t(byte) < 0x20 || byte == 0x7F) byte = '?';
+    }
+    return shown;
+}
+
+// The code point at the front of bytes and its length in bytes; length 0 when the bytes are
+// not UTF-8. An overlong form is refused: it would stand for a character the host does not see.
+struct Utf8Char {
+    char32_t code_point;
+    size_t length;
+};
+static Utf8Char FrontUtf8Char(std::string_view bytes) {
+    static const char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};  // by length: the overlong limit
+    uint8_t lead = uint8_t(bytes[0]);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                  : lead >= 0xF0 && lead < 0xF5                   ? 4
+                                                                  : 0;
+    if (length == 0 || length > bytes.size()) return {0, 0};
+    char32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((uint8_t(bytes[i]) & 0xC0) != 0x80) return {0, 0};
+        code_point = code_point << 6 | (uint8_t(bytes[i]) & 0x3F);
+    }
+    if (length > 1 && code_point < Least[length]) return {0, 0};
+    return {code_point, length};
+}
+
+// The code of the console's code page that HostFileName turns back into this very character,
+// so that the name reaches the same file: ASCII as itself, the upper half by its own glyph
+// only (a look-alike would name another file); -1 for none.
+static int NameCodeOf(char32_t code_point) {
+    if (code_point < 0x80) return int(code_point);
+    for (int code = 0x80; code <= 0xFF; ++code) {
+        if (UnicodeOfCp437[code] == code_point) return code;
+    }
+    return -1;
+}
+
+// The name in the console's code page, or why it cannot be used as given: it is never cut
+// or changed into another file's name.
+static std::string NameOnThePc(std::string_view given, std::string& name) {
+    if (given.empty()) return "an empty name";
+    name.clear();
+    for (std::string_view rest = given; !rest.empty();) {
+        Utf8Char front = FrontUtf8Char(rest);
+        if (front.length == 0) return "not a UTF-8 name";
+        int code = NameCodeOf(front.code_point);
+        if (code < 0x20 || code == 0x7F) {
+            return code < 0 ? "'" + std::string(rest.substr(0, front.length)) + "' is not in the PC's code page"
+                            : "it holds a control character";
+        }
+        name += char(code);
+        rest.remove_prefix(front.length);
+    }
+    if (name.size() + NameExtension(name).size() > NameStringMax) {
+        return "longer than " + std::to_string(NameStringMax) + " characters with its extension";
+    }
+    name = CompleteName(name);
+    return "";
+}
+
+static void PrintReport(std::string_view name, const TextLine* lines) {
+    std::string text;
+    if (ShowHeaders) {
+        if (AnyShown) text += '\n';
+        text += "==> " + HostFileName(name) + " <==\n";
+    }
+    for (int i = 1; i <= ReportLineCount; ++i) {
+        text += LineText(lines[i]);
+        text += '\n';
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    AnyShown = true;
+}
+
+// The dialogue's steps for one picture, with no screen; false when it failed.
+static bool ReportPicture(std::string_view given) {
+    std::string name;
+    std::string refusal = NameOnThePc(given, name);
+    if (!refusal.empty()) {
+        Complain(std::string(ProgramName) + ": " + ShownName(given) + ": name refused: " + refusal);
+        return false;
+    }
+    PcxHeader header;
+    if (!ReadPcxHeader(name, header)) {
+        Complain(PictureNotReadMessage(name));
+        return false;
+    }
+    std::string report_name = MakeReportName(name);
+    TextLine lines[ResultLineCount + 1] = {};
+    BuildReportLines(header, report_name, lines);
+    bool written = NoWrite || (!CreateReport(report_name) && WriteReport(lines));
+    std::string failure = written ? "" : ReportNotWrittenMessage(report_name);
+    PrintReport(name, lines);
+    if (!written) Complain(failure);
+    return written;
+}
+
+// -1 when pictures are to be reported; else the exit code of a run that ends with its options.
+static int TakeOptions(int argc, char** argv) {
+    opterr = 0;  // our own one-line messages, under the program's name rather than its path
+    for (;;) {
+        switch (getopt_long(argc, argv, "nhV", LongOptions, nullptr)) {
+        case -1: return optind < argc ? -1 : UsageError("no picture named");
+        case 'n': NoWrite = true; break;
+        case 'h': std::fputs(UsageText, stdout); return 0;
+        case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return 0;
+        default: {
+            std::string option = optopt != 0 && std::strncmp(argv[optind - 1], "--", 2) != 0
+                                     ? std::string("-") + char(optopt) : argv[optind - 1];
+            return UsageError("unknown option '" + ShownName(option) + "'");
+        }
+        }
+    }
+}
+
+int RunCommandLine(int argc, char** argv) {
+    int ended = TakeOptions(argc, argv);
+    if (ended >= 0) return ended;
+    ShowHeaders = argc - optind > 1;
+    bool all_done = true;
+    for (int i = optind; i < argc; ++i) all_done = ReportPicture(argv[i]) && all_done;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {  // a flush before this one may have failed
+        Complain(std::string(ProgramName) + ": standard output: " + std::strerror(errno));
+        return FailureExitCode;
+    }
+    return all_done ? 0 : FailureExitCode;
+}

@@ -1,0 +1,300 @@
+// The command line as a script meets it: the built hdrvue run with arguments in a folder of
+// real files, no terminal anywhere, standard output and standard error caught apart, then the
+// exit code, both streams and the folder's files checked.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/pty_session.h"
+
+extern char** environ;
+
+namespace {
+
+// The reports of the two samples used here, with the LF line ends of standard output.
+const char Vga256Lines[] =
+    "\"manufacturer\": 10\n"
+    "Version: 5\n"
+    "encode_mode: 1\n"
+    "Bits Per Pixel: 8\n"
+    "Upper left corner: 0/0\n"
+    "Lower right corter: 255/63\n"
+    "Planes: 1\n"
+    "X/Y Resolution: 320/200\n"
+    "Bytes per Line: 256\n"
+    "pmode: 0\n"
+    "Likely graphics mode: 7:VGA Lo 256-color\n";
+const char Cga2Lines[] =
+    "\"manufacturer\": 10\n"
+    "Version: 2\n"
+    "encode_mode: 1\n"
+    "Bits Per Pixel: 1\n"
+    "Upper left corner: 0/0\n"
+    "Lower right corter: 159/95\n"
+    "Planes: 1\n"
+    "X/Y Resolution: 640/200\n"
+    "Bytes per Line: 20\n"
+    "pmode: 0\n"
+    "Likely graphics mode: 1:CGA Hi 2-color\n";
+
+const char UsageHint[] = "Try 'hdrvue --help' for more information.\n";
+
+// The report file holds the same lines with CR LF.
+std::string WithCrLf(const std::string& lines) {
+    std::string file;
+    for (char byte : lines) file += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    return file;
+}
+
+std::set<std::string> FolderNames(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+struct Outcome {
+    int exit_code;  // -1 when the program did not exit by itself
+    std::string out, err;
+};
+
+class CommandLineRun : public SessionTest {
+protected:
+    void TearDown() override {
+        std::remove((Folder + ".out").c_str());
+        std::remove((Folder + ".err").c_str());
+        SessionTest::TearDown();
+    }
+
+    // Runs hdrvue with the arguments in the folder, standard input empty, standard output and
+    // standard error into files beside the folder; standard output into the device when one is
+    // given instead, and then not read back.
+    Outcome Run(const std::vector<std::string>& arguments, const std::string& device = "") {
+        std::string output = device.empty() ? Folder + ".out" : device;
+        std::string errors = Folder + ".err";
+        std::vector<std::string> strings {HDRVUE_PROGRAM};
+        strings.insert(strings.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& text : strings) argv.push_back(text.data());
+        argv.push_back(nullptr);
+        pid_t child = fork();
+        if (child == 0) {
+            int in = open("/dev/null", O_RDONLY), out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            setsid();  // no controlling terminal
+            if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+                chdir(Folder.c_str()) != 0) {
+                _exit(126);
+            }
+            execve(argv[0], argv.data(), environ);
+            _exit(127);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child) return {-1, "", ""};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, device.empty() ? FileBytes(output) : "", FileBytes(errors)};
+    }
+};
+
+// One picture named as the prompt would take it: its report on standard output with LF, and in
+// the report file beside it with CR LF; nothing on standard error.
+struct OnePictureCase {
+    const char* name;
+    std::string argument;
+    std::string picture;  // the sample VGA256.PCX under this name
+    std::string report;
+};
+void PrintTo(const OnePictureCase& one, std::ostream* out) { *out << one.name; }
+const std::string LongestStem(76, 'L');  // with ".PCX" just as long as a name can be
+const OnePictureCase OnePictureCases[] = {
+    {"Completed", "VGA256", "VGA256.PCX", "VGA256.RPT"},
+    {"AsGiven", "VGA256.PCX", "VGA256.PCX", "VGA256.RPT"},
+    {"EndingInADot", "VGA256.", "VGA256.PCX", "VGA256.RPT"},
+    // a character of the PC's code page: the host file name is its UTF-8
+    {"UpperHalf", "\xc3\xa9", "\xc3\xa9.PCX", "\xc3\xa9.RPT"},
+    {"LongestName", LongestStem, LongestStem + ".PCX", LongestStem + ".RPT"},
+};
+
+class OnePictureRun : public CommandLineRun, public testing::WithParamInterface<OnePictureCase> {};
+
+TEST_P(OnePictureRun, PrintsAndWritesTheReport) {
+    const OnePictureCase& one = GetParam();
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", one.picture));
+    Outcome outcome = Run({one.argument});
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.out, Vga256Lines);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(FileBytes(Folder + "/" + one.report), WithCrLf(Vga256Lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, OnePictureRun, testing::ValuesIn(OnePictureCases),
+                         [](const testing::TestParamInfo<OnePictureCase>& info) { return info.param.name; });
+
+// Several pictures, one missing among them: the others are still reported, each under its
+// completed name and set apart as head does, the missing one in one line on standard error.
+TEST_F(CommandLineRun, SeveralPicturesWithAMissingOneAmongThem) {
+    ASSERT_TRUE(CopySample(Folder, "CGA2.PCX"));
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    Outcome outcome = Run({"CGA2", "NOSUCH", "VGA256.PCX"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, std::string("==> CGA2.PCX <==\n") + Cga2Lines + "\n==> VGA256.PCX <==\n" + Vga256Lines);
+    EXPECT_EQ(outcome.err, "hdrvue: NOSUCH.PCX: cannot open: No such file or directory\n");
+    EXPECT_EQ(FileBytes(Folder + "/CGA2.RPT"), WithCrLf(Cga2Lines));
+    EXPECT_EQ(FileBytes(Folder + "/VGA256.RPT"), WithCrLf(Vga256Lines));
+    EXPECT_EQ(FolderNames(Folder), (std::set<std::string> {"CGA2.PCX", "CGA2.RPT", "VGA256.PCX", "VGA256.RPT"}));
+}
+
+// A report that cannot be written: the report is still printed, the old file stays as it was.
+TEST_F(CommandLineRun, ReadOnlyReportIsPrintedAndToldAndKept) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    std::string report = Folder + "/VGA256.RPT";
+    ASSERT_TRUE(std::ofstream(report, std::ios::binary) << "an older report\r\n");
+    ASSERT_EQ(chmod(report.c_str(), 0444), 0);
+    Outcome outcome = Run({"VGA256"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, Vga256Lines);
+    EXPECT_EQ(outcome.err, "hdrvue: VGA256.RPT: not written: read-only file\n");
+    EXPECT_EQ(FileBytes(report), "an older report\r\n");
+}
+
+TEST_F(CommandLineRun, NoWritePrintsAndCreatesNoFile) {
+    ASSERT_TRUE(CopySample(Folder, "CGA2.PCX"));
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    for (const char* option : {"-n", "--no-write"}) {
+        Outcome outcome = Run({option, "CGA2", "VGA256"});
+        EXPECT_EQ(outcome.exit_code, 0) << option;
+        EXPECT_EQ(outcome.out, std::string("==> CGA2.PCX <==\n") + Cga2Lines + "\n==> VGA256.PCX <==\n" + Vga256Lines)
+            << option;
+        EXPECT_EQ(outcome.err, "") << option;
+        EXPECT_EQ(FolderNames(Folder), (std::set<std::string> {"CGA2.PCX", "VGA256.PCX"})) << option;
+    }
+}
+
+// --help and --version answer and end at once: the picture after them is not reported.
+TEST_F(CommandLineRun, HelpAndVersionAnswerOnStandardOutput) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    for (const char* option : {"-h", "--help"}) {
+        Outcome outcome = Run({option, "VGA256"});
+        EXPECT_EQ(outcome.exit_code, 0) << option;
+        EXPECT_EQ(outcome.out.rfind("Usage: hdrvue [OPTION]... PICTURE...\n", 0), 0u) << outcome.out;
+        EXPECT_NE(outcome.out.find("--no-write"), std::string::npos) << outcome.out;
+        EXPECT_EQ(outcome.err, "") << option;
+    }
+    for (const char* option : {"-V", "--version"}) {
+        Outcome outcome = Run({option, "VGA256"});
+        EXPECT_EQ(outcome.exit_code, 0) << option;
+        EXPECT_EQ(outcome.out, std::string("hdrvue ") + HDRVUE_VERSION + "\n") << option;
+        EXPECT_EQ(outcome.err, "") << option;
+    }
+    EXPECT_EQ(FolderNames(Folder), std::set<std::string> {"VGA256.PCX"});
+}
+
+// A command line that cannot be run: one line saying why, the hint, exit 2, nothing done.
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* problem;
+};
+void PrintTo(const UsageCase& usage, std::ostream* out) { *out << usage.name; }
+const UsageCase UsageCases[] = {
+    {"UnknownShortOption", {"-x", "VGA256"}, "hdrvue: unknown option '-x'\n"},
+    {"UnknownInAGroup", {"-nx", "VGA256"}, "hdrvue: unknown option '-x'\n"},
+    {"UnknownLongOption", {"--bogus", "VGA256"}, "hdrvue: unknown option '--bogus'\n"},
+    {"ArgumentToAFlag", {"--no-write=yes", "VGA256"}, "hdrvue: unknown option '--no-write=yes'\n"},
+    {"OnlyOptions", {"-n"}, "hdrvue: no picture named\n"},
+    {"NothingAfterTheEnd", {"--"}, "hdrvue: no picture named\n"},
+};
+
+class UsageRun : public CommandLineRun, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageRun, ExitsWithTwoAndDoesNothing) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    Outcome outcome = Run(GetParam().arguments);
+    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, GetParam().problem + std::string(UsageHint));
+    EXPECT_EQ(FolderNames(Folder), std::set<std::string> {"VGA256.PCX"});
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, UsageRun, testing::ValuesIn(UsageCases),
+                         [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+
+// After "--" a name that looks like an option is a picture's name.
+TEST_F(CommandLineRun, DoubleDashEndsTheOptions) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "-n.PCX"));
+    Outcome outcome = Run({"--", "-n"});
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, Vga256Lines);
+    EXPECT_EQ(FileBytes(Folder + "/-n.RPT"), WithCrLf(Vga256Lines));
+}
+
+// A name that cannot be used as given is refused, never cut or changed into another name: the
+// folder holds the picture that the changed name would open, and it is left alone.
+struct RefusedCase {
+    const char* name;
+    std::string argument;
+    std::string trap;  // the picture a cut or changed name would reach
+    const char* reason;
+};
+void PrintTo(const RefusedCase& refused, std::ostream* out) { *out << refused.name; }
+const RefusedCase RefusedCases[] = {
+    // 81 characters once completed: cut to 80 it would end in ".PC"
+    {"TooLong", std::string(77, 'L'), std::string(77, 'L') + ".PC", "longer than 80 characters with its extension"},
+    // beta is drawn with the PC's sharp s, a look-alike that names another file
+    {"LookAlike", "\xce\xb2", "\xc3\x9f.PCX", "'\xce\xb2' is not in the PC's code page"},
+    // the smiley is the glyph of code 1, which a host file name keeps as the byte 1
+    {"ControlGlyph", "\xe2\x98\xba", "\x01.PCX", "'\xe2\x98\xba' is not in the PC's code page"},
+    {"ControlCharacter", "A\tB", "A\tB.PCX", "it holds a control character"},
+    // Latin-1's e acute, not UTF-8; and an overlong "A", which a loose decoder takes for "A"
+    {"NotUtf8", "\xe9", "\xc3\xa9.PCX", "not a UTF-8 name"},
+    {"OverlongLetter", "\xe0\x81\x81", "A.PCX", "not a UTF-8 name"},
+    // empty, where the prompt would give up: the completion would open ".PCX"
+    {"Empty", "", ".PCX", "an empty name"},
+};
+
+class RefusedRun : public CommandLineRun, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedRun, SaysWhyAndReadsNothing) {
+    const RefusedCase& refused = GetParam();
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", refused.trap));
+    Outcome outcome = Run({refused.argument});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, "");
+    std::string shown = refused.argument;
+    for (char& byte : shown) byte = byte == '\t' ? '?' : byte;
+    EXPECT_EQ(outcome.err, "hdrvue: " + shown + ": name refused: " + refused.reason + "\n");
+    EXPECT_EQ(FolderNames(Folder), std::set<std::string> {refused.trap});
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, RefusedRun, testing::ValuesIn(RefusedCases),
+                         [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+// Reports that cannot reach standard output are a failure, told on standard error.
+TEST_F(CommandLineRun, FullStandardOutputIsAFailure) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    Outcome outcome = Run({"--no-write", "VGA256"}, "/dev/full");
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, "hdrvue: standard output: No space left on device\n");
+}
+
+// In a terminal the command line still draws nothing and takes no terminal modes: the
+// terminal receives the report's lines and nothing else.
+TEST_F(CommandLineRun, InATerminalPrintsOnlyTheReport) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    ASSERT_TRUE(StartSession(Folder, 25, 80, "", {"--no-write", "VGA256"}));
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    EXPECT_EQ(ProgramOutput, WithCrLf(Vga256Lines));  // the terminal's own output processing
+    ExpectTerminalRestored();
+    EXPECT_EQ(FolderNames(Folder), std::set<std::string> {"VGA256.PCX"});
+}
+
+}  // namespace
