@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 #include "boxkit/box_lines.h"
-#include "platform/console.h"
-#include "platform/exits.h"
-#include "platform/heap.h"
-#include "platform/memory.h"
+#include "pc/console.h"
+#include "pc/exits.h"
+#include "pc/heap.h"
+#include "pc/memory.h"
 
 uint8_t BoxFg = 15;
 uint8_t BoxBg = 2;

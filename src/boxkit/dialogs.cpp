@@ -3,8 +3,8 @@
 #include "boxkit/box_lines.h"
 #include "boxkit/boxes.h"
 #include "boxkit/input.h"
-#include "platform/console.h"
-#include "platform/exits.h"
+#include "pc/console.h"
+#include "pc/exits.h"
 
 std::string InputText;
 std::string SourceName;

@@ -1,8 +1,8 @@
 #include "boxkit/input.h"
-#include "platform/dos.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/memory.h"
+#include "pc/dos.h"
+#include "pc/interrupts.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
 
 uint8_t LastKey;
 bool ExtendedKey;

@@ -3,8 +3,8 @@
 #include "boxkit/boxes.h"
 #include "boxkit/dialogs.h"
 #include "boxkit/input.h"
-#include "platform/console.h"
-#include "platform/exits.h"
+#include "pc/console.h"
+#include "pc/exits.h"
 #include "report/pcx_report.h"
 
 static const char* const TitleLines[] = {

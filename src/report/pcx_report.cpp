@@ -1,7 +1,7 @@
 #include "report/pcx_report.h"
 #include <cstring>
 #include <string>
-#include "platform/files.h"
+#include "pc/files.h"
 
 static FileIdentity PictureIdentity;  // the picture last read, which no report may replace
 static int ReportHandle = -1;         // the report between CreateReport and WriteReport

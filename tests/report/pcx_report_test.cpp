@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "platform/files.h"
-#include "platform/machine.h"
+#include "pc/files.h"
+#include "pc/machine.h"
 
 namespace fs = std::filesystem;
 

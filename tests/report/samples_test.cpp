@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "report/pcx_report.h"
 
 extern char** environ;

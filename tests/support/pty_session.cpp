@@ -16,7 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <gtest/gtest.h>
-#include "platform/codepage.h"
+#include "pc/codepage.h"
 
 extern char** environ;
 

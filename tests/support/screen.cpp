@@ -1,7 +1,7 @@
 #include "support/screen.h"
 #include <cstdio>
-#include "platform/codepage.h"
-#include "platform/memory.h"
+#include "pc/codepage.h"
+#include "pc/memory.h"
 
 unsigned char CharacterAt(int column, int row) { return TextScreen()[2 * ((row - 1) * 80 + column - 1)]; }
 

@@ -1,6 +1,6 @@
-#include "platform/keyboard.h"
-#include "platform/exits.h"
-#include "platform/host.h"
+#include "pc/keyboard.h"
+#include "pc/exits.h"
+#include "pc/host.h"
 
 bool CtrlBreakPending;
 

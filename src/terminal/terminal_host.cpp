@@ -7,13 +7,13 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-#include "platform/host.h"
-#include "platform/interrupts.h"
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
-#include "platform/memory.h"
-#include "platform/mirror.h"
-#include "platform/mouse_driver.h"
+#include "pc/host.h"
+#include "pc/interrupts.h"
+#include "terminal/key_decoder.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "terminal/mirror.h"
+#include "pc/mouse_driver.h"
 
 HostKind InputKind = HostKind::None;
 bool ScreenShown;

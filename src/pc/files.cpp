@@ -1,11 +1,11 @@
-#include "platform/files.h"
+#include "pc/files.h"
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "platform/codepage.h"
+#include "pc/codepage.h"
 
 uint16_t LastIoResult;
 std::string IoFailureReason;

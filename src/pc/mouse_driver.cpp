@@ -1,7 +1,7 @@
-#include "platform/mouse_driver.h"
+#include "pc/mouse_driver.h"
 #include <algorithm>
 #include <deque>
-#include "platform/host.h"
+#include "pc/host.h"
 
 uint16_t PointerX, PointerY;
 uint8_t ButtonState;

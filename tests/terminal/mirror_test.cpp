@@ -9,10 +9,10 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "platform/codepage.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/mirror.h"
+#include "pc/codepage.h"
+#include "pc/machine.h"
+#include "pc/memory.h"
+#include "terminal/mirror.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "platform/video_bios.h"
-#include "platform/memory.h"
+#include "pc/video_bios.h"
+#include "pc/memory.h"
 
 void VideoBios(RegisterRecord& regs) {
     if (HighByte(regs.ax) != 2 || HighByte(regs.bx) != 0) return;  // only page 0 is shown

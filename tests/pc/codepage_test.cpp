@@ -5,7 +5,7 @@
 #include <iconv.h>
 #include <set>
 #include <string>
-#include "platform/codepage.h"
+#include "pc/codepage.h"
 
 namespace {
 

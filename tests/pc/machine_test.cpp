@@ -2,17 +2,17 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/exits.h"
-#include "platform/files.h"
-#include "platform/heap.h"
-#include "platform/host.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/mouse_driver.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/exits.h"
+#include "pc/files.h"
+#include "pc/heap.h"
+#include "pc/host.h"
+#include "pc/interrupts.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/memory.h"
+#include "pc/mouse_driver.h"
 #include "support/screen.h"
 
 class MachineTest : public testing::Test {

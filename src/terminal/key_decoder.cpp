@@ -1,11 +1,11 @@
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-#include "platform/codepage.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
+#include "pc/codepage.h"
+#include "pc/keyboard.h"
+#include "pc/mouse_driver.h"
 
 // How the decoder reads the bytes of a sequence, in one rule: a sequence ends at its last byte,
 // or just before the first byte that cannot continue it. That byte is not part of the broken

@@ -1,4 +1,4 @@
-#include "platform/codepage.h"
+#include "pc/codepage.h"
 
 // What each code shows on a PC text screen. The control codes 1..31 and 127 show their glyphs,
 // as video memory has no controls. 0 shows as a blank and is a space here; 255 is the code

@@ -1,9 +1,9 @@
-#include "platform/interrupts.h"
-#include "platform/dos.h"
-#include "platform/exits.h"
-#include "platform/memory.h"
-#include "platform/mouse_driver.h"
-#include "platform/video_bios.h"
+#include "pc/interrupts.h"
+#include "pc/dos.h"
+#include "pc/exits.h"
+#include "pc/memory.h"
+#include "pc/mouse_driver.h"
+#include "pc/video_bios.h"
 
 RegisterRecord InterruptRegisters;
 

@@ -1,7 +1,7 @@
-#include "platform/heap.h"
+#include "pc/heap.h"
 #include <iterator>
 #include <map>
-#include "platform/exits.h"
+#include "pc/exits.h"
 
 uint32_t HeapStart = DefaultHeapStart;
 uint32_t HeapEnd = DefaultHeapEnd;

@@ -1,9 +1,9 @@
-#include "platform/console.h"
-#include "platform/exits.h"
-#include "platform/files.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/memory.h"
+#include "pc/console.h"
+#include "pc/exits.h"
+#include "pc/files.h"
+#include "pc/interrupts.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
 
 TextWindow ActiveWindow;
 uint8_t CurrentAttribute;

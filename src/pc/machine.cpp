@@ -1,15 +1,15 @@
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include <cstring>
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/heap.h"
-#include "platform/host.h"
-#include "platform/interrupts.h"
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
-#include "platform/memory.h"
-#include "platform/mirror.h"
-#include "platform/mouse_driver.h"
+#include "pc/console.h"
+#include "pc/files.h"
+#include "pc/heap.h"
+#include "pc/host.h"
+#include "pc/interrupts.h"
+#include "terminal/key_decoder.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "terminal/mirror.h"
+#include "pc/mouse_driver.h"
 
 // Every device but the memory, which the process starts with as zeros.
 static void StartDevices() {

@@ -1,4 +1,4 @@
-#include "platform/memory.h"
+#include "pc/memory.h"
 
 uint8_t Memory[MemorySize];
 

@@ -1,12 +1,12 @@
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <vector>
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/mouse_driver.h"
+#include "pc/interrupts.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/mouse_driver.h"
 
 // Esc is written "\033" here: an octal escape stops after three digits, so "\033a" is Esc, 'a'
 // (where "\x1ba" would be one character of value 0x1BA).

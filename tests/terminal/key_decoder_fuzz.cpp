@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
+#include "terminal/key_decoder.h"
+#include "pc/keyboard.h"
+#include "pc/mouse_driver.h"
 
 namespace {
 

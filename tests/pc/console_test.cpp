@@ -1,8 +1,8 @@
-#include "platform/console.h"
+#include "pc/console.h"
 #include <gtest/gtest.h>
-#include "platform/files.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
+#include "pc/files.h"
+#include "pc/machine.h"
+#include "pc/memory.h"
 #include "support/screen.h"
 
 using Rows = std::vector<std::string>;

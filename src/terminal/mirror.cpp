@@ -1,11 +1,11 @@
-#include "platform/mirror.h"
+#include "terminal/mirror.h"
 #include <algorithm>
 #include <cstring>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
-#include "platform/codepage.h"
-#include "platform/memory.h"
+#include "pc/codepage.h"
+#include "pc/memory.h"
 
 // Cells are kept as the terminal shows them: the character in the low byte, the attribute in
 // the high byte. A blank (0, space or 255) keeps only its background, the one thing about it

@@ -1,11 +1,11 @@
-#include "platform/exits.h"
+#include "pc/exits.h"
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
+#include "pc/console.h"
+#include "pc/files.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
 
 void ExitProgram(int code) {
     RestoreTerminal();

@@ -1,4 +1,4 @@
-#include "platform/dos.h"
+#include "pc/dos.h"
 
 void DosServices(RegisterRecord& regs) {
     if (HighByte(regs.ax) != 0x35) return;
