@@ -1,14 +1,11 @@
-// The terminal host: mirrors the emulated text screen to a real terminal and turns its input
-// into keys and mouse events. Without a terminal the input is a byte stream of keys and nothing
-// is drawn; tests run with no host at all, where the input has already ended.
+// What the emulated PC asks of whatever hosts it: a turn while the program polls or waits, the
+// terminal given back before any exit, and two facts about its input and its screen. The host
+// defines these (the terminal host in src/terminal/; a test build may link another), and the
+// build links the PC with the host it chooses. Nothing here knows a terminal exists.
 #pragma once
 
-enum class HostKind { None, Stream, Terminal };
+extern bool ScreenShown;  // the text page is shown to the user: machine messages go on it
+extern bool InputEnded;   // no more keys will come: every key read is Esc
 
-extern HostKind InputKind;    // where keys come from
-extern bool ScreenShown;      // standard output is the terminal the screen is mirrored to
-extern bool InputEnded;       // no more keys will come: every key read is Esc
-
-void StartHost();             // decide the host's kind and take the terminal when there is one
-void HostTurn(bool waiting);  // mirror, then take in input; waiting: the program has nothing to do
-void RestoreTerminal();       // last mirror, then the terminal as we found it; once only
+void HostTurn(bool waiting);  // show the screen, then take in input; waiting: nothing else to do
+void RestoreTerminal();       // before any exit: the last screen, then the host as it was found

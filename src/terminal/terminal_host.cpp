@@ -9,11 +9,12 @@
 #include <unistd.h>
 #include "pc/host.h"
 #include "pc/interrupts.h"
-#include "terminal/key_decoder.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
-#include "terminal/mirror.h"
 #include "pc/mouse_driver.h"
+#include "terminal/key_decoder.h"
+#include "terminal/mirror.h"
+#include "terminal/terminal_host.h"
 
 HostKind InputKind = HostKind::None;
 bool ScreenShown;
@@ -101,6 +102,14 @@ static void TakeScreen() {
     if (MouseTracking) start += "\x1b[?1003h\x1b[?1006h";
     WriteScreen(start);
     TakeTerminalSize();
+}
+
+void ResetHost() {
+    ResetDecoder();
+    ForgetMirror(ScreenRows, ScreenColumns);
+    InputKind = HostKind::None;
+    ScreenShown = false;
+    InputEnded = true;
 }
 
 void StartHost() {

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-#include "terminal/key_decoder.h"
 #include "pc/keyboard.h"
 #include "pc/mouse_driver.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

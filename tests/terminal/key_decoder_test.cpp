@@ -7,6 +7,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/mouse_driver.h"
+#include "terminal/terminal_host.h"
 
 // Esc is written "\033" here: an octal escape stops after three digits, so "\033a" is Esc, 'a'
 // (where "\x1ba" would be one character of value 0x1BA).
@@ -170,7 +171,7 @@ const KeyCase KeyCases[] = {
 };
 
 class KeyDecodeTest : public testing::TestWithParam<KeyCase> {
-    void SetUp() override { ResetMachine(); }  // module state is global: start clean
+    void SetUp() override { ResetMachine(); ResetHost(); }  // module state is global: start clean
 };
 
 // Decodes the pieces, settles what waits, and gives the key codes.
@@ -193,6 +194,7 @@ TEST_P(KeyDecodeTest, GivesTheSameCodesSplitAnywhere) {
     for (size_t split = 1; split < c.bytes.size(); ++split) {
         SCOPED_TRACE("split after byte " + std::to_string(split));
         ResetMachine();
+        ResetHost();
         EXPECT_EQ(CodesOf(c, {c.bytes.substr(0, split), c.bytes.substr(split)}), c.codes);
     }
 }
@@ -201,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, KeyDecodeTest, testing::ValuesIn(KeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class KeyDecoderTest : public testing::Test {
-    void SetUp() override { ResetMachine(); }
+    void SetUp() override { ResetMachine(); ResetHost(); }
 };
 
 TEST_F(KeyDecoderTest, EscWaitsUntilIdleAndIsAPrefixUntilThen) {
@@ -229,7 +231,7 @@ const BreakCase BreakCases[] = {
 };
 
 class CtrlBreakTest : public testing::TestWithParam<BreakCase> {
-    void SetUp() override { ResetMachine(); }
+    void SetUp() override { ResetMachine(); ResetHost(); }
 };
 
 TEST_P(CtrlBreakTest, RaisesCtrlBreakAndPutsNoKey) {
@@ -304,7 +306,7 @@ const MouseCase MouseCases[] = {
 };
 
 class MouseReportTest : public testing::TestWithParam<MouseCase> {
-    void SetUp() override { ResetMachine(); }  // the mouse driver is installed and centred
+    void SetUp() override { ResetMachine(); ResetHost(); }  // the mouse driver is installed and centred
 };
 
 // Reads until no event is left, keeping the last read of each run with the same buttons:
@@ -329,6 +331,7 @@ TEST_P(MouseReportTest, GivesTheSameReadsSplitAnywhere) {
     for (size_t split = 1; split < c.bytes.size(); ++split) {
         SCOPED_TRACE("split after byte " + std::to_string(split));
         ResetMachine();
+        ResetHost();
         Decode(c.bytes.substr(0, split));
         Decode(c.bytes.substr(split));
         EXPECT_EQ(DriverReads(), c.reads);

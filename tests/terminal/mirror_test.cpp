@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "terminal/mirror.h"
+#include "terminal/terminal_host.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void FillVariedPage() {
 
 class MirrorTest : public testing::Test {
 protected:
-    void SetUp() override { ResetMachine(); }  // module state is global: start clean
+    void SetUp() override { ResetMachine(); ResetHost(); }  // module state is global: start clean
     void TearDown() override {
         if (vterm_ != nullptr) vterm_free(vterm_);
     }
