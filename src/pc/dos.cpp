@@ -1,4 +1,5 @@
 #include "pc/dos.h"
+#include "pc/interrupts.h"
 
 void DosServices(RegisterRecord& regs) {
     if (HighByte(regs.ax) != 0x35) return;

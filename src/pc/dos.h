@@ -1,7 +1,7 @@
 // DOS services, interrupt 0x21. Function 0x35 reads an interrupt vector: AL the vector,
 // returned in ES:BX. That is how a program finds out whether a mouse driver is installed.
 #pragma once
-#include "pc/interrupts.h"
+#include "pc/registers.h"
 
 void DosServices(RegisterRecord& regs);
 

@@ -3,8 +3,11 @@
 #pragma once
 #include <cstdint>
 
-constexpr int CtrlBreakExitCode = 255;
-constexpr uint8_t HeapExhaustedError = 203;
+// Run-time errors, each the exit code of its way out. A file step's failure ends with its DOS
+// error code (CheckIo: 2..5, 100, 101; see files.h); the machine's own faults have these.
+constexpr uint8_t HeapExhaustedError = 203;       // no free block for GetHeapBlock
+constexpr uint8_t UnhandledInterruptError = 250;  // ours: a vector leads to no handler and no return
+constexpr int CtrlBreakExitCode = 255;            // Ctrl-Break, after "^C"
 
 [[noreturn]] void ExitProgram(int code);  // the screen is left as it is
 

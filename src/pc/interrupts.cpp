@@ -11,9 +11,6 @@ RegisterRecord InterruptRegisters;
 // first instruction would be (here: STI).
 constexpr uint8_t HandlerFirstByte = 0xFB;
 
-uint8_t HighByte(uint16_t word) { return uint8_t(word >> 8); }
-uint8_t LowByte(uint16_t word) { return uint8_t(word); }
-
 void SetVector(uint8_t n, uint16_t segment, uint16_t offset) {
     WriteWord(4u * n, offset);
     WriteWord(4u * n + 2, segment);

@@ -4,10 +4,7 @@
 // return (0xCF), or nothing. What a vector holds is the whole truth about what is installed.
 #pragma once
 #include <cstdint>
-
-struct RegisterRecord {
-    uint16_t ax, bx, cx, dx, bp, si, di, ds, es, flags;
-};
+#include "pc/registers.h"
 
 extern RegisterRecord InterruptRegisters;  // the record every caller loads before CallInterrupt
 
@@ -17,10 +14,6 @@ constexpr uint32_t DosEntry = 0x00C00;           // 00C0:0000, inside the DOS ke
 constexpr uint32_t MouseDriverEntry = 0x08000;   // 0800:0000, a resident driver in low memory
 constexpr uint32_t BareReturnEntry = 0xFFF53;    // F000:FF53, a lone interrupt return
 constexpr uint8_t InterruptReturnOpcode = 0xCF;
-constexpr uint8_t UnhandledInterruptError = 216;  // run-time error for a vector with no handler
-
-uint8_t HighByte(uint16_t word);
-uint8_t LowByte(uint16_t word);
 
 // Vector n as a far pointer (segment, offset) stored in the table at 0000:4n.
 void SetVector(uint8_t n, uint16_t segment, uint16_t offset);
@@ -30,5 +23,5 @@ void InstallInterruptHandlers(bool mouse_driver);  // the table and the code byt
 
 // Raises interrupt n: runs the code vector n points at with regs, and leaves the results in
 // regs. A vector that leads to none of our handlers and to no bare return ends the program
-// through RunErrorExit(UnhandledInterruptError).
+// through RunErrorExit(UnhandledInterruptError) (exits.h).
 void CallInterrupt(uint8_t n, RegisterRecord& regs);

@@ -4,7 +4,7 @@
 // the release that followed it.
 #pragma once
 #include <cstdint>
-#include "pc/interrupts.h"
+#include "pc/registers.h"
 
 constexpr uint16_t PointerMaxX = 639;
 constexpr uint16_t PointerMaxY = 199;

@@ -141,7 +141,7 @@ TEST_F(MachineDeathTest, VectorWithoutHandlerIsARunTimeError) {
             RegisterRecord regs {};
             CallInterrupt(0x16, regs);
         },
-        testing::ExitedWithCode(UnhandledInterruptError), "^Runtime error 216 at CallInterrupt");
+        testing::ExitedWithCode(UnhandledInterruptError), "^Runtime error 250 at CallInterrupt");
 }
 
 TEST_F(MachineDeathTest, CtrlBreakShowsCaretCOnTheScreen) {
