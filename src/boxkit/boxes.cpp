@@ -90,7 +90,7 @@ void ShowBox(int16_t x, int16_t y) {
     ParkCursor();
 }
 
-uint16_t VideoSegment() { return VideoModeByte() == 7 ? MonoTextSegment : ColourTextSegment; }
+uint16_t VideoSegment() { return TextPageSegment(); }
 
 void PushScreen() {
     if (SaveDepth < ScreenStackLimit) {

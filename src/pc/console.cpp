@@ -18,10 +18,10 @@ void StartConsole() {
 }
 
 // The hardware cursor, counted from 0 on the whole screen, as the video BIOS keeps it.
-static int CursorX() { return Memory[CursorPositionAddress]; }
-static int CursorY() { return Memory[CursorPositionAddress + 1]; }
+static int CursorX() { return CursorColumnByte(); }
+static int CursorY() { return CursorRowByte(); }
 
-static uint8_t* CellAt(int x, int y) { return TextScreen() + 2 * (y * ScreenColumns + x); }
+static uint8_t* CellAt(int x, int y) { return TextCell(x, y); }
 
 static void BlankRow(int y) {
     for (int x = ActiveWindow.x1 - 1; x < ActiveWindow.x2; ++x) {

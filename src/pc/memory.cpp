@@ -12,7 +12,11 @@ void WriteWord(uint32_t address, uint16_t value) {
 }
 
 uint8_t& VideoModeByte() { return Memory[VideoModeAddress]; }
+uint8_t& CursorColumnByte() { return Memory[CursorPositionAddress]; }
+uint8_t& CursorRowByte() { return Memory[CursorPositionAddress + 1]; }
 
 uint16_t TextPageSegment() { return VideoModeByte() == 7 ? MonoTextSegment : ColourTextSegment; }
 
 uint8_t* TextScreen() { return &Memory[LinearAddress(TextPageSegment(), 0)]; }
+
+uint8_t* TextCell(int column, int row) { return TextScreen() + 2 * (row * ScreenColumns + column); }

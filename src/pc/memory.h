@@ -25,5 +25,8 @@ uint16_t ReadWord(uint32_t address);  // little-endian, as the processor stores 
 void WriteWord(uint32_t address, uint16_t value);
 
 uint8_t& VideoModeByte();     // the BIOS video-mode byte at 0040:0049
+uint8_t& CursorColumnByte();  // the BIOS cursor of page 0 at 0040:0050, counted from 0
+uint8_t& CursorRowByte();     // beside it at 0040:0051
 uint16_t TextPageSegment();   // 0xB000 in mode 7, else 0xB800
 uint8_t* TextScreen();        // the 2000 cells (character, attribute) of the current text page
+uint8_t* TextCell(int column, int row);  // one of them, counted from 0: [0] character, [1] attribute

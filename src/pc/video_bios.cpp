@@ -3,6 +3,6 @@
 
 void VideoBios(RegisterRecord& regs) {
     if (HighByte(regs.ax) != 2 || HighByte(regs.bx) != 0) return;  // only page 0 is shown
-    Memory[CursorPositionAddress] = LowByte(regs.dx);
-    Memory[CursorPositionAddress + 1] = HighByte(regs.dx);
+    CursorColumnByte() = LowByte(regs.dx);
+    CursorRowByte() = HighByte(regs.dx);
 }

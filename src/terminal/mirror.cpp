@@ -47,7 +47,7 @@ void ForgetMirror(int rows, int columns) {
 
 static bool IsBlank(uint8_t character) { return character == 0 || character == ' ' || character == 0xFF; }
 
-static const uint8_t* PageCell(int row, int column) { return TextScreen() + (row * ScreenColumns + column) * 2; }
+static const uint8_t* PageCell(int row, int column) { return TextCell(column, row); }
 
 static uint16_t ShownCell(int row, int column) {
     const uint8_t* cell = PageCell(row, column);
@@ -170,8 +170,8 @@ static int WriteCell(std::string& out, int row, int column) {
 }
 
 static bool HardwareCursorShown(int& row, int& column) {
-    column = Memory[CursorPositionAddress];
-    row = Memory[CursorPositionAddress + 1];
+    column = CursorColumnByte();
+    row = CursorRowByte();
     return row < ShownRows && column < ShownColumns;
 }
 

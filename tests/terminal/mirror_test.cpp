@@ -24,7 +24,7 @@ const char HostStart[] = "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";  // what the host write
 const char TerminalOwnPen[] = "\x1b[1;4;7;33;45m";
 
 void PutCell(int row, int column, uint8_t character, uint8_t attribute) {
-    uint8_t* cell = TextScreen() + (row * ScreenColumns + column) * 2;
+    uint8_t* cell = TextCell(column, row);
     cell[0] = character;
     cell[1] = attribute;
 }
@@ -34,8 +34,8 @@ void PutText(int row, int column, const std::string& text, uint8_t attribute) {
 }
 
 void SetHardwareCursorAt(int row, int column) {
-    Memory[CursorPositionAddress] = uint8_t(column);
-    Memory[CursorPositionAddress + 1] = uint8_t(row);
+    CursorColumnByte() = uint8_t(column);
+    CursorRowByte() = uint8_t(row);
 }
 
 // The palette index a terminal shows for a PC colour: the PC counts blue as bit 0 and red as
@@ -121,7 +121,7 @@ protected:
     }
 
     std::string CellFault(int row, int column) const {
-        const uint8_t* page = TextScreen() + (row * ScreenColumns + column) * 2;
+        const uint8_t* page = TextCell(column, row);
         VTermScreenCell cell = CellAt(row, column);
         bool blank = IsBlankCode(page[0]);
         uint32_t glyph = blank ? ' ' : UnicodeOfCp437[page[0]];
@@ -142,7 +142,7 @@ protected:
     }
 
     testing::AssertionResult CursorFault() const {
-        int column = Memory[CursorPositionAddress], row = Memory[CursorPositionAddress + 1];
+        int column = CursorColumnByte(), row = CursorRowByte();
         bool shown = row < std::min(rows_, ScreenRows) && column < std::min(columns_, ScreenColumns);
         if (cursor_visible_ != shown) {
             return testing::AssertionFailure() << "cursor " << (shown ? "hidden" : "shown") << " at row " << row
@@ -233,7 +233,7 @@ TEST_P(MirrorSizeTest, ChainOfSmallChangesStaysInStep) {
             case 0: PutCell(row, column, uint8_t(below(256)), attribute); break;
             case 1: for (int i = 0; i < length; ++i) PutCell(row, column + i, uint8_t(32 + below(95)), attribute); break;
             case 2: for (int i = 0; i < length; ++i) PutCell(row, column + i, Blanks[below(3)], attribute); break;
-            case 3: for (int i = 0; i < length; ++i) TextScreen()[(row * ScreenColumns + column + i) * 2 + 1] = attribute; break;
+            case 3: for (int i = 0; i < length; ++i) TextCell(column + i, row)[1] = attribute; break;
             default: SetHardwareCursorAt(below(8) == 0 ? 25 + below(231) : row, below(16) == 0 ? 80 + below(176) : column);
             }
         }
@@ -315,7 +315,7 @@ void DrawBox(int top, int left, int width, const std::vector<std::string>& lines
     PutCell(bottom, right, 0xBC, attribute);
     for (int row = top + 1; row <= bottom + 1; ++row) {
         for (int column = row > bottom ? left + 2 : right + 1; column <= right + 2; ++column) {
-            TextScreen()[(row * ScreenColumns + column) * 2 + 1] = 0x08;
+            TextCell(column, row)[1] = 0x08;
         }
     }
 }
