@@ -8,10 +8,10 @@
 #include "pc/heap.h"
 #include "pc/memory.h"
 
-uint8_t BoxFg = 15;
-uint8_t BoxBg = 2;
-uint8_t ShadowColor = 0;
-uint8_t FrameFg = 0;
+uint8_t BoxFg = White;
+uint8_t BoxBg = Green;
+uint8_t ShadowColor = Black;
+uint8_t FrameFg = Black;
 uint8_t SaveDepth;
 uint32_t ScreenStack[ScreenStackLimit + 1];
 

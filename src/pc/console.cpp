@@ -14,7 +14,7 @@ void StartConsole() {
     uint8_t mode = VideoModeByte();
     if (mode > 3 && mode != 7) VideoModeByte() = 3;
     ActiveWindow = WholeScreen;
-    CurrentAttribute = 0x07;
+    CurrentAttribute = uint8_t(Black << 4 | LightGray);
 }
 
 // The hardware cursor, counted from 0 on the whole screen, as the video BIOS keeps it.

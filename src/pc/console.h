@@ -9,6 +9,11 @@ struct TextWindow {
     int x1, y1, x2, y2;  // screen columns and rows of the corners, 1-based and inclusive
 };
 
+// The PC's sixteen text colours; the first eight are also the backgrounds.
+constexpr uint8_t Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Magenta = 5, Brown = 6,
+    LightGray = 7, DarkGray = 8, LightBlue = 9, LightGreen = 10, LightCyan = 11, LightRed = 12,
+    LightMagenta = 13, Yellow = 14, White = 15;
+
 extern TextWindow ActiveWindow;     // where output goes; the whole screen at start-up
 extern uint8_t CurrentAttribute;    // bits 0-3 text colour, 4-6 background, 7 blink
 

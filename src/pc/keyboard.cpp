@@ -54,7 +54,7 @@ uint8_t ReadKeyCode() {
             HeldScanCode = event.scan_code;
             return event.character;
         }
-        if (InputEnded) return 27;
+        if (InputEnded) return EscKey;
         HostTurn(true);
     }
 }

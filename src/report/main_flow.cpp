@@ -5,6 +5,7 @@
 #include "boxkit/input.h"
 #include "pc/console.h"
 #include "pc/exits.h"
+#include "pc/keyboard.h"
 #include "report/pcx_report.h"
 
 static const char* const TitleLines[] = {
@@ -39,7 +40,7 @@ static void AskForPicture() {
 
 static void ShowReport(const PcxHeader& header) {
     StoreLine(BoxLines[1], HintText);
-    SetTextBackground(5);
+    SetTextBackground(Magenta);
     ClearWindow();
     ShowBox(-1, 20);
     BuildReportLines(header, ReportName, BoxLines);
@@ -51,7 +52,7 @@ static void ShowReport(const PcxHeader& header) {
 void RunMainFlow() {
     CenterText = true;
     AskForPicture();
-    if (LastKey == 27 || InputText.empty()) ExitProgram(0);
+    if (LastKey == EscKey || InputText.empty()) ExitProgram(0);
     InputText = CompleteName(InputText);
     SourceName = InputText;
     PcxHeader header;
@@ -59,8 +60,8 @@ void RunMainFlow() {
     ReportName = MakeReportName(SourceName);
     WriteFailed = CreateReport(ReportName);
     ShowReport(header);
-    SetTextBackground(0);
-    SetTextColor(7);
+    SetTextBackground(Black);
+    SetTextColor(LightGray);
     ClearWindow();
     ConsoleWrite(" ");
     ExitProgram(0);

@@ -181,8 +181,8 @@ static uint8_t AltScanCode(uint8_t byte) {
 }
 
 static uint8_t TypedCharacter(uint8_t byte) {
-    if (byte == '\n') return '\r';  // Enter, whichever of the two the terminal sends
-    if (byte == 0x7F) return '\b';  // Backspace, likewise
+    if (byte == '\n') return EnterKey;  // whichever of the two the terminal sends
+    if (byte == 0x7F) return BackspaceKey;  // likewise
     return byte;
 }
 
@@ -408,7 +408,7 @@ void DecodeInput(const uint8_t* bytes, size_t count) {
 bool DecoderWaiting() { return Decoding != Stage::Ground; }
 
 void DecodeIdle() {
-    if (Decoding == Stage::Escape) PutKeyEvent(AltPrefix ? 0 : Esc, AltPrefix ? AltEscScanCode : 0);
+    if (Decoding == Stage::Escape) PutKeyEvent(AltPrefix ? 0 : EscKey, AltPrefix ? AltEscScanCode : 0);
     Decoding = Stage::Ground;
 }
 

@@ -10,7 +10,7 @@
 void DecodeInput(const uint8_t* bytes, size_t count);
 
 bool DecoderWaiting();  // the bytes so far are the start of a sequence: more may follow
-// No byte followed in time, or the input ended: a lone Esc is the Esc key (27), Esc Esc is
+// No byte followed in time, or the input ended: a lone Esc is EscKey, Esc Esc is
 // Alt-Esc (0, 1), and whatever else was begun is dropped.
 void DecodeIdle();
 void ResetDecoder();    // nothing pending, no mouse reference cell
