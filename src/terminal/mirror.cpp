@@ -67,27 +67,44 @@ static void AddCode(std::string& codes, int code) {
 static int ForegroundCode(int colour) { return (colour < 8 ? 30 : 90) + AnsiOfPcColor[colour & 7]; }
 static int BackgroundCode(int colour) { return 40 + AnsiOfPcColor[colour]; }
 
-// Sets the pen for an attribute: all of it, or for a blank only its background. Sends only
-// what differs, or starts from SGR 0 when that is shorter or the pen is unknown.
+static Pen PenOf(uint8_t attribute) { return {attribute & 15, attribute >> 4 & 7, (attribute & 0x80) != 0}; }
+
+// The SGR codes that set the pen from nothing: SGR 0, then what differs from the terminal's own
+// pen. A blank shows only its background, so for a blank that is all they set.
+static std::string FullPenCodes(const Pen& want, bool blank) {
+    std::string codes = "0";
+    if (!blank) AddCode(codes, ForegroundCode(want.foreground));
+    AddCode(codes, BackgroundCode(want.background));
+    if (!blank && want.blink) AddCode(codes, 5);
+    return codes;
+}
+
+// The SGR codes that change the known pen into want, no more; "" when it shows the same.
+static std::string PenChangeCodes(const Pen& want, bool blank) {
+    std::string codes;
+    if (!blank && want.foreground != TerminalPen.foreground) AddCode(codes, ForegroundCode(want.foreground));
+    if (want.background != TerminalPen.background) AddCode(codes, BackgroundCode(want.background));
+    if (!blank && want.blink != TerminalPen.blink) AddCode(codes, want.blink ? 5 : 25);
+    return codes;
+}
+
+// The pen after the codes for a cell: a blank's text colour and blink were not sent, so the
+// pen keeps its own, or the terminal's default when the codes began with SGR 0.
+static Pen PenAfter(const Pen& want, bool blank, bool reset) {
+    if (!blank) return want;
+    return {reset ? DefaultColour : TerminalPen.foreground, want.background, !reset && TerminalPen.blink};
+}
+
+// Sets the pen for an attribute (a blank: its background) with the shorter of the changes
+// and a fresh start from SGR 0; only a fresh start while the pen is unknown.
 static void SetPen(std::string& out, uint8_t attribute, bool blank) {
-    Pen want {attribute & 15, attribute >> 4 & 7, (attribute & 0x80) != 0};
-    std::string fresh = "0", changes;
-    if (!blank) AddCode(fresh, ForegroundCode(want.foreground));
-    AddCode(fresh, BackgroundCode(want.background));
-    if (!blank && want.blink) AddCode(fresh, 5);
-    if (PenKnown) {
-        if (!blank && want.foreground != TerminalPen.foreground) AddCode(changes, ForegroundCode(want.foreground));
-        if (want.background != TerminalPen.background) AddCode(changes, BackgroundCode(want.background));
-        if (!blank && want.blink != TerminalPen.blink) AddCode(changes, want.blink ? 5 : 25);
-        if (changes.empty()) return;
-    }
+    Pen want = PenOf(attribute);
+    std::string changes = PenKnown ? PenChangeCodes(want, blank) : "";
+    if (PenKnown && changes.empty()) return;
+    std::string fresh = FullPenCodes(want, blank);
     bool reset = !PenKnown || fresh.size() < changes.size();
     out += "\x1b[" + (reset ? fresh : changes) + "m";
-    if (blank) {
-        want.foreground = reset ? DefaultColour : TerminalPen.foreground;
-        want.blink = !reset && TerminalPen.blink;
-    }
-    TerminalPen = want;
+    TerminalPen = PenAfter(want, blank, reset);
     PenKnown = true;
 }
 
@@ -148,7 +165,7 @@ static bool GapBytes(int row, int column, std::string& bytes) {
     return true;
 }
 
-static void MoveCursor(std::string& out, int row, int column) {
+static void MoveTerminalCursor(std::string& out, int row, int column) {
     if (TerminalCursor.known && TerminalCursor.row == row && TerminalCursor.column == column) return;
     std::string move = MoveCode(TerminalCursor, row, column), gap;
     out += GapBytes(row, column, gap) && gap.size() <= move.size() ? gap : move;
@@ -161,7 +178,7 @@ static int ColumnAfter(int column) { return std::min(column + 1, TerminalColumns
 
 static int WriteCell(std::string& out, int row, int column) {
     uint16_t cell = ShownCell(row, column);
-    MoveCursor(out, row, column);
+    MoveTerminalCursor(out, row, column);
     SetPen(out, cell);
     AppendGlyph(out, cell);
     SentCells[row][column] = cell;
@@ -196,7 +213,7 @@ static int EraseRun(std::string& out, int row, int column) {
     int last = end - 1;
     while (!Changed(row, last)) --last;
     int count = last - column + 1;
-    MoveCursor(out, row, column);
+    MoveTerminalCursor(out, row, column);
     SetPen(out, blank);
     std::string erase = end == TerminalColumns ? "\x1b[K" : Sequence(count, 'X');
     CursorPlace after_spaces {true, row, ColumnAfter(last)};
@@ -252,7 +269,7 @@ static void PlaceCursor(std::string& out) {
     int row = 0, column = 0;
     bool shown = HardwareCursorShown(row, column);
     if (shown) {
-        MoveCursor(out, row, column);
+        MoveTerminalCursor(out, row, column);
         uint8_t attribute = PageCell(row, column)[1];
         if (!PenKnown || (attribute >> 4 & 7) != TerminalPen.background) SetPen(out, attribute, false);
     }
