@@ -34,7 +34,7 @@ bool KeyAvailable() {
     return ScanCodeHeld || KeyCount > 0;
 }
 
-static KeyEvent TakeKeyEvent() {
+static KeyEvent PopKeyEvent() {
     KeyEvent event = KeyBuffer[KeyHead];
     KeyHead = (KeyHead + 1) % KeyBufferSize;
     --KeyCount;
@@ -49,7 +49,7 @@ uint8_t ReadKeyCode() {
             return HeldScanCode;
         }
         if (KeyCount > 0) {
-            KeyEvent event = TakeKeyEvent();
+            KeyEvent event = PopKeyEvent();
             ScanCodeHeld = event.character == 0;
             HeldScanCode = event.scan_code;
             return event.character;

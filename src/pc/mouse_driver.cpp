@@ -34,7 +34,7 @@ static uint16_t MovedClamped(uint16_t position, int delta, uint16_t maximum) {
     return uint16_t(std::clamp(position + delta, 0, int(maximum)));
 }
 
-static void TakeMouseEvent() {
+static void ApplyNextMouseEvent() {
     if (PendingEvents.empty()) return;
     MouseEvent event = PendingEvents.front();
     PendingEvents.pop_front();
@@ -50,7 +50,7 @@ void MouseDriver(RegisterRecord& regs) {
         return;
     case 3:
         HostTurn(false);
-        TakeMouseEvent();
+        ApplyNextMouseEvent();
         regs.bx = ButtonState;
         regs.cx = PointerX;
         regs.dx = PointerY;

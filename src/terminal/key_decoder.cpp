@@ -1,6 +1,6 @@
 #include "terminal/key_decoder.h"
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 #include "pc/codepage.h"
@@ -163,10 +163,26 @@ static uint8_t ScanCodeWith(const PcKey& key, uint8_t modifiers) {
     return key.plain;
 }
 
+// Whether a table entry spells a sequence taken apart: Esc, the introducer ("[", "O", or the
+// Linux console's "[["), the number unless it is 0, and the final byte.
+static bool Spells(std::string_view bytes, std::string_view introducer, int number, char final) {
+    if (!bytes.starts_with(char(Esc))) return false;
+    bytes.remove_prefix(1);
+    if (!bytes.starts_with(introducer)) return false;
+    bytes.remove_prefix(introducer.size());
+    if (number != 0) {
+        int spelled = 0;
+        auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), spelled);
+        if (error != std::errc() || spelled != number) return false;
+        bytes.remove_prefix(size_t(end - bytes.data()));
+    }
+    return bytes.size() == 1 && bytes[0] == final;
+}
+
 // A sequence without its modifiers, as KeySequences spells it; an unknown one is dropped.
-static void PutTableKey(const char* bytes, uint8_t modifiers) {
+static void PutTableKey(std::string_view introducer, int number, char final, uint8_t modifiers) {
     for (const KeySequence& sequence : KeySequences) {
-        if (std::strcmp(sequence.bytes, bytes) != 0) continue;
+        if (!Spells(sequence.bytes, introducer, number, final)) continue;
         PutKeyEvent(0, ScanCodeWith(sequence.key, uint8_t(modifiers | sequence.modifiers)));
         return;
     }
@@ -254,7 +270,7 @@ static void DecodeEscape(uint8_t byte) {
     // else the space bar, which has no Alt code: dropped with its Esc
 }
 
-static void TakeParameterByte(uint8_t byte) {
+static void AddParameterByte(uint8_t byte) {
     if (ParameterCount == 0) ParameterCount = 1;
     if (byte == ':') {
         Malformed = true;  // sub-parameters: no key has them
@@ -267,14 +283,14 @@ static void TakeParameterByte(uint8_t byte) {
     }
 }
 
-static void TakeMarker(uint8_t byte) {
+static void NoteMarker(uint8_t byte) {
     if (ParameterCount == 0 && Marker == 0) Marker = char(byte);
     else Malformed = true;
 }
 
 // xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4. Above 8 Meta is held, which the
 // PC lacks, so the key is dropped.
-static bool TakeModifierParameter(int parameter, uint8_t& modifiers) {
+static bool AddModifiers(int parameter, uint8_t& modifiers) {
     if (parameter > 8) return false;
     if (parameter >= 2) modifiers |= uint8_t(parameter - 1);
     return true;
@@ -294,15 +310,10 @@ static void PutSequenceKey(uint8_t final) {
     bool numbered = std::strchr("~$^@", final) != nullptr;
     int number = Parameters[0];
     if (ParameterCount > 2 || (numbered ? number == 0 : number > 1)) return;
-    if (ParameterCount == 2 && !TakeModifierParameter(Parameters[1], modifiers)) return;
-    char bytes[16];
-    if (numbered) {
-        modifiers |= RxvtModifiers(final);
-        std::snprintf(bytes, sizeof bytes, "\x1b%c%d~", Introducer, number);
-    } else {
-        std::snprintf(bytes, sizeof bytes, "\x1b%c%c", Introducer, final);
-    }
-    PutTableKey(bytes, modifiers);
+    if (ParameterCount == 2 && !AddModifiers(Parameters[1], modifiers)) return;
+    if (numbered) modifiers |= RxvtModifiers(final);
+    std::string_view introducer(&Introducer, 1);
+    PutTableKey(introducer, numbered ? number : 0, numbered ? '~' : char(final), modifiers);
 }
 
 static uint8_t ButtonBit(int button_code) {
@@ -314,7 +325,7 @@ static uint8_t ButtonBit(int button_code) {
 // The first report only sets the reference cell: where the pointer is on the terminal says
 // nothing about where the driver has it, so only movements from there on count. Its button
 // change counts all the same, or a click made without first moving the pointer would be lost.
-static void TakeMouseReport(int column, int row, uint8_t buttons) {
+static void QueueMouseReport(int column, int row, uint8_t buttons) {
     if (column < 1 || row < 1) return;  // no cell
     int dx = MouseCellKnown ? CellUnits * (column - MouseColumn) : 0;
     int dy = MouseCellKnown ? CellUnits * (row - MouseRow) : 0;
@@ -330,7 +341,7 @@ static void TakeMouseReport(int column, int row, uint8_t buttons) {
 // b & 32 marks a motion and b & 64 the wheel; b & 4, 8 and 16 are Shift, Meta and Ctrl, which
 // a PC mouse has no use for. A motion changes no button. A wheel report changes no button
 // either, but still moves the reference cell, as it tells where the pointer is.
-static void TakeSgrMouseReport(uint8_t final) {
+static void DecodeSgrMouseReport(uint8_t final) {
     if (ParameterCount != 3 || (final != 'M' && final != 'm')) return;
     int code = Parameters[0];
     uint8_t buttons = MouseButtons;
@@ -338,14 +349,14 @@ static void TakeSgrMouseReport(uint8_t final) {
         uint8_t bit = ButtonBit(code);
         buttons = final == 'm' ? uint8_t(buttons & ~bit) : uint8_t(buttons | bit);
     }
-    TakeMouseReport(Parameters[1], Parameters[2], buttons);
+    QueueMouseReport(Parameters[1], Parameters[2], buttons);
 }
 
 static void FinishControl(uint8_t final) {
     Decoding = Stage::Ground;
     bool bare = ParameterCount == 0 && Marker == 0 && Introducer == '[';
     if (Malformed) return;
-    if (Marker == '<') return TakeSgrMouseReport(final);
+    if (Marker == '<') return DecodeSgrMouseReport(final);
     if (Marker != 0) return;  // a report the host never asked for
     if (bare && final == '[') {
         Decoding = Stage::LinuxFunction;
@@ -360,8 +371,8 @@ static void FinishControl(uint8_t final) {
 // Parameter bytes 0x30..0x3F, intermediate bytes 0x20..0x2F, then a final byte 0x40..0x7E.
 // rxvt's '$' (Shift) is an intermediate byte by that grammar, but ends its key sequences.
 static void DecodeControl(uint8_t byte) {
-    if (byte >= '0' && byte <= ';') return TakeParameterByte(byte);
-    if (byte >= '<' && byte <= '?') return TakeMarker(byte);
+    if (byte >= '0' && byte <= ';') return AddParameterByte(byte);
+    if (byte >= '<' && byte <= '?') return NoteMarker(byte);
     if (byte == '$' || (byte >= 0x40 && byte <= 0x7E)) return FinishControl(byte);
     if (byte >= 0x20 && byte <= 0x2F) {
         Malformed = true;  // intermediate bytes: no key has them
@@ -373,8 +384,7 @@ static void DecodeControl(uint8_t byte) {
 static void DecodeLinuxFunction(uint8_t byte) {
     if (!IsPrintable(byte)) return Break(byte);
     Decoding = Stage::Ground;
-    char bytes[] = {char(Esc), '[', '[', char(byte), 0};
-    PutTableKey(bytes, AltPrefix ? AltHeld : 0);
+    PutTableKey("[[", 0, char(byte), AltPrefix ? AltHeld : 0);
 }
 
 // X10 mouse report, from a terminal without SGR reports: ESC [ M, then b, column and row as
@@ -388,7 +398,7 @@ static void DecodeOldMouse(uint8_t byte) {
     int code = RawMouse[0] - 32;
     uint8_t buttons = MouseButtons;
     if (!(code & (MotionBit | WheelBit))) buttons = (code & 3) == 3 ? 0 : buttons | ButtonBit(code);
-    TakeMouseReport(RawMouse[1] - 32, RawMouse[2] - 32, buttons);
+    QueueMouseReport(RawMouse[1] - 32, RawMouse[2] - 32, buttons);
 }
 
 void DecodeInput(const uint8_t* bytes, size_t count) {
