@@ -117,4 +117,4 @@ void CloseBox() {
     ClearLines();
 }
 
-void ParkCursor() { SetHardwareCursor(1, 25); }
+void ParkCursor() { SetHardwareCursor(1, ScreenRows); }

@@ -13,8 +13,8 @@ void ExitProgram(int code) {
     std::exit(code);
 }
 
-// A PC shows the machine's own messages at the cursor on its screen; when the screen is not
-// the terminal, the message goes to standard output as plain text instead.
+// A PC shows the machine's own messages at the cursor on its screen; when the host shows no
+// screen, the message goes to standard output as plain text instead.
 static void ShowMachineMessage(const std::string& text) {
     if (ScreenShown) {
         WriteMachineMessage(text);

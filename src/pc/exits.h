@@ -1,5 +1,5 @@
 // The ways out of the program: the normal exit, the run-time error exit and Ctrl-Break. Every
-// one of them lets the terminal host restore the terminal before the process ends.
+// one of them lets the host give back what it took (RestoreTerminal) before the process ends.
 #pragma once
 #include <cstdint>
 
@@ -11,8 +11,8 @@ constexpr int CtrlBreakExitCode = 255;            // Ctrl-Break, after "^C"
 
 [[noreturn]] void ExitProgram(int code);  // the screen is left as it is
 
-// "Runtime error NNN at <function> (<file>:<line>)." and CR LF, on the screen when it is the
-// terminal, else on standard output; ends with code. The place is the caller's.
+// "Runtime error NNN at <function> (<file>:<line>)." and CR LF, on the screen when the host
+// shows it, else on standard output; ends with code. The place is the caller's.
 [[noreturn]] void RunErrorExit(uint8_t code, const char* function = __builtin_FUNCTION(),
                                const char* file = __builtin_FILE(), int line = __builtin_LINE());
 

@@ -1,4 +1,4 @@
-// BIOS keyboard: the buffer of key events that the terminal host fills, and the two reads
+// BIOS keyboard: the buffer of key events that the host fills, and the two reads
 // the rest of the program uses. An event is a character code and a scan code; an extended key
 // has character code 0 and is read twice: 0, then its scan code.
 #pragma once

@@ -1,5 +1,5 @@
 // Video BIOS, interrupt 0x10. Only request 2 (set the cursor) does anything: it stores the
-// position of page 0 in the BIOS data area, where the console and the terminal host read it.
+// position of page 0 in the BIOS data area, where the console and the host read it.
 #pragma once
 #include "pc/registers.h"
 
