@@ -23,8 +23,8 @@ void QueueMouseEvent(MouseEvent event) {
 bool MouseEventsPending() { return !PendingEvents.empty(); }
 
 void ResetMouseDriver() {
-    PointerX = 320;
-    PointerY = 100;
+    PointerX = PointerCentreX;
+    PointerY = PointerCentreY;
     ButtonState = 0;
     PointerShown = true;
     PendingEvents.clear();

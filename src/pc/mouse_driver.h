@@ -8,6 +8,8 @@
 
 constexpr uint16_t PointerMaxX = 639;
 constexpr uint16_t PointerMaxY = 199;
+constexpr uint16_t PointerCentreX = 320;  // the screen centre, where the pointer starts
+constexpr uint16_t PointerCentreY = 100;
 constexpr uint8_t LeftButtonBit = 1;
 constexpr uint8_t RightButtonBit = 2;
 
