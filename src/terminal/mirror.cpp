@@ -203,19 +203,20 @@ static size_t CostOfNextMove(const CursorPlace& from, int row, int column) {
     return MoveCode(from, row, column).size();
 }
 
-// A run of changed blanks of one background, from the cell at column on, becomes spaces or
-// an erase in that background (EL when it reaches the terminal's last column, else ECH),
-// whichever costs less with the move that follows. Returns the column after the run.
-static int EraseRun(std::string& out, int row, int column) {
+// The column after the run of blanks like the one at column.
+static int BlankRunEnd(int row, int column) {
     uint16_t blank = ShownCell(row, column);
     int end = column;
     while (end < ShownColumns && ShownCell(row, end) == blank) ++end;
-    int last = end - 1;
-    while (!Changed(row, last)) --last;
-    int count = last - column + 1;
-    MoveTerminalCursor(out, row, column);
-    SetPen(out, blank);
-    std::string erase = end == TerminalColumns ? "\x1b[K" : Sequence(count, 'X');
+    return end;
+}
+
+// Blanks from column first, where the terminal cursor stands, to column last, as spaces or as an erase (EL when the run
+// reaches the terminal's last column, else ECH), whichever costs less with the move that
+// follows.
+static void SendBlanks(std::string& out, int row, int first, int last, bool to_line_end) {
+    int count = last - first + 1;
+    std::string erase = to_line_end ? "\x1b[K" : Sequence(count, 'X');
     CursorPlace after_spaces {true, row, ColumnAfter(last)};
     size_t spaces_cost = size_t(count) + CostOfNextMove(after_spaces, row, last + 1);
     size_t erase_cost = erase.size() + CostOfNextMove(TerminalCursor, row, last + 1);
@@ -225,6 +226,18 @@ static int EraseRun(std::string& out, int row, int column) {
     } else {
         out += erase;
     }
+}
+
+// A run of changed blanks of one background, from the cell at column on, up to its last
+// changed cell, in that background. Returns the column after what it sent.
+static int EraseRun(std::string& out, int row, int column) {
+    uint16_t blank = ShownCell(row, column);
+    int end = BlankRunEnd(row, column);
+    int last = end - 1;
+    while (!Changed(row, last)) --last;
+    MoveTerminalCursor(out, row, column);
+    SetPen(out, blank);
+    SendBlanks(out, row, column, last, end == TerminalColumns);
     std::fill(&SentCells[row][column], &SentCells[row][last + 1], blank);
     return last + 1;
 }
