@@ -281,6 +281,37 @@ TEST_P(MirrorEchoTest, TypedCharacterIsItsGlyphAlone) {
 INSTANTIATE_TEST_SUITE_P(Terminal, MirrorEchoTest, testing::ValuesIn(EchoCases),
                          [](const testing::TestParamInfo<EchoCase>& info) { return info.param.name; });
 
+struct BlankRunCase {
+    const char* name;
+    int column, count;  // the blanked cells of a word that spans columns 60..79 of row 5
+    const char* tail;   // how the mirror sends them, after its move to the first
+};
+const BlankRunCase BlankRunCases[] = {
+    {"ShortAsSpaces", 62, 2, "  "},             // two spaces beat ESC [ 2 X
+    {"LongAsErase", 60, 12, "\x1b[12X"},        // ESC [ 12 X beats twelve spaces
+    {"ToLineEndAsErase", 70, 10, "\x1b[K"},     // reaching the last column: EL, shorter still
+};
+
+void PrintTo(const BlankRunCase& run, std::ostream* out) { *out << run.name; }
+
+class MirrorBlankRunTest : public MirrorTest, public testing::WithParamInterface<BlankRunCase> {};
+
+// Blanking part of a word sends the shorter of spaces and an erase, in the pen already set.
+TEST_P(MirrorBlankRunTest, SendsTheShorterOfSpacesAndAnErase) {
+    const BlankRunCase& run = GetParam();
+    OpenTerminal(25, 80);
+    PutText(5, 60, std::string(20, 'w'), 0x07);
+    SetHardwareCursorAt(25, 0);  // parked: no cursor move after the run
+    Mirror();
+    PutText(5, run.column, std::string(size_t(run.count), ' '), 0x07);
+    std::string bytes = Mirror();
+    EXPECT_TRUE(bytes.ends_with(run.tail)) << testing::PrintToString(bytes);
+    EXPECT_TRUE(ShowsPage());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, MirrorBlankRunTest, testing::ValuesIn(BlankRunCases),
+                         [](const testing::TestParamInfo<BlankRunCase>& info) { return info.param.name; });
+
 // A field of its own colours above a shadow: the frame's last pen is the shadow's, yet the
 // first key typed into the field is echoed as its glyph alone.
 TEST_F(MirrorTest, FirstEchoIntoAFieldOfItsOwnColours) {
