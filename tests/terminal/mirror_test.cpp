@@ -367,6 +367,17 @@ TEST_F(MirrorTest, BlueScreenWithTwoBoxesFirstFrameSize) {
     RecordProperty("first_frame_bytes", int(size));
 }
 
+// A reset host knows nothing of the terminal: its next mirror draws the whole page again.
+TEST_F(MirrorTest, ResetHostForgetsWhatWasSent) {
+    OpenTerminal(25, 80);
+    PutText(0, 0, "page", 0x1E);
+    SetHardwareCursorAt(0, 4);
+    Mirror();
+    ASSERT_EQ(Mirror(), "");
+    ResetHost();
+    EXPECT_NE(Mirror().find("page"), std::string::npos);
+}
+
 // In mode 7 the page lives at B000:0000; the mirror shows that page.
 TEST_F(MirrorTest, MonochromeModeShowsItsOwnPage) {
     OpenTerminal(25, 80);
