@@ -1,7 +1,8 @@
-// Software interrupts: the register record, the vector table as data in memory, and the one
-// call that raises an interrupt. Our BIOS video service, DOS services and mouse driver sit at
-// entry points of their own; a vector holds a far pointer to one of them, to a bare interrupt
-// return (0xCF), or nothing. What a vector holds is the whole truth about what is installed.
+// Software interrupts: the vector table as data in memory, and the one call that raises an
+// interrupt with a register record (registers.h). Our BIOS video service, DOS services and
+// mouse driver sit at entry points of their own; a vector holds a far pointer to one of them,
+// to a bare interrupt return (0xCF), or nothing. What a vector holds is the whole truth about
+// what is installed.
 #pragma once
 #include <cstdint>
 #include "pc/registers.h"
