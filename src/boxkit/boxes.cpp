@@ -3,15 +3,15 @@
 #include <cstring>
 #include <string>
 #include "boxkit/box_lines.h"
-#include "platform/console.h"
-#include "platform/exits.h"
-#include "platform/heap.h"
-#include "platform/memory.h"
+#include "pc/console.h"
+#include "pc/exits.h"
+#include "pc/heap.h"
+#include "pc/memory.h"
 
-uint8_t BoxFg = 15;
-uint8_t BoxBg = 2;
-uint8_t ShadowColor = 0;
-uint8_t FrameFg = 0;
+uint8_t BoxFg = White;
+uint8_t BoxBg = Green;
+uint8_t ShadowColor = Black;
+uint8_t FrameFg = Black;
 uint8_t SaveDepth;
 uint32_t ScreenStack[ScreenStackLimit + 1];
 
@@ -90,7 +90,7 @@ void ShowBox(int16_t x, int16_t y) {
     ParkCursor();
 }
 
-uint16_t VideoSegment() { return VideoModeByte() == 7 ? MonoTextSegment : ColourTextSegment; }
+uint16_t VideoSegment() { return TextPageSegment(); }
 
 void PushScreen() {
     if (SaveDepth < ScreenStackLimit) {
@@ -117,4 +117,4 @@ void CloseBox() {
     ClearLines();
 }
 
-void ParkCursor() { SetHardwareCursor(1, 25); }
+void ParkCursor() { SetHardwareCursor(1, ScreenRows); }

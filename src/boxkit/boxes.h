@@ -22,5 +22,5 @@ void ShowBox(int16_t x, int16_t y);  // a negative coordinate is placed automati
 void CloseBox();                     // the newest saved screen back; BoxLines emptied either way
 void DrawFrame(int16_t x, int16_t y, int16_t w, int16_t h);
 void PushScreen();                   // RunErrorExit(203) when the heap has no block left
-uint16_t VideoSegment();             // the text page's segment: 0xB000 in mode 7, else 0xB800
+uint16_t VideoSegment();             // the text page's segment, TextPageSegment of the PC
 void ParkCursor();                   // the cursor one row below the screen, where nobody sees it

@@ -3,8 +3,9 @@
 #include "boxkit/box_lines.h"
 #include "boxkit/boxes.h"
 #include "boxkit/input.h"
-#include "platform/console.h"
-#include "platform/exits.h"
+#include "pc/console.h"
+#include "pc/exits.h"
+#include "pc/keyboard.h"
 
 std::string InputText;
 std::string SourceName;
@@ -13,15 +14,12 @@ bool WriteFailed;
 uint8_t NormalFg;
 uint8_t NormalBg;
 
-constexpr uint8_t Backspace = 8;
-constexpr uint8_t Enter = 13;
-constexpr uint8_t Escape = 27;
 constexpr int EditLineLimit = 255;  // the longest text one edit holds
 
 static uint8_t EditKey() {
     uint8_t key = ReadInputKey();
-    if (key == KeyMouseLeftButton) key = Enter;
-    if (key == KeyMouseRightButton) key = Escape;
+    if (key == KeyMouseLeftButton) key = EnterKey;
+    if (key == KeyMouseRightButton) key = EscKey;
     LastKey = key;
     return key;
 }
@@ -39,11 +37,11 @@ std::string EditLine(int16_t x, int16_t y, int16_t max) {
     size_t limit = size_t(std::clamp<int>(max, 0, EditLineLimit));
     std::string text;
     LastKey = 0;
-    while (LastKey != Enter && LastKey != Escape) {
+    while (LastKey != EnterKey && LastKey != EscKey) {
         MoveCursor(x + int(text.size()), y);
         uint8_t key = EditKey();
         if (key >= 32 && key <= 128 && text.size() < limit) text += char(key);
-        if (key == Backspace) {
+        if (key == BackspaceKey) {
             BlankField(x, y, max);
             if (!text.empty()) text.pop_back();
         }
@@ -81,12 +79,12 @@ void ToolkitInit() {
     WriteFailed = false;
     CenterText = false;
     SaveDepth = 0;
-    NormalFg = 15;
-    NormalBg = 1;
-    BoxFg = 15;
-    BoxBg = 2;
-    FrameFg = 0;
-    ShadowColor = 0;
+    NormalFg = White;
+    NormalBg = Blue;
+    BoxFg = White;
+    BoxBg = Green;
+    FrameFg = Black;
+    ShadowColor = Black;
     SetTextColor(NormalFg);
     SetTextBackground(NormalBg);
     ClearLines();

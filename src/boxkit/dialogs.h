@@ -13,7 +13,7 @@ extern uint8_t NormalFg;        // text colour set at start-up
 extern uint8_t NormalBg;        // background set at start-up; the screen is cleared in it
 
 // Edits a line in a field max columns wide at (x, y) until Enter or Esc, or the left or right
-// mouse button standing for them; LastKey is then 13 or 27. Returns the text in the field.
+// mouse button standing for them; LastKey is then EnterKey or EscKey. Returns the text in the field.
 std::string EditLine(int16_t x, int16_t y, int16_t max);
 
 // BoxLines with an input line under them; InputText and LastKey tell what was typed and how

@@ -1,8 +1,9 @@
 #include "boxkit/input.h"
-#include "platform/dos.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/memory.h"
+#include "pc/dos.h"
+#include "pc/interrupts.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/mouse_driver.h"
 
 uint8_t LastKey;
 bool ExtendedKey;
@@ -12,8 +13,6 @@ bool LeftButtonDown;
 bool RightButtonDown;
 MouseWords MouseRequest;
 
-constexpr uint16_t CentreX = 320;  // the screen centre in driver units, 8 to a character cell
-constexpr uint16_t CentreY = 100;
 constexpr uint16_t DeadZone = 8;   // a pointer this far from the centre has not moved
 
 bool MousePresent() {
@@ -49,8 +48,8 @@ void MouseRead(uint16_t& x, uint16_t& y, bool& left, bool& right) {
     MouseRequestCall();
     x = MouseRequest.cx;
     y = MouseRequest.dx;
-    left = (MouseRequest.bx & 1) != 0;
-    right = (MouseRequest.bx & 2) != 0;
+    left = (MouseRequest.bx & LeftButtonBit) != 0;
+    right = (MouseRequest.bx & RightButtonBit) != 0;
 }
 
 void MouseMoveTo(int16_t x, int16_t y) {
@@ -68,15 +67,15 @@ void WaitMouseRelease() {
 // Later tests override earlier ones, so a diagonal gives the vertical code.
 static uint8_t MovementCode() {
     uint8_t code = 0;
-    if (MouseX > CentreX + DeadZone) code = KeyMouseRight;
-    if (MouseX < CentreX - DeadZone) code = KeyMouseLeft;
-    if (MouseY > CentreY + DeadZone) code = KeyMouseDown;
-    if (MouseY < CentreY - DeadZone) code = KeyMouseUp;
+    if (MouseX > PointerCentreX + DeadZone) code = KeyMouseRight;
+    if (MouseX < PointerCentreX - DeadZone) code = KeyMouseLeft;
+    if (MouseY > PointerCentreY + DeadZone) code = KeyMouseDown;
+    if (MouseY < PointerCentreY - DeadZone) code = KeyMouseUp;
     return code;
 }
 
 static uint8_t ReadMouseOrKey() {
-    MouseMoveTo(CentreX, CentreY);
+    MouseMoveTo(PointerCentreX, PointerCentreY);
     WaitMouseRelease();
     uint8_t code = 0;
     for (;;) {

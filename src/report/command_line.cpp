@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 #include "boxkit/box_lines.h"
-#include "platform/codepage.h"
+#include "pc/codepage.h"
 #include "report/main_flow.h"
 #include "report/pcx_report.h"
 

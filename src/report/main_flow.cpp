@@ -3,10 +3,11 @@
 #include "boxkit/boxes.h"
 #include "boxkit/dialogs.h"
 #include "boxkit/input.h"
-#include "platform/console.h"
-#include "platform/codepage.h"
-#include "platform/exits.h"
-#include "platform/files.h"
+#include "pc/codepage.h"
+#include "pc/console.h"
+#include "pc/exits.h"
+#include "pc/files.h"
+#include "pc/keyboard.h"
 #include "report/pcx_report.h"
 
 static const char* const TitleLines[] = {
@@ -55,7 +56,7 @@ static void AskForPicture() {
 static std::string ShowReport(const PcxHeader& header) {
     std::string failure;
     StoreLine(BoxLines[1], HintText);
-    SetTextBackground(5);
+    SetTextBackground(Magenta);
     ClearWindow();
     ShowBox(-1, 20);
     BuildReportLines(header, ReportName, BoxLines);
@@ -71,7 +72,7 @@ static std::string ShowReport(const PcxHeader& header) {
 void RunMainFlow() {
     CenterText = true;
     AskForPicture();
-    if (LastKey == 27 || InputText.empty()) ExitProgram(0);
+    if (LastKey == EscKey || InputText.empty()) ExitProgram(0);
     InputText = CompleteName(InputText);
     SourceName = InputText;
     PcxHeader header;
@@ -79,8 +80,8 @@ void RunMainFlow() {
     ReportName = MakeReportName(SourceName);
     WriteFailed = CreateReport(ReportName);
     std::string failure = ShowReport(header);
-    SetTextBackground(0);
-    SetTextColor(7);
+    SetTextBackground(Black);
+    SetTextColor(LightGray);
     ClearWindow();
     ConsoleWrite(" ");
     ExitProgram(failure.empty() ? 0 : FailureExitCode, failure);

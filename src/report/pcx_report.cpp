@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include "platform/files.h"
+#include "pc/files.h"
 
 static FileIdentity PictureIdentity;  // the picture last read, which no report may replace
 static std::string ReportPath;        // the report's name, from CreateReport to WriteReport

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "boxkit/box_lines.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/heap.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
+#include "pc/console.h"
+#include "pc/files.h"
+#include "pc/heap.h"
+#include "pc/machine.h"
+#include "pc/memory.h"
 #include "support/screen.h"
 
 using Rows = std::vector<std::string>;

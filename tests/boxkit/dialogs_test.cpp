@@ -5,12 +5,12 @@
 #include "boxkit/box_lines.h"
 #include "boxkit/boxes.h"
 #include "boxkit/input.h"
-#include "platform/console.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/mouse_driver.h"
+#include "pc/console.h"
+#include "pc/interrupts.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/memory.h"
+#include "pc/mouse_driver.h"
 #include "support/screen.h"
 
 using Rows = std::vector<std::string>;

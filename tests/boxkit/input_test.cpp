@@ -1,11 +1,11 @@
 #include "boxkit/input.h"
 #include <gtest/gtest.h>
 #include <vector>
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
-#include "platform/mouse_driver.h"
+#include "pc/interrupts.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/memory.h"
+#include "pc/mouse_driver.h"
 
 constexpr uint8_t L = LeftButtonBit, R = RightButtonBit;
 

@@ -10,8 +10,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "platform/files.h"
-#include "platform/machine.h"
+#include "pc/files.h"
+#include "pc/machine.h"
+#include "support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -165,21 +166,17 @@ TEST(ReportLines, LongReportNameIsCutAt76) {
 // Real files in a fresh folder, removed afterwards.
 class ReportFiles : public testing::Test {
 protected:
-    fs::path Folder;
+    std::string Folder;
     void SetUp() override {
         ResetMachine();
-        char pattern[] = "/tmp/hdrvue-report-XXXXXX";
-        Folder = mkdtemp(pattern);
+        Folder = MakeScratchFolder();
+        ASSERT_FALSE(Folder.empty()) << "no scratch folder";
     }
-    void TearDown() override { fs::remove_all(Folder); }
+    void TearDown() override { RemoveScratchFolder(Folder); }
 
-    std::string PathOf(const char* name) { return (Folder / name).string(); }
+    std::string PathOf(const char* name) { return Folder + "/" + name; }
     void WriteFile(const char* name, std::string_view bytes) {
         std::ofstream(PathOf(name), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    }
-    std::string FileBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
     }
     std::string Vga256Bytes() { return std::string(reinterpret_cast<const char*>(Vga256Header), 128) + "pixels"; }
 

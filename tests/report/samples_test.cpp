@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "report/pcx_report.h"
+#include "support/scratch.h"
 
 extern char** environ;
 
@@ -65,16 +66,6 @@ void PrintTo(const SampleCase& sample, std::ostream* out) { *out << sample.file_
 std::string SampleName(const testing::TestParamInfo<SampleCase>& info) {
     std::string name = info.param.file_name;
     return name.substr(0, name.find('.'));
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::string ReadText(const std::string& path) {
-    std::vector<uint8_t> bytes = ReadBytes(path);
-    return {bytes.begin(), bytes.end()};
 }
 
 // Runs a program with its output and errors going to files; its exit status, or -1 when it
@@ -146,22 +137,17 @@ std::set<std::string> PictureFiles(const std::string& directory) {
     return names;
 }
 
-std::string MakeTemporaryDirectory() {
-    std::string pattern = testing::TempDir() + "hdrvue_samples_XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : "";
-}
-
 class SampleTest : public testing::TestWithParam<SampleCase> {
 protected:
     // The generator runs once, into a fresh directory, for the whole suite.
     static void SetUpTestSuite() {
-        Scratch = MakeTemporaryDirectory();
+        Scratch = MakeScratchFolder();
         if (Scratch.empty() || !std::filesystem::create_directory(Scratch + "/made")) return;
         GeneratorStatus = RunProgram({HDRVUE_MAKESAMPLES, Scratch + "/made"}, Scratch + "/out",
                                      Scratch + "/err");
     }
     static void TearDownTestSuite() {
-        if (!Scratch.empty()) std::filesystem::remove_all(Scratch);
+        RemoveScratchFolder(Scratch);
     }
     void SetUp() override { ResetMachine(); }  // the header is read through the emulated DOS
 
@@ -185,10 +171,10 @@ TEST_P(SampleTest, HeaderGuessNamesItsMode) {
 
 TEST_P(SampleTest, MatchesWhatTheGeneratorMakes) {
     ASSERT_FALSE(Scratch.empty()) << "no temporary directory";
-    ASSERT_EQ(GeneratorStatus, 0) << ReadText(Scratch + "/err");
-    std::vector<uint8_t> checked_in = ReadBytes(Sample());
+    ASSERT_EQ(GeneratorStatus, 0) << FileBytes(Scratch + "/err");
+    std::string checked_in = FileBytes(Sample());
     ASSERT_FALSE(checked_in.empty()) << Sample();
-    EXPECT_TRUE(checked_in == ReadBytes(Scratch + "/made/" + GetParam().file_name))
+    EXPECT_TRUE(checked_in == FileBytes(Scratch + "/made/" + GetParam().file_name))
         << GetParam().file_name << " differs from what tools/makesamples makes now";
 }
 
@@ -197,8 +183,8 @@ TEST_P(SampleTest, DecodesWithAnIndependentReader) {
     ASSERT_FALSE(Scratch.empty()) << "no temporary directory";
     std::string image = Scratch + "/" + GetParam().file_name + ".ppm";
     std::string errors = Scratch + "/" + GetParam().file_name + ".err";
-    ASSERT_EQ(RunProgram({"pcxtoppm", Sample()}, image, errors), 0) << ReadText(errors);
-    EXPECT_EQ(ReadText(errors), "") << "pcxtoppm complained";  // it prints nothing on a good file
+    ASSERT_EQ(RunProgram({"pcxtoppm", Sample()}, image, errors), 0) << FileBytes(errors);
+    EXPECT_EQ(FileBytes(errors), "") << "pcxtoppm complained";  // it prints nothing on a good file
     Ppm ppm = ReadPpm(image);
     ASSERT_EQ(ppm.width, GetParam().width);
     ASSERT_EQ(ppm.height, GetParam().height);
@@ -211,27 +197,27 @@ INSTANTIATE_TEST_SUITE_P(Samples, SampleTest, testing::ValuesIn(SampleCases), Sa
 
 // A stale picture left in samples/, or one the generator makes that is not checked in.
 TEST(SampleSet, GeneratorMakesExactlyTheCheckedInPictures) {
-    std::string scratch = MakeTemporaryDirectory();
+    std::string scratch = MakeScratchFolder();
     ASSERT_FALSE(scratch.empty());
     ASSERT_EQ(RunProgram({HDRVUE_MAKESAMPLES, scratch}, scratch + "/out", scratch + "/err"), 0);
     std::set<std::string> listed;
     for (const SampleCase& sample : SampleCases) listed.insert(sample.file_name);
     EXPECT_EQ(PictureFiles(HDRVUE_SAMPLES), listed);
     EXPECT_EQ(PictureFiles(scratch), listed);
-    std::filesystem::remove_all(scratch);
+    RemoveScratchFolder(scratch);
 }
 
 // The generator's exit status tells a wrong call from a directory it cannot write into.
 TEST(SampleSet, GeneratorExitStatusSaysWhatWentWrong) {
-    std::string scratch = MakeTemporaryDirectory();
+    std::string scratch = MakeScratchFolder();
     ASSERT_FALSE(scratch.empty());
     std::string out = scratch + "/out", err = scratch + "/err";
     EXPECT_EQ(RunProgram({HDRVUE_MAKESAMPLES}, out, err), 2) << "no directory given";
-    EXPECT_NE(ReadText(err).find("usage"), std::string::npos);
+    EXPECT_NE(FileBytes(err).find("usage"), std::string::npos);
     EXPECT_EQ(RunProgram({HDRVUE_MAKESAMPLES, scratch + "/missing"}, out, err), 1)
         << "the directory does not exist";
-    EXPECT_NE(ReadText(err), "");
-    std::filesystem::remove_all(scratch);
+    EXPECT_NE(FileBytes(err), "");
+    RemoveScratchFolder(scratch);
 }
 
 }  // namespace

@@ -12,11 +12,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <gtest/gtest.h>
-#include "platform/codepage.h"
+#include "pc/codepage.h"
 
 extern char** environ;
 
@@ -33,30 +30,6 @@ static bool OutputEnded;           // the program's side is closed: nothing more
 static VTerm* Terminal;            // the emulator that shows what the program wrote
 static VTermScreen* TerminalScreen;
 static int TerminalRows, TerminalColumns;
-
-std::string MakeScratchFolder() {
-    std::string pattern = testing::TempDir() + "hdrvue_e2e_XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : "";
-}
-
-bool CopySample(const std::string& folder, const std::string& sample, const std::string& as) {
-    std::error_code error;
-    std::filesystem::copy_file(std::string(HDRVUE_SAMPLES) + "/" + sample, folder + "/" + (as.empty() ? sample : as),
-                               std::filesystem::copy_options::overwrite_existing, error);
-    return !error;
-}
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void RemoveScratchFolder(const std::string& folder) {
-    if (folder.empty()) return;
-    std::error_code error;
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
-    std::filesystem::remove_all(folder, error);
-}
 
 // The test's environment with TERM set to an xterm, built before a fork because the child
 // may only make async-signal-safe calls before it runs the program.

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "support/scratch.h"
 
 // How long a wait for a screen state or an exit may take before the test fails: generous, as
 // the program may run under the sanitizers on a loaded machine.
@@ -23,13 +24,6 @@ constexpr int DefaultTerminalColour = -1;
 
 extern termios ModesBefore;        // the pseudo-terminal's modes before the program ran
 extern std::string ProgramOutput;  // every byte the program wrote to its terminal so far
-
-// A fresh empty folder under the test's temporary folder; "" when none could be made.
-std::string MakeScratchFolder();
-// Copies a sample picture into folder under a name (the sample's own when as is empty).
-bool CopySample(const std::string& folder, const std::string& sample, const std::string& as = "");
-std::string FileBytes(const std::string& path);  // "" when it cannot be read
-void RemoveScratchFolder(const std::string& folder);  // with all in it, read-only parts too
 
 // Starts the program in folder, in a terminal of rows x columns with the modes a new
 // pseudo-terminal has (echo, line editing), with the arguments after the program's name. Its

@@ -1,11 +1,11 @@
 #include "support/screen.h"
 #include <cstdio>
-#include "platform/codepage.h"
-#include "platform/memory.h"
+#include "pc/codepage.h"
+#include "pc/memory.h"
 
-unsigned char CharacterAt(int column, int row) { return TextScreen()[2 * ((row - 1) * 80 + column - 1)]; }
+unsigned char CharacterAt(int column, int row) { return TextCell(column - 1, row - 1)[0]; }
 
-unsigned char AttributeAt(int column, int row) { return TextScreen()[2 * ((row - 1) * 80 + column - 1) + 1]; }
+unsigned char AttributeAt(int column, int row) { return TextCell(column - 1, row - 1)[1]; }
 
 std::vector<std::string> ScreenText(int first_row, int last_row, int first_column, int last_column) {
     std::vector<std::string> rows;
@@ -32,9 +32,11 @@ std::vector<std::string> ScreenColours(int first_row, int last_row, int first_co
 }
 
 void FillScreen(unsigned char character, unsigned char attribute) {
-    for (int cell = 0; cell < 2000; ++cell) {
-        TextScreen()[2 * cell] = character;
-        TextScreen()[2 * cell + 1] = attribute;
+    for (int row = 0; row < ScreenRows; ++row) {
+        for (int column = 0; column < ScreenColumns; ++column) {
+            TextCell(column, row)[0] = character;
+            TextCell(column, row)[1] = attribute;
+        }
     }
 }
 

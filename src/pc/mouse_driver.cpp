@@ -1,0 +1,63 @@
+#include "pc/mouse_driver.h"
+#include <algorithm>
+#include <deque>
+#include "pc/host.h"
+
+uint16_t PointerX, PointerY;
+uint8_t ButtonState;
+bool PointerShown;
+
+static std::deque<MouseEvent> PendingEvents;  // reported by the host, not yet seen by a read
+constexpr size_t PendingLimit = 32;  // beyond this, a movement joins the event before it
+
+void QueueMouseEvent(MouseEvent event) {
+    bool full = PendingEvents.size() >= PendingLimit;
+    if (full && PendingEvents.back().buttons == event.buttons) {
+        PendingEvents.back().dx += event.dx;
+        PendingEvents.back().dy += event.dy;
+        return;
+    }
+    PendingEvents.push_back(event);
+}
+
+bool MouseEventsPending() { return !PendingEvents.empty(); }
+
+void ResetMouseDriver() {
+    PointerX = PointerCentreX;
+    PointerY = PointerCentreY;
+    ButtonState = 0;
+    PointerShown = true;
+    PendingEvents.clear();
+}
+
+static uint16_t MovedClamped(uint16_t position, int delta, uint16_t maximum) {
+    return uint16_t(std::clamp(position + delta, 0, int(maximum)));
+}
+
+static void ApplyNextMouseEvent() {
+    if (PendingEvents.empty()) return;
+    MouseEvent event = PendingEvents.front();
+    PendingEvents.pop_front();
+    PointerX = MovedClamped(PointerX, event.dx, PointerMaxX);
+    PointerY = MovedClamped(PointerY, event.dy, PointerMaxY);
+    ButtonState = event.buttons & (LeftButtonBit | RightButtonBit);
+}
+
+void MouseDriver(RegisterRecord& regs) {
+    switch (regs.ax) {
+    case 2:
+        PointerShown = false;
+        return;
+    case 3:
+        HostTurn(false);
+        ApplyNextMouseEvent();
+        regs.bx = ButtonState;
+        regs.cx = PointerX;
+        regs.dx = PointerY;
+        return;
+    case 4:
+        PointerX = MovedClamped(0, int16_t(regs.cx), PointerMaxX);
+        PointerY = MovedClamped(0, int16_t(regs.dx), PointerMaxY);
+        return;
+    }
+}

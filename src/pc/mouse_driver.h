@@ -1,0 +1,31 @@
+// The mouse driver behind interrupt 0x33: a pointer position in 0..639 by 0..199 (8 units to a
+// character cell) and two buttons. The host reports what the real mouse did as events; each
+// read request takes in at most one of them, so a press is seen by at least one read before
+// the release that followed it.
+#pragma once
+#include <cstdint>
+#include "pc/registers.h"
+
+constexpr uint16_t PointerMaxX = 639;
+constexpr uint16_t PointerMaxY = 199;
+constexpr uint16_t PointerCentreX = 320;  // the screen centre, where the pointer starts
+constexpr uint16_t PointerCentreY = 100;
+constexpr uint8_t LeftButtonBit = 1;
+constexpr uint8_t RightButtonBit = 2;
+
+// A movement in driver units and the button bits after it.
+struct MouseEvent {
+    int dx, dy;
+    uint8_t buttons;
+};
+
+extern uint16_t PointerX, PointerY;  // the pointer, clamped to the screen
+extern uint8_t ButtonState;          // LeftButtonBit | RightButtonBit as the driver knows them
+extern bool PointerShown;            // the driver draws no pointer; hiding is remembered only
+
+void QueueMouseEvent(MouseEvent event);  // a long queue merges movements with the same buttons
+bool MouseEventsPending();               // reported events that no read has taken yet
+void ResetMouseDriver();                 // centre, no buttons, nothing queued, pointer shown
+
+// AX = 2 hide pointer; 3 read (BX buttons, CX x, DX y); 4 move to (CX, DX). Others do nothing.
+void MouseDriver(RegisterRecord& regs);

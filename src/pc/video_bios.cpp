@@ -1,0 +1,8 @@
+#include "pc/video_bios.h"
+#include "pc/memory.h"
+
+void VideoBios(RegisterRecord& regs) {
+    if (HighByte(regs.ax) != 2 || HighByte(regs.bx) != 0) return;  // only page 0 is shown
+    CursorColumnByte() = LowByte(regs.dx);
+    CursorRowByte() = HighByte(regs.dx);
+}

@@ -1,6 +1,0 @@
-// Video BIOS, interrupt 0x10. Only request 2 (set the cursor) does anything: it stores the
-// position of page 0 in the BIOS data area, where the console and the terminal host read it.
-#pragma once
-#include "platform/interrupts.h"
-
-void VideoBios(RegisterRecord& regs);  // AH = 2: BH page, DH row, DL column, counted from 0

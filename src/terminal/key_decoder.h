@@ -1,0 +1,16 @@
+// Terminal input decoding: the bytes a terminal sends become PC key events in the keyboard
+// buffer, Ctrl-Break, and events of the mouse driver. A sequence split across reads decodes as
+// if it came whole; an unknown or broken one is dropped whole.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Decodes bytes. Puts at most one key event per byte into the keyboard buffer, so a caller
+// that passes no more bytes than KeyBufferRoom() - 1 never loses a key.
+void DecodeInput(const uint8_t* bytes, size_t count);
+
+bool DecoderWaiting();  // the bytes so far are the start of a sequence: more may follow
+// No byte followed in time, or the input ended: a lone Esc is EscKey, Esc Esc is
+// Alt-Esc (0, 1), and whatever else was begun is dropped.
+void DecodeIdle();
+void ResetDecoder();    // nothing pending, no mouse reference cell

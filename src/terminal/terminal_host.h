@@ -1,0 +1,12 @@
+// The terminal host: mirrors the emulated text screen to a real terminal and turns its input
+// into keys and mouse events. Without a terminal the input is a byte stream of keys and nothing
+// is drawn; before StartHost, and after ResetHost, there is no host at all and the input has
+// already ended. It defines what pc/host.h declares.
+#pragma once
+
+enum class HostKind { None, Stream, Terminal };
+
+extern HostKind InputKind;  // where keys come from
+
+void StartHost();  // decide the host's kind and take the terminal when there is one
+void ResetHost();  // no host: nothing decoded, the mirror forgotten, the input ended

@@ -1,0 +1,30 @@
+#include "support/scratch.h"
+#include <stdlib.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+std::string MakeScratchFolder() {
+    std::string pattern = testing::TempDir() + "hdrvue_XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : "";
+}
+
+bool CopySample(const std::string& folder, const std::string& sample, const std::string& as) {
+    std::error_code error;
+    std::filesystem::copy_file(std::string(HDRVUE_SAMPLES) + "/" + sample, folder + "/" + (as.empty() ? sample : as),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    return !error;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void RemoveScratchFolder(const std::string& folder) {
+    if (folder.empty()) return;
+    std::error_code error;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    std::filesystem::remove_all(folder, error);
+}

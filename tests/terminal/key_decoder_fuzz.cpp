@@ -1,0 +1,142 @@
+// Fuzzes the terminal input decoder. The first two bytes choose where the rest is cut; the
+// rest is terminal input. Cut there, it must decode exactly as it does in pieces of a fixed
+// length (same key codes, same Ctrl-Break, same mouse driver reads), never put more key
+// events than it was given bytes, and give only whole key events: every extended key is one
+// a PC BIOS gives. The keyboard buffer is drained after every piece, so it never fills.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+#include "pc/keyboard.h"
+#include "pc/mouse_driver.h"
+#include "terminal/key_decoder.h"
+
+namespace {
+
+constexpr size_t MostPerPiece = KeyBufferSize - 1;  // the host keeps one event of room
+
+struct ScanRange {
+    int first, last;
+};
+
+// The extended keys the decoder may give, as the PC numbers them; written out here on their
+// own rather than taken from the decoder, so that a wrong entry there shows.
+const ScanRange PcExtendedKeys[] = {
+    {1, 1},      // Alt-Esc
+    {3, 3},      // Ctrl-2 (Ctrl-@)
+    {14, 15},    // Alt-Backspace, Shift-Tab
+    {16, 27},    // Alt-Q .. Alt-]
+    {28, 28},    // Alt-Enter
+    {30, 41},    // Alt-A .. Alt-`
+    {43, 53},    // Alt-\ .. Alt-/
+    {59, 68},    // F1 .. F10
+    {71, 73},    // Home, Up, PgUp
+    {75, 75},    // Left
+    {77, 77},    // Right
+    {79, 83},    // End, Down, PgDn, Insert, Delete
+    {84, 113},   // Shift-, Ctrl- and Alt-F1 .. F10
+    {115, 119},  // Ctrl-Left, Ctrl-Right, Ctrl-End, Ctrl-PgDn, Ctrl-Home
+    {120, 131},  // Alt-1 .. Alt-=
+    {132, 141},  // Ctrl-PgUp; F11, F12 alone and with Shift, Ctrl, Alt; Ctrl-Up
+    {145, 148},  // Ctrl-Down, Ctrl-Insert, Ctrl-Delete, Ctrl-Tab
+    {151, 153},  // Alt-Home, Alt-Up, Alt-PgUp
+    {155, 155},  // Alt-Left
+    {157, 157},  // Alt-Right
+    {159, 163},  // Alt-End, Alt-Down, Alt-PgDn, Alt-Insert, Alt-Delete
+    {165, 165},  // Alt-Tab
+};
+
+struct Outcome {
+    std::vector<int> codes;        // as ReadKeyCode gives them
+    bool ctrl_break = false;
+    std::vector<int> mouse_reads;  // x, y, buttons of each read until none is pending
+    bool operator==(const Outcome&) const = default;
+};
+
+}  // namespace
+
+static void Require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "key decoder: %s\n", what);
+    std::abort();
+}
+
+static bool IsPcExtendedKey(int scan_code) {
+    for (const ScanRange& range : PcExtendedKeys) {
+        if (scan_code >= range.first && scan_code <= range.last) return true;
+    }
+    return false;
+}
+
+// Takes what the decoder put since the last drain; the events must be no more than allowed.
+static void Drain(Outcome& outcome, int room_before, size_t allowed) {
+    Require(room_before - KeyBufferRoom() <= int(allowed), "more key events than bytes");
+    if (CtrlBreakPending) outcome.ctrl_break = true;
+    CtrlBreakPending = false;  // a key read would act on it and end the process
+    while (KeyAvailable()) {
+        int code = ReadKeyCode();
+        outcome.codes.push_back(code);
+        if (code != 0) continue;
+        Require(KeyAvailable(), "an extended key without its scan code");
+        int scan_code = ReadKeyCode();
+        Require(IsPcExtendedKey(scan_code), "an extended key the PC does not have");
+        outcome.codes.push_back(scan_code);
+    }
+}
+
+static void ReadMouse(Outcome& outcome) {
+    do {
+        RegisterRecord regs {};
+        regs.ax = 3;
+        MouseDriver(regs);
+        outcome.mouse_reads.insert(outcome.mouse_reads.end(), {regs.cx, regs.dx, regs.bx});
+    } while (MouseEventsPending());
+}
+
+// Decodes the input in pieces of the given lengths, taken in turn and over again, as the
+// terminal host would: never more than the keyboard buffer has room for, less one.
+static Outcome DecodeInPieces(const uint8_t* input, size_t size,
+                              const std::vector<size_t>& lengths) {
+    ClearKeyboard();
+    ResetMouseDriver();
+    ResetDecoder();
+    Outcome outcome;
+    size_t turn = 0;
+    for (size_t done = 0; done < size; ++turn) {
+        size_t length = std::min(lengths[turn % lengths.size()], size - done);
+        int room = KeyBufferRoom();
+        Require(length >= 1 && int(length) <= room - 1, "a piece the host would not pass");
+        DecodeInput(input + done, length);
+        Drain(outcome, room, length);
+        done += length;
+    }
+    int room = KeyBufferRoom();
+    DecodeIdle();
+    Require(!DecoderWaiting(), "still waiting after DecodeIdle");
+    Drain(outcome, room, 1);
+    ReadMouse(outcome);
+    return outcome;
+}
+
+// Piece lengths from 1 to the most the host passes, chosen by a small generator from the seed.
+static std::vector<size_t> CutLengths(uint32_t seed, size_t size) {
+    std::vector<size_t> lengths;
+    for (size_t total = 0; total < size; total += lengths.back()) {
+        seed = seed * 1103515245u + 12345u;
+        lengths.push_back(1 + (seed >> 16) % MostPerPiece);
+    }
+    return lengths.empty() ? std::vector<size_t>{1} : lengths;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    uint32_t seed = uint32_t(data[0]) << 8 | data[1];
+    const uint8_t* input = data + 2;
+    size -= 2;
+    Outcome fixed = DecodeInPieces(input, size, {MostPerPiece});
+    Outcome cut = DecodeInPieces(input, size, CutLengths(seed, size));
+    Require(cut == fixed, "cutting the input elsewhere changed what it decodes to");
+    return 0;
+}
