@@ -77,7 +77,9 @@ const char Vga256Report[] =
 
 // Two motion reports two cells apart: the driver sees the pointer move 16 units to the right,
 // more than the toolkit's dead zone of 8.
-const std::string MouseMovement = SgrMouseReport(SgrMotion, 40, 12) + SgrMouseReport(SgrMotion, 42, 12);
+const std::string MouseMovement = SgrMouseReport(SgrMotion, 38, 12) + SgrMouseReport(SgrMotion, 40, 12);
+// A motion report on the cell where the movements above end: the driver sees no movement.
+const std::string MotionInPlace = SgrMouseReport(SgrMotion, 40, 12);
 
 std::string Click(int button) {  // press and release where the pointer already is
     return SgrMouseReport(button, 42, 12) + SgrMouseReport(button, 42, 12, true);
@@ -379,8 +381,10 @@ TEST_P(LeftButtonRun, ActsAsEnterAndClosesTheResultBox) {
 INSTANTIATE_TEST_SUITE_P(Program, LeftButtonRun, testing::ValuesIn(ClickCases),
                          [](const testing::TestParamInfo<ClickCase>& info) { return info.param.name; });
 
-// Input that must not close the result box. Ctrl-C sent after it proves that the box still
-// waited: had the box closed, the program would have ended with 0 before reading it.
+// Input that must not close the result box. Ctrl-C proves that the box still waited: had the box
+// closed, the program would have ended with 0 before reading it. The Ctrl-C goes only once the
+// program has read the input, then a motion in place, and waits again: a box that took the input
+// as its key reads nothing after that motion.
 struct StayCase {
     const char* name;
     std::string with_name;  // sent in the same write as the name and Enter
@@ -397,6 +401,9 @@ const StayCase StayCases[] = {
     // a movement down, then up again
     {"MouseUpAndDown", "", SgrMouseReport(SgrMotion, 40, 12) + SgrMouseReport(SgrMotion, 40, 15) +
                                SgrMouseReport(SgrMotion, 40, 12)},
+    // a movement to the left, then up
+    {"MouseLeftThenUp", "", SgrMouseReport(SgrMotion, 42, 14) + SgrMouseReport(SgrMotion, 40, 14) +
+                                SgrMouseReport(SgrMotion, 40, 12)},
 };
 
 class ResultBoxStays : public ProgramRun, public testing::WithParamInterface<StayCase> {};
@@ -407,7 +414,9 @@ TEST_P(ResultBoxStays, UntilAKeyComes) {
     WaitForPrompt();
     SendToProgram("VGA256\r" + GetParam().with_name);
     ASSERT_TRUE(WaitForText(ResultLine13Row, ResultBoxColumn, ResultBox[13])) << TerminalDump();
-    SendToProgram(GetParam().after_box + "\x03");
+    ASSERT_TRUE(SendAndWaitUntilTaken(GetParam().after_box)) << TerminalDump();
+    ASSERT_TRUE(SendAndWaitUntilTaken(MotionInPlace)) << TerminalDump();
+    SendToProgram("\x03");
     ASSERT_TRUE(WaitForExit()) << TerminalDump();
     EXPECT_EQ(SessionExitCode(), 255) << "the box closed before Ctrl-C came";
     ExpectTerminalRestored();
