@@ -3,6 +3,9 @@
 // was found, and the screen must follow the window's size.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <csignal>
 #include <string>
 
@@ -62,6 +65,38 @@ TEST_P(SignalWayOut, RestoresTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(Host, SignalWayOut, testing::ValuesIn(SignalCases),
                          [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+// The host's wait for a byte to follow a lone Esc before it takes the Esc as a key.
+constexpr int EscDelayMs = 25;
+
+// Up arrives in two reads: its Esc alone, then the rest 10 ms later, within the Esc delay.
+// A host that took the Esc as a key at the first poll that found nothing would give up the
+// prompt instead.
+TEST_F(TerminalHost, EscapeSequenceSplitAcrossReadsIsOneKey) {
+    StartAndType();
+    ASSERT_TRUE(SendAndWaitUntilTaken("\x1b")) << TerminalDump();
+    poll(nullptr, 0, 10);
+    SendToProgram("[A");
+    ASSERT_TRUE(WaitForCursor(16, 25)) << TerminalDump();
+    EXPECT_EQ(TerminalText(16, 20, 6), "║ ABH ") << TerminalDump();
+    SendToProgram("\x1b");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    ExpectTerminalRestored();
+}
+
+// A lone Esc gives up the prompt, but only once the Esc delay has passed with nothing after it.
+TEST_F(TerminalHost, LoneEscGivesUpThePromptAfterTheEscDelay) {
+    StartAndType();
+    auto sent = std::chrono::steady_clock::now();
+    SendToProgram("\x1b");
+    ASSERT_TRUE(WaitForText(16, 20, "    ")) << TerminalDump();  // the prompt box has gone
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+    EXPECT_GE(waited.count(), EscDelayMs);
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    ExpectTerminalRestored();
+}
 
 const char TitleTop[] = "╔═════════════════════════════════════════════╗";
 
