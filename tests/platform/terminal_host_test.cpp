@@ -132,4 +132,43 @@ TEST_F(TerminalHost, SmallTerminalShowsWhatFits) {
     ExpectTerminalRestored();
 }
 
+// The host decides for each of its descriptors. With standard output in a file, the terminal
+// on standard input still gives the keys one by one, unechoed, and nothing drawn reaches the
+// file: the Ctrl-C that ends the run (it cannot be dropped as typed ahead) leaves its "^C" there
+// as plain text.
+TEST_F(TerminalHost, InputFromTheTerminalOutputToAFile) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    std::string output = Folder + "/output";
+    ASSERT_TRUE(StartSessionWithOutputTo(Folder, output)) << "the program could not be started";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SessionWaitMs);
+    while ((SessionModes().c_lflag & ICANON) && std::chrono::steady_clock::now() < deadline) poll(nullptr, 0, 1);
+    EXPECT_FALSE(SessionModes().c_lflag & (ICANON | ECHO)) << "the keys' terminal was not taken";
+    ASSERT_TRUE(SendAndWaitUntilTaken("VGA256\r"));
+    SendToProgram("\x03");
+    ASSERT_TRUE(WaitForExit());
+    EXPECT_EQ(SessionExitCode(), 255);
+    EXPECT_EQ(FileBytes(output), "^C\r\n");
+    EXPECT_EQ(ProgramOutput, "") << "the terminal showed the keys or a screen";
+    EXPECT_EQ(FileBytes(Folder + "/VGA256.RPT").substr(0, 20), "\"manufacturer\": 10\r\n");
+    ExpectTerminalRestored();
+}
+
+// With standard input from a pipe, the terminal on standard output shows the boxes, the keys
+// come from the pipe, and the terminal is not asked for mouse reports that nobody would read.
+TEST_F(TerminalHost, InputFromAPipeOutputOnTheTerminal) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    ASSERT_TRUE(StartSessionWithPipedInput(Folder)) << "the program could not be started";
+    ASSERT_TRUE(WaitForCursor(16, 22)) << TerminalDump();  // in the prompt's field
+    EXPECT_EQ(TerminalText(3, 17, 47), TitleTop) << TerminalDump();
+    SendToProgram("VGA256\r");
+    ASSERT_TRUE(WaitForTextInRow(16, " Report written to disk file: VGA256.RPT ")) << TerminalDump();
+    EXPECT_EQ(TerminalBackground(1, 1), AnsiMagenta);
+    CloseProgramInput();  // the end of input is Esc: the box closes
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    EXPECT_TRUE(TerminalBlank(1, 1, 25, 80, AnsiBlack)) << TerminalDump();
+    EXPECT_EQ(ProgramOutput.find("\x1b[?1003h"), std::string::npos) << "mouse tracking was turned on";
+    ExpectTerminalRestored();
+}
+
 }  // namespace
