@@ -222,7 +222,7 @@ const FailureCase FailureCases[] = {
     {"RightButton", OldReport::None, "VGA256", SgrMouseReport(SgrMotion, 42, 12) + Click(SgrRightButton), nullptr,
      false},
     // Enter on an empty field
-    {"EmptyName", OldReport::None, "", "\r", nullptr, false},
+    {"EmptyName", OldReport::None, "", "\r", nullptr, false},  // ".PCX" is there: not even it is read
     // a picture that cannot be opened: no report is created either
     {"MissingPicture", OldReport::None, "NOSUCH", "\r", nullptr, false},
     // a read-only report of the name: the box still shows, the file stays as it was
@@ -258,6 +258,7 @@ TEST_P(FailureRun, EndsQuietlyAndKeepsWhatIsThere) {
     const FailureCase& failure = GetParam();
     std::string picture = Folder + "/VGA256.PCX", report = Folder + "/VGA256.RPT";
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    ASSERT_TRUE(CopySample(Folder, "EGALO.PCX", ".PCX"));  // what an empty name would open, once completed
     std::string picture_bytes = FileBytes(picture);
     MakeOldReport(report);
     StartInFolder();
@@ -284,6 +285,7 @@ TEST_P(FailureRun, EndsQuietlyAndKeepsWhatIsThere) {
         EXPECT_EQ(FileBytes(report), OldReportBytes);
     }
     EXPECT_FALSE(Exists(Folder + "/NOSUCH.RPT"));
+    EXPECT_FALSE(Exists(Folder + "/.RPT"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, FailureRun, testing::ValuesIn(FailureCases),
