@@ -506,4 +506,15 @@ TEST_P(PipedRun, WritesTheReportAndDrawsNothing) {
 INSTANTIATE_TEST_SUITE_P(Program, PipedRun, testing::ValuesIn(PipedCases),
                          [](const testing::TestParamInfo<PipedCase>& info) { return info.param.name; });
 
+// Piped input that ends before any Enter: the end of input is Esc, so the prompt is given up as
+// by Esc, with the name typed, and nothing is read or written.
+TEST_F(ProgramRun, PipedNameWithoutEnterEndsAsEsc) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    int status = RunPiped(Folder, "VGA256", Folder + "/output");
+    ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(Exists(Folder + "/VGA256.RPT"));
+    EXPECT_EQ(FileBytes(Folder + "/output"), "");
+}
+
 }  // namespace
