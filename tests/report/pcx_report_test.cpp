@@ -142,6 +142,7 @@ TEST(ReportLines, AllBitsSetAreUnsigned) {
     std::memset(&header, 0xFF, sizeof header);
     BuildReportLines(header, "F.RPT", lines);
     EXPECT_EQ(Line(lines, 1), "\"manufacturer\": 255");
+    EXPECT_EQ(Line(lines, 5), "Upper left corner: 65535/65535");
     EXPECT_EQ(Line(lines, 6), "Lower right corter: 65535/65535");
     EXPECT_EQ(Line(lines, 8), "X/Y Resolution: 65535/65535");
     EXPECT_EQ(Line(lines, 9), "Bytes per Line: 65535");
