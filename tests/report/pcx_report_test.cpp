@@ -96,17 +96,20 @@ INSTANTIATE_TEST_SUITE_P(Report, GuessModeTest, testing::ValuesIn(GuessCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct NameCase {
+    const char* name;
     const char* picture;
     const char* report;
 };
 
+void PrintTo(const NameCase& c, std::ostream* out) { *out << '"' << c.picture << '"'; }
+
 const NameCase NameCases[] = {
-    {"PIC.PCX", "PIC.RPT"},
-    {"FILE.X", "FI.RPT"},     // the last four characters go, whatever they are
-    {"PIC.JPEG", "PIC..RPT"},
-    {"A.B", ".RPT"},          // shorter than four: everything goes
-    {"", ".RPT"},
-    {"DIR.X/PIC.PCX", "DIR.X/PIC.RPT"},
+    {"PicPcx", "PIC.PCX", "PIC.RPT"},
+    {"FileX", "FILE.X", "FI.RPT"},        // the last four characters go, whatever they are
+    {"PicJpeg", "PIC.JPEG", "PIC..RPT"},
+    {"ShorterThanFour", "A.B", ".RPT"},   // shorter than four: everything goes
+    {"Empty", "", ".RPT"},
+    {"DotInFolder", "DIR.X/PIC.PCX", "DIR.X/PIC.RPT"},
 };
 
 class ReportNameTest : public testing::TestWithParam<NameCase> {};
@@ -115,7 +118,8 @@ TEST_P(ReportNameTest, ReplacesLastFourCharacters) {
     EXPECT_EQ(MakeReportName(GetParam().picture), GetParam().report);
 }
 
-INSTANTIATE_TEST_SUITE_P(Report, ReportNameTest, testing::ValuesIn(NameCases));
+INSTANTIATE_TEST_SUITE_P(Report, ReportNameTest, testing::ValuesIn(NameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReportName, IsCutAt80Characters) {
     std::string long_name(90, 'N');
