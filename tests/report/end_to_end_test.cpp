@@ -4,6 +4,7 @@
 // terminal was left as it was found.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -439,21 +440,51 @@ TEST_F(ProgramRun, CtrlCInThePromptShowsCaretCAndEndsWith255) {
     ExpectTerminalRestored();
 }
 
-// Every box parks the cursor below the last row, where the result box waits: the caret and
-// the C come on the last row after one scroll, and the line break scrolls once more.
-TEST_F(ProgramRun, CtrlCInTheResultBoxShowsCaretCOnTheLastRows) {
+// The program ends in the result box, where every box leaves the cursor parked below the last
+// row. Ctrl-C's caret and C come on the last row after one scroll, and the line break scrolls
+// once more; a signal leaves the screen as it was. Either way the terminal gets its cursor back
+// on the last row, in the first column.
+struct ResultBoxEndCase {
+    const char* name;
+    const char* typed;  // sent to the program, or nullptr
+    int signal_number;  // sent when nothing is typed
+    int exit_code;      // when the program exits by itself, else -1
+    int ended_by;       // the signal that ends it otherwise, else 0
+    int box_top_row;    // where the result box's top frame is left
+    const char* row24;  // what the first four cells of row 24 show
+};
+
+void PrintTo(const ResultBoxEndCase& end, std::ostream* out) { *out << end.name; }
+
+const ResultBoxEndCase ResultBoxEndCases[] = {
+    {"CtrlC", "\x03", 0, 255, 0, 1, " ^C "},
+    {"Terminate", nullptr, SIGTERM, -1, SIGTERM, 3, "    "},
+};
+
+class ResultBoxEnd : public ProgramRun, public testing::WithParamInterface<ResultBoxEndCase> {};
+
+TEST_P(ResultBoxEnd, GivesTheCursorBackOnTheLastRow) {
+    const ResultBoxEndCase& end = GetParam();
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
     StartInFolder();
     RunToResultBox(ResultBox[13]);
-    SendToProgram("\x03");
+    if (end.typed != nullptr) {
+        SendToProgram(end.typed);
+    } else {
+        SignalProgram(end.signal_number);
+    }
     ASSERT_TRUE(WaitForExit()) << TerminalDump();
-    EXPECT_EQ(SessionExitCode(), 255);
-    EXPECT_EQ(TerminalText(24, 1, 4), " ^C ") << TerminalDump();
-    EXPECT_EQ(TerminalText(1, ResultBoxColumn, 44), ResultBoxTop) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), end.exit_code);
+    EXPECT_EQ(SessionExitSignal(), end.ended_by);
+    EXPECT_EQ(TerminalText(24, 1, 4), end.row24) << TerminalDump();
+    EXPECT_EQ(TerminalText(end.box_top_row, ResultBoxColumn, 44), ResultBoxTop) << TerminalDump();
     EXPECT_EQ(TerminalCursorRow(), 25);
     EXPECT_EQ(TerminalCursorColumn(), 1);
     ExpectTerminalRestored();
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, ResultBoxEnd, testing::ValuesIn(ResultBoxEndCases),
+                         [](const testing::TestParamInfo<ResultBoxEndCase>& info) { return info.param.name; });
 
 // The report as the program writes it from a sample's header: the fields that differ between
 // the samples, in the fixed order of the report's eleven lines.
