@@ -270,7 +270,7 @@ bool SendAndWaitUntilTaken(std::string_view bytes) {
     auto deadline = Deadline();
     while (Clock::now() < deadline) {
         if (OutputEnded || Reap(false)) return true;
-        if (before >= 0 && ProgramBytesRead() >= before + (long long)bytes.size() && ProgramSleeps()) return true;
+        if (before >= 0 && ProgramBytesRead() >= before + (long long)(bytes.size()) && ProgramSleeps()) return true;
         TakeOutput(std::min(deadline, Clock::now() + std::chrono::milliseconds(1)));
     }
     return false;

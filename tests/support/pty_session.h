@@ -45,8 +45,9 @@ bool StartSessionWithOutputTo(const std::string& folder, const std::string& outp
 void EndSession();
 
 void SendToProgram(std::string_view bytes);  // as typed: one write to the program's input
-// Sends bytes, then waits until the program has read them all and sleeps, waiting for more, or
-// has ended: what they did is done. With no bytes, until it waits. False after SessionWaitMs.
+// Sends bytes, then waits until the program has read them all and sleeps, which it does only
+// with no key or mouse event left untaken, or until it has ended. With no bytes, until it
+// sleeps. False when neither came within SessionWaitMs.
 bool SendAndWaitUntilTaken(std::string_view bytes);
 // An SGR mouse report, ESC [ < b ; column ; row, M for a press or a motion, m for a release.
 std::string SgrMouseReport(int button, int column, int row, bool release = false);
