@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Host, SignalWayOut, testing::ValuesIn(SignalCases),
 // The host's wait for a byte to follow a lone Esc before it takes the Esc as a key.
 constexpr int EscDelayMs = 25;
 
-// Up arrives in two reads: its Esc alone, then the rest 10 ms later, within the Esc delay.
+// Up arrives in two reads: its Esc alone, then the rest 10 ms after the program has read the
+// Esc, within the Esc delay.
 // A host that took the Esc as a key at the first poll that found nothing would give up the
 // prompt instead.
 TEST_F(TerminalHost, EscapeSequenceSplitAcrossReadsIsOneKey) {
@@ -134,8 +135,8 @@ TEST_F(TerminalHost, SmallTerminalShowsWhatFits) {
 
 // The host decides for each of its descriptors. With standard output in a file, the terminal
 // on standard input still gives the keys one by one, unechoed, and nothing drawn reaches the
-// file: the Ctrl-C that ends the run (it cannot be dropped as typed ahead) leaves its "^C" there
-// as plain text.
+// file: the Ctrl-C that ends the run leaves its "^C" there as plain text. (A key could be
+// dropped as typed ahead, with nothing on a screen to tell when the result box waits.)
 TEST_F(TerminalHost, InputFromTheTerminalOutputToAFile) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
     std::string output = Folder + "/output";
