@@ -123,10 +123,13 @@ void StartHost() {
     if (ScreenShown) TakeScreen();
 }
 
+// Whole milliseconds, rounded down: rounding the two parts apart would count a wait across a
+// second's boundary up to a millisecond long, and a lone Esc would be settled early.
 static int MillisecondsSince(const timespec& then) {
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return int((now.tv_sec - then.tv_sec) * 1000 + (now.tv_nsec - then.tv_nsec) / 1000000);
+    long long nanoseconds = (now.tv_sec - then.tv_sec) * 1000000000LL + (now.tv_nsec - then.tv_nsec);
+    return int(nanoseconds / 1000000);
 }
 
 static void EndOnSignal() {

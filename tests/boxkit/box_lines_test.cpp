@@ -99,6 +99,7 @@ const PlaceCase PlaceCases[] = {
     {"Lines23", -1, -1, 10, 23, 33, 0},
     {"Lines30", -1, -1, 10, 30, 33, -4},
     {"ZeroStays", 0, -5, 36, 1, 0, 11},
+    {"ZeroRowStays", -5, 0, 36, 1, 20, 0},
     {"RowGiven", -1, 14, 36, 46, 20, 14},  // the row stays whatever LineCount is
 };
 

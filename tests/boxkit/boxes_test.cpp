@@ -217,6 +217,12 @@ TEST_F(BoxesTest, BoxesOffTheScreenAreClipped) {
     EXPECT_EQ(ScreenGlyphs(25, 25, 76, 80)[0], "║    ");
     EXPECT_EQ(ActiveWindow.y1, 1);
     EXPECT_EQ(ActiveWindow.y2, 25);
+    CloseBox();
+
+    ClearWindow();
+    StoreLine(BoxLines[1], "0123456789");
+    ShowBox(70, 24);  // the text would reach the bottom-right cell, where a write scrolls the page
+    EXPECT_EQ(ScreenGlyphs(23, 25, 70, 80), (Rows{"           ", "╔══════════", "║ 01234567 "}));
 }
 
 using BoxesDeathTest = BoxesTest;

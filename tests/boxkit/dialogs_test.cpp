@@ -44,6 +44,7 @@ const EditCase EditCases[] = {
     {"FullFieldDrops", {'a', 'b', 'c', 'd', 'e', 13}, {}, 3, "abc", 13},
     {"BackspaceOnEmpty", {8, 13}, {}, 5, "", 13},
     {"BackspaceAfterFull", {'a', 'b', 'c', 'd', 8, 'z', 13}, {}, 3, "abz", 13},
+    {"BackspaceOnFullField", {'a', 'b', 'c', 8, 13}, {}, 3, "ab", 13},  // the field's last cell is wiped
     {"UpAppendsH", {0, 72, 13}, {}, 5, "H", 13},
     {"UpThenBackspace", {0, 72, 8, 13}, {}, 5, "", 13},
     {"ScanCodeAppendsItsCharacter", {0, 59, 'x', 13}, {}, 5, ";x", 13},  // 59 is ';': in 32..128

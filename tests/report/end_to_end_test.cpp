@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,7 +82,9 @@ const char Vga256Report[] =
 
 // Two motion reports two cells apart: the driver sees the pointer move 16 units to the right,
 // more than the toolkit's dead zone of 8.
-const std::string MouseMovement = SgrMouseReport(SgrMotion, 40, 12) + SgrMouseReport(SgrMotion, 42, 12);
+const std::string MouseMovement = SgrMouseReport(SgrMotion, 38, 12) + SgrMouseReport(SgrMotion, 40, 12);
+// A motion report on the cell where the movements above end: the driver sees no movement.
+const std::string MotionInPlace = SgrMouseReport(SgrMotion, 40, 12);
 
 std::string Click(int button) {  // press and release where the pointer already is
     return SgrMouseReport(button, 42, 12) + SgrMouseReport(button, 42, 12, true);
@@ -226,8 +229,8 @@ void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.na
 
 const char OldReportBytes[] = "an older report\r\n";
 const char NotWritten[] = "Report could not be written: VGA256.RPT ";
-const std::vector<std::string> OnlyThePicture = {"VGA256.PCX"};
-const std::vector<std::string> PictureAndReport = {"VGA256.PCX", "VGA256.RPT"};
+const std::vector<std::string> OnlyThePicture = {".PCX", "VGA256.PCX"};
+const std::vector<std::string> PictureAndReport = {".PCX", "VGA256.PCX", "VGA256.RPT"};
 
 const FailureCase FailureCases[] = {
     // Esc with a whole name typed: nothing is opened, read or written
@@ -236,14 +239,14 @@ const FailureCase FailureCases[] = {
     {"RightButton", Planted::Nothing, "VGA256", SgrMouseReport(SgrMotion, 42, 12) + Click(SgrRightButton), nullptr,
      OnlyThePicture, nullptr, 0, ""},
     // Enter on an empty field
-    {"EmptyName", Planted::Nothing, "", "\r", nullptr, OnlyThePicture, nullptr, 0, ""},
+    {"EmptyName", Planted::Nothing, "", "\r", nullptr, OnlyThePicture, nullptr, 0, ""},  // ".PCX" is there: not even it is read
     // a picture that cannot be opened: no report is created either
     {"MissingPicture", Planted::Nothing, "NOSUCH", "\r", nullptr, OnlyThePicture, nullptr, 1,
      "hdrvue: NOSUCH.PCX: cannot open: No such file or directory\n"},
     // a picture that is no regular file is never read: a pipe would wait for a writer forever
-    {"PictureIsAFifo", Planted::FifoPicture, "ODD", "\r", nullptr, {"ODD.PCX", "VGA256.PCX"}, nullptr, 1,
+    {"PictureIsAFifo", Planted::FifoPicture, "ODD", "\r", nullptr, {".PCX", "ODD.PCX", "VGA256.PCX"}, nullptr, 1,
      "hdrvue: ODD.PCX: cannot open: not a regular file\n"},
-    {"PictureIsAFolder", Planted::FolderPicture, "ODD", "\r", nullptr, {"ODD.PCX", "VGA256.PCX"}, nullptr, 1,
+    {"PictureIsAFolder", Planted::FolderPicture, "ODD", "\r", nullptr, {".PCX", "ODD.PCX", "VGA256.PCX"}, nullptr, 1,
      "hdrvue: ODD.PCX: cannot open: not a regular file\n"},
     // a read-only report of the name: the box still shows, the file stays as it was
     {"ReadOnlyReport", Planted::ReadOnlyReport, "VGA256", "\r", NotWritten, PictureAndReport, "VGA256.RPT", 1,
@@ -253,14 +256,14 @@ const FailureCase FailureCases[] = {
      "hdrvue: VGA256.RPT: not written: not a regular file\n"},
     // the report's name reaches the picture itself: the picture must not be emptied
     {"ReportIsThePicture", Planted::ReportLinkToPicture, "VGA256", "\r", NotWritten,
-     {"VGA256.PCX", "VGA256.RPT -> VGA256.PCX"}, nullptr, 1, "hdrvue: VGA256.RPT: not written: symbolic link\n"},
+     {".PCX", "VGA256.PCX", "VGA256.RPT -> VGA256.PCX"}, nullptr, 1, "hdrvue: VGA256.RPT: not written: symbolic link\n"},
     // a link planted at the report's name is neither written through nor replaced
     {"ReportIsALinkToAnotherFile", Planted::ReportLinkToOtherFile, "VGA256", "\r", NotWritten,
-     {"OTHER", "VGA256.PCX", "VGA256.RPT -> OTHER"}, "OTHER", 1, "hdrvue: VGA256.RPT: not written: symbolic link\n"},
+     {".PCX", "OTHER", "VGA256.PCX", "VGA256.RPT -> OTHER"}, "OTHER", 1, "hdrvue: VGA256.RPT: not written: symbolic link\n"},
     {"ReportIsADanglingLink", Planted::DanglingReportLink, "VGA256", "\r", NotWritten,
-     {"VGA256.PCX", "VGA256.RPT -> MISSING"}, nullptr, 1, "hdrvue: VGA256.RPT: not written: symbolic link\n"},
+     {".PCX", "VGA256.PCX", "VGA256.RPT -> MISSING"}, nullptr, 1, "hdrvue: VGA256.RPT: not written: symbolic link\n"},
     {"ReportIsALinkToADevice", Planted::ReportLinkToDevice, "VGA256", "\r", NotWritten,
-     {"VGA256.PCX", "VGA256.RPT -> /dev/full"}, nullptr, 1, "hdrvue: VGA256.RPT: not written: symbolic link\n"},
+     {".PCX", "VGA256.PCX", "VGA256.RPT -> /dev/full"}, nullptr, 1, "hdrvue: VGA256.RPT: not written: symbolic link\n"},
     // the report stops fitting part-way: the process lives on, the older report stays whole
     // and no temporary file is left
     {"FileSizeLimit", Planted::ReportAndSizeLimit, "VGA256", "\r", NotWritten, PictureAndReport, "VGA256.RPT", 1,
@@ -322,6 +325,7 @@ TEST_P(FailureRun, EndsWithItsCodeAndKeepsWhatIsThere) {
     std::string picture = Folder + "/VGA256.PCX";
     std::string errors = Folder + ".stderr";
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    ASSERT_TRUE(CopySample(Folder, "EGALO.PCX", ".PCX"));  // what an empty name would open, once completed
     std::string picture_bytes = FileBytes(picture);
     Plant();
     StartUnderLimit(errors);
@@ -466,8 +470,10 @@ TEST_P(LeftButtonRun, ActsAsEnterAndClosesTheResultBox) {
 INSTANTIATE_TEST_SUITE_P(Program, LeftButtonRun, testing::ValuesIn(ClickCases),
                          [](const testing::TestParamInfo<ClickCase>& info) { return info.param.name; });
 
-// Input that must not close the result box. Ctrl-C sent after it proves that the box still
-// waited: had the box closed, the program would have ended with 0 before reading it.
+// Input that must not close the result box. Ctrl-C proves that the box still waited: had the box
+// closed, the program would have ended with 0 before reading it. The Ctrl-C goes only once the
+// program has read the input, then a motion in place, and waits again: a box that took the input
+// as its key reads nothing after that motion.
 struct StayCase {
     const char* name;
     std::string with_name;  // sent in the same write as the name and Enter
@@ -484,6 +490,9 @@ const StayCase StayCases[] = {
     // a movement down, then up again
     {"MouseUpAndDown", "", SgrMouseReport(SgrMotion, 40, 12) + SgrMouseReport(SgrMotion, 40, 15) +
                                SgrMouseReport(SgrMotion, 40, 12)},
+    // a movement to the left, then up
+    {"MouseLeftThenUp", "", SgrMouseReport(SgrMotion, 42, 14) + SgrMouseReport(SgrMotion, 40, 14) +
+                                SgrMouseReport(SgrMotion, 40, 12)},
 };
 
 class ResultBoxStays : public ProgramRun, public testing::WithParamInterface<StayCase> {};
@@ -494,7 +503,9 @@ TEST_P(ResultBoxStays, UntilAKeyComes) {
     WaitForPrompt();
     SendToProgram("VGA256\r" + GetParam().with_name);
     ASSERT_TRUE(WaitForText(ResultLine13Row, ResultBoxColumn, ResultBox[13])) << TerminalDump();
-    SendToProgram(GetParam().after_box + "\x03");
+    ASSERT_TRUE(SendAndWaitUntilTaken(GetParam().after_box)) << TerminalDump();
+    ASSERT_TRUE(SendAndWaitUntilTaken(MotionInPlace)) << TerminalDump();
+    SendToProgram("\x03");
     ASSERT_TRUE(WaitForExit()) << TerminalDump();
     EXPECT_EQ(SessionExitCode(), 255) << "the box closed before Ctrl-C came";
     ExpectTerminalRestored();
@@ -515,21 +526,51 @@ TEST_F(ProgramRun, CtrlCInThePromptShowsCaretCAndEndsWith255) {
     ExpectTerminalRestored();
 }
 
-// Every box parks the cursor below the last row, where the result box waits: the caret and
-// the C come on the last row after one scroll, and the line break scrolls once more.
-TEST_F(ProgramRun, CtrlCInTheResultBoxShowsCaretCOnTheLastRows) {
+// The program ends in the result box, where every box leaves the cursor parked below the last
+// row. Ctrl-C's caret and C come on the last row after one scroll, and the line break scrolls
+// once more; a signal leaves the screen as it was. Either way the terminal gets its cursor back
+// on the last row, in the first column.
+struct ResultBoxEndCase {
+    const char* name;
+    const char* typed;  // sent to the program, or nullptr
+    int signal_number;  // sent when nothing is typed
+    int exit_code;      // when the program exits by itself, else -1
+    int ended_by;       // the signal that ends it otherwise, else 0
+    int box_top_row;    // where the result box's top frame is left
+    const char* row24;  // what the first four cells of row 24 show
+};
+
+void PrintTo(const ResultBoxEndCase& end, std::ostream* out) { *out << end.name; }
+
+const ResultBoxEndCase ResultBoxEndCases[] = {
+    {"CtrlC", "\x03", 0, 255, 0, 1, " ^C "},
+    {"Terminate", nullptr, SIGTERM, -1, SIGTERM, 3, "    "},
+};
+
+class ResultBoxEnd : public ProgramRun, public testing::WithParamInterface<ResultBoxEndCase> {};
+
+TEST_P(ResultBoxEnd, GivesTheCursorBackOnTheLastRow) {
+    const ResultBoxEndCase& end = GetParam();
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
     StartInFolder();
     RunToResultBox(ResultBox[13]);
-    SendToProgram("\x03");
+    if (end.typed != nullptr) {
+        SendToProgram(end.typed);
+    } else {
+        SignalProgram(end.signal_number);
+    }
     ASSERT_TRUE(WaitForExit()) << TerminalDump();
-    EXPECT_EQ(SessionExitCode(), 255);
-    EXPECT_EQ(TerminalText(24, 1, 4), " ^C ") << TerminalDump();
-    EXPECT_EQ(TerminalText(1, ResultBoxColumn, 44), ResultBoxTop) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), end.exit_code);
+    EXPECT_EQ(SessionExitSignal(), end.ended_by);
+    EXPECT_EQ(TerminalText(24, 1, 4), end.row24) << TerminalDump();
+    EXPECT_EQ(TerminalText(end.box_top_row, ResultBoxColumn, 44), ResultBoxTop) << TerminalDump();
     EXPECT_EQ(TerminalCursorRow(), 25);
     EXPECT_EQ(TerminalCursorColumn(), 1);
     ExpectTerminalRestored();
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, ResultBoxEnd, testing::ValuesIn(ResultBoxEndCases),
+                         [](const testing::TestParamInfo<ResultBoxEndCase>& info) { return info.param.name; });
 
 // The report as the program writes it from a sample's header: the fields that differ between
 // the samples, in the fixed order of the report's eleven lines.
@@ -581,5 +622,16 @@ TEST_P(PipedRun, WritesTheReportAndDrawsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Program, PipedRun, testing::ValuesIn(PipedCases),
                          [](const testing::TestParamInfo<PipedCase>& info) { return info.param.name; });
+
+// Piped input that ends before any Enter: the end of input is Esc, so the prompt is given up as
+// by Esc, with the name typed, and nothing is read or written.
+TEST_F(ProgramRun, PipedNameWithoutEnterEndsAsEsc) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    int status = RunPiped(Folder, "VGA256", Folder + "/output");
+    ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(std::filesystem::exists(Folder + "/VGA256.RPT"));
+    EXPECT_EQ(FileBytes(Folder + "/output"), "");
+}
 
 }  // namespace

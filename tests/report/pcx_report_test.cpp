@@ -99,20 +99,23 @@ INSTANTIATE_TEST_SUITE_P(Report, GuessModeTest, testing::ValuesIn(GuessCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct NameCase {
+    const char* name;
     const char* picture;
     const char* report;
 };
 
+void PrintTo(const NameCase& c, std::ostream* out) { *out << '"' << c.picture << '"'; }
+
 const NameCase NameCases[] = {
-    {"PIC.PCX", "PIC.RPT"},
-    {"FILE.X", "FI.RPT"},     // the last four characters go, whatever they are
-    {"PIC.JPEG", "PIC..RPT"},
-    {"A.B", ".RPT"},          // shorter than four: everything goes
-    {"", ".RPT"},
-    {"DIR.X/PIC.PCX", "DIR.X/PIC.RPT"},
-    {"sub/A.B", "sub/.RPT"},  // the cut never reaches into the folder's name...
-    {"D.IR/PIC", "D.IR/.RPT"},
-    {"D/", "D/.RPT"},         // ...nor takes its '/'
+    {"PicPcx", "PIC.PCX", "PIC.RPT"},
+    {"FileX", "FILE.X", "FI.RPT"},        // the last four characters go, whatever they are
+    {"PicJpeg", "PIC.JPEG", "PIC..RPT"},
+    {"ShorterThanFour", "A.B", ".RPT"},   // shorter than four: everything goes
+    {"Empty", "", ".RPT"},
+    {"DotInFolder", "DIR.X/PIC.PCX", "DIR.X/PIC.RPT"},
+    {"SlashInFolder", "sub/A.B", "sub/.RPT"},  // the cut never reaches into the folder's name...
+    {"DotInFolderNoExtension", "D.IR/PIC", "D.IR/.RPT"},
+    {"FolderOnly", "D/", "D/.RPT"},            // ...nor takes its '/'
 };
 
 class ReportNameTest : public testing::TestWithParam<NameCase> {};
@@ -121,7 +124,8 @@ TEST_P(ReportNameTest, ReplacesLastFourCharacters) {
     EXPECT_EQ(MakeReportName(GetParam().picture), GetParam().report);
 }
 
-INSTANTIATE_TEST_SUITE_P(Report, ReportNameTest, testing::ValuesIn(NameCases));
+INSTANTIATE_TEST_SUITE_P(Report, ReportNameTest, testing::ValuesIn(NameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReportName, IsCutAt80Characters) {
     std::string long_name(90, 'N');
@@ -148,6 +152,7 @@ TEST(ReportLines, AllBitsSetAreUnsigned) {
     std::memset(&header, 0xFF, sizeof header);
     BuildReportLines(header, "F.RPT", lines);
     EXPECT_EQ(Line(lines, 1), "\"manufacturer\": 255");
+    EXPECT_EQ(Line(lines, 5), "Upper left corner: 65535/65535");
     EXPECT_EQ(Line(lines, 6), "Lower right corter: 65535/65535");
     EXPECT_EQ(Line(lines, 8), "X/Y Resolution: 65535/65535");
     EXPECT_EQ(Line(lines, 9), "Bytes per Line: 65535");

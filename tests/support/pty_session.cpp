@@ -9,9 +9,11 @@
 #include <unistd.h>
 #include <utmp.h>
 #include <vterm.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include "pc/codepage.h"
 
@@ -30,6 +32,7 @@ static bool OutputEnded;           // the program's side is closed: nothing more
 static VTerm* Terminal;            // the emulator that shows what the program wrote
 static VTermScreen* TerminalScreen;
 static int TerminalRows, TerminalColumns;
+static int InputPipeFd = -1;       // our end of the program's piped standard input, or -1
 
 // The test's environment with TERM set to an xterm, built before a fork because the child
 // may only make async-signal-safe calls before it runs the program.
@@ -62,8 +65,11 @@ static void PrepareChild() {
     setrlimit(RLIMIT_CORE, &no_core);
 }
 
-bool StartSession(const std::string& folder, int rows, int columns, const std::string& error_path,
-                  const std::vector<std::string>& arguments) {
+// Starts the program with the pseudo-terminal as its controlling terminal and standard streams,
+// except standard input, output and error from input_fd, output_fd and error_fd where those are
+// not -1, with the arguments after the program's name.
+static bool StartProgram(const std::string& folder, int rows, int columns, int input_fd, int output_fd, int error_fd,
+                         const std::vector<std::string>& arguments = {}) {
     EndSession();
     ProgramOutput.clear();
     winsize size {};
@@ -79,8 +85,9 @@ bool StartSession(const std::string& folder, int rows, int columns, const std::s
     if (ProgramPid == 0) {
         close(MasterFd);
         if (login_tty(slave) != 0 || chdir(folder.c_str()) != 0) _exit(126);
-        int errors = error_path.empty() ? 2 : open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (errors < 0 || dup2(errors, 2) < 0) _exit(126);
+        if ((input_fd >= 0 && dup2(input_fd, 0) < 0) || (output_fd >= 0 && dup2(output_fd, 1) < 0) ||
+            (error_fd >= 0 && dup2(error_fd, 2) < 0))
+            _exit(126);
         PrepareChild();
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
@@ -96,11 +103,44 @@ bool StartSession(const std::string& folder, int rows, int columns, const std::s
     return true;
 }
 
+bool StartSession(const std::string& folder, int rows, int columns, const std::string& error_path,
+                  const std::vector<std::string>& arguments) {
+    int errors = error_path.empty() ? -1 : open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!error_path.empty() && errors < 0) return false;
+    bool started = StartProgram(folder, rows, columns, -1, -1, errors, arguments);
+    if (errors >= 0) close(errors);
+    return started;
+}
+
+bool StartSessionWithPipedInput(const std::string& folder) {
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) return false;
+    signal(SIGPIPE, SIG_IGN);  // a write after the program has gone fails instead of ending the test
+    bool started = StartProgram(folder, 25, 80, pipe_ends[0], -1, -1);
+    close(pipe_ends[0]);
+    InputPipeFd = pipe_ends[1];
+    return started;
+}
+
+bool StartSessionWithOutputTo(const std::string& folder, const std::string& output_path) {
+    int output = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (output < 0) return false;
+    bool started = StartProgram(folder, 25, 80, -1, output, -1);
+    close(output);
+    return started;
+}
+
+void CloseProgramInput() {
+    if (InputPipeFd >= 0) close(InputPipeFd);
+    InputPipeFd = -1;
+}
+
 void EndSession() {
     if (ProgramPid > 0 && !ProgramReaped) {
         kill(ProgramPid, SIGKILL);
         waitpid(ProgramPid, &ProgramStatus, 0);
     }
+    CloseProgramInput();
     ProgramPid = -1;
     ProgramReaped = false;
     OutputEnded = false;
@@ -187,6 +227,37 @@ bool WaitForExit() {
     // The program's side closes as the process ends: only the kernel's bookkeeping is left.
     while (!Reap(false) && Clock::now() < deadline) poll(nullptr, 0, 1);
     return ProgramReaped;
+}
+
+// What the kernel tells of the running program: the bytes its reads have taken in so far (-1
+// when it cannot tell), and whether it sleeps in a wait rather than runs.
+static long long ProgramBytesRead() {
+    std::ifstream counts("/proc/" + std::to_string(ProgramPid) + "/io");
+    std::string key;
+    long long value = 0;
+    while (counts >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return -1;
+}
+
+static bool ProgramSleeps() {
+    std::ifstream status_file("/proc/" + std::to_string(ProgramPid) + "/stat");
+    std::string status {std::istreambuf_iterator<char>(status_file), std::istreambuf_iterator<char>()};
+    size_t name_end = status.rfind(')');  // the state follows the command's name in brackets
+    return name_end != std::string::npos && name_end + 2 < status.size() && status[name_end + 2] == 'S';
+}
+
+bool SendAndWaitUntilTaken(std::string_view bytes) {
+    long long before = ProgramBytesRead();
+    SendToProgram(bytes);
+    auto deadline = Deadline();
+    while (Clock::now() < deadline) {
+        if (OutputEnded || Reap(false)) return true;
+        if (before >= 0 && ProgramBytesRead() >= before + (long long)(bytes.size()) && ProgramSleeps()) return true;
+        TakeOutput(std::min(deadline, Clock::now() + std::chrono::milliseconds(1)));
+    }
+    return false;
 }
 
 static bool OnTerminal(int row, int column) {
@@ -297,9 +368,10 @@ int SessionExitCode() { return ProgramReaped && WIFEXITED(ProgramStatus) ? WEXIT
 int SessionExitSignal() { return ProgramReaped && WIFSIGNALED(ProgramStatus) ? WTERMSIG(ProgramStatus) : 0; }
 
 void SendToProgram(std::string_view bytes) {
+    int input = InputPipeFd >= 0 ? InputPipeFd : MasterFd;
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t put = write(MasterFd, bytes.data() + done, bytes.size() - done);
+        ssize_t put = write(input, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return;  // the program is gone
         done += size_t(put);

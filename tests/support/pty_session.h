@@ -31,10 +31,21 @@ extern std::string ProgramOutput;  // every byte the program wrote to its termin
 // when it could not be started.
 bool StartSession(const std::string& folder, int rows = 25, int columns = 80, const std::string& error_path = "",
                   const std::vector<std::string>& arguments = {});
+// As StartSession in an 80x25 terminal, but standard input is a pipe: SendToProgram writes into
+// it and CloseProgramInput ends it. The terminal stays the program's output and controlling one.
+bool StartSessionWithPipedInput(const std::string& folder);
+void CloseProgramInput();  // the program reads the end of its input; nothing when it has none piped
+// As StartSession in an 80x25 terminal, but standard output goes into a file; standard input and
+// standard error stay the terminal.
+bool StartSessionWithOutputTo(const std::string& folder, const std::string& output_path);
 // Kills the program when it still runs and forgets the terminal. Safe to call twice.
 void EndSession();
 
-void SendToProgram(std::string_view bytes);  // as typed: one write to the terminal's input
+void SendToProgram(std::string_view bytes);  // as typed: one write to the program's input
+// Sends bytes, then waits until the program has read them all and sleeps, which it does only
+// with no key or mouse event left untaken, or until it has ended. With no bytes, until it
+// sleeps. False when neither came within SessionWaitMs.
+bool SendAndWaitUntilTaken(std::string_view bytes);
 // An SGR mouse report, ESC [ < b ; column ; row, M for a press or a motion, m for a release.
 std::string SgrMouseReport(int button, int column, int row, bool release = false);
 constexpr int SgrLeftButton = 0;

@@ -352,8 +352,8 @@ void DrawBox(int top, int left, int width, const std::vector<std::string>& lines
 }
 
 // The program's first screen: blue, a six-line title box and a two-line prompt box with
-// shadows. Its first full frame is the largest a session sends; the figure is printed.
-TEST_F(MirrorTest, BlueScreenWithTwoBoxesFirstFrameSize) {
+// shadows, the largest frame a session sends (the benchmark gives its size).
+TEST_F(MirrorTest, BlueScreenWithTwoBoxesFirstFrame) {
     OpenTerminal(25, 80);
     for (int row = 0; row < ScreenRows; ++row) PutText(row, 0, std::string(ScreenColumns, ' '), 0x1F);
     DrawBox(3, 18, 43, {"PCX HEADER REPORT", "", "Reads the header of a PCX picture", "and reports what it holds.",
@@ -361,10 +361,8 @@ TEST_F(MirrorTest, BlueScreenWithTwoBoxesFirstFrameSize) {
     DrawBox(15, 22, 36, {"Picture file:", ""}, 0x70);
     PutText(17, 24, std::string(32, ' '), 0x0F);
     SetHardwareCursorAt(17, 24);
-    size_t size = Mirror().size();
+    Mirror();
     EXPECT_TRUE(ShowsPage());
-    std::printf("first frame of the blue screen with two boxes: %zu bytes (target 1200)\n", size);
-    RecordProperty("first_frame_bytes", int(size));
 }
 
 // A reset host knows nothing of the terminal: its next mirror draws the whole page again.
