@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 static int MasterFd = -1;          // our side of the program's terminal
 static pid_t ProgramPid = -1;      // the running program, or -1
+static pid_t ShellPid = -1;        // the stand-in shell of a job session, or -1
 static bool ProgramReaped;         // its wait status is in ProgramStatus
 static int ProgramStatus;
 static bool OutputEnded;           // the program's side is closed: nothing more will come
@@ -58,14 +60,14 @@ void RemoveScratchFolder(const std::string& folder) {
     std::filesystem::remove_all(folder, error);
 }
 
-// The test's environment with TERM set to an xterm, built before a fork because the child
-// may only make async-signal-safe calls before it runs the program.
-static std::vector<std::string> ProgramEnvironment() {
+// The test's environment with TERM set to term (left out when null), built before a fork
+// because the child may only make async-signal-safe calls before it runs the program.
+static std::vector<std::string> ProgramEnvironment(const char* term = SessionTerm) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         if (std::strncmp(*entry, "TERM=", 5) != 0) environment.push_back(*entry);
     }
-    environment.push_back("TERM=xterm-256color");
+    if (term != nullptr) environment.push_back(std::string("TERM=") + term);
     return environment;
 }
 
@@ -89,16 +91,30 @@ static void PrepareChild() {
     setrlimit(RLIMIT_CORE, &no_core);
 }
 
-bool StartSession(const std::string& folder, int rows, int columns) {
+static bool OpenTerminal(int rows, int columns, int& slave) {
     EndSession();
     ProgramOutput.clear();
     winsize size {};
     size.ws_row = uint16_t(rows);
     size.ws_col = uint16_t(columns);
-    int slave = -1;
     if (openpty(&MasterFd, &slave, nullptr, nullptr, &size) != 0) return false;
     tcgetattr(MasterFd, &ModesBefore);
-    std::vector<std::string> arguments {HDRVUE_PROGRAM}, environment = ProgramEnvironment();
+    return true;
+}
+
+static void StartEmulator(int rows, int columns) {
+    Terminal = vterm_new(rows, columns);
+    vterm_set_utf8(Terminal, 1);
+    TerminalScreen = vterm_obtain_screen(Terminal);
+    vterm_screen_reset(TerminalScreen, 1);
+    TerminalRows = rows;
+    TerminalColumns = columns;
+}
+
+bool StartSession(const std::string& folder, int rows, int columns, const char* term) {
+    int slave = -1;
+    if (!OpenTerminal(rows, columns, slave)) return false;
+    std::vector<std::string> arguments {HDRVUE_PROGRAM}, environment = ProgramEnvironment(term);
     std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
     ProgramPid = fork();
     if (ProgramPid == 0) {
@@ -110,20 +126,63 @@ bool StartSession(const std::string& folder, int rows, int columns) {
     }
     close(slave);
     if (ProgramPid < 0) return false;
-    Terminal = vterm_new(rows, columns);
-    vterm_set_utf8(Terminal, 1);
-    TerminalScreen = vterm_obtain_screen(Terminal);
-    vterm_screen_reset(TerminalScreen, 1);
-    TerminalRows = rows;
-    TerminalColumns = columns;
+    StartEmulator(rows, columns);
+    return true;
+}
+
+// In the stand-in shell's child: a process group of its own, which takes the terminal from
+// the shell when it is a foreground job (with SIGTTOU blocked while it does).
+static void RunAsJob(char** argv, char** envp, JobPlace place) {
+    setpgid(0, 0);
+    sigset_t terminal_stop;
+    sigemptyset(&terminal_stop);
+    sigaddset(&terminal_stop, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &terminal_stop, nullptr);
+    if (place == JobPlace::Foreground && tcsetpgrp(0, getpid()) != 0) _exit(126);
+    PrepareChild();
+    execve(argv[0], argv, envp);
+    _exit(127);
+}
+
+// The stand-in shell tells the test its job's process id, closes the terminal so that the
+// program's end closes it, and lives until the program has ended, without reaping it: the
+// program's process group keeps a parent in its session, so it is no orphan, and once the
+// shell is gone the test, as the subreaper, reaps the program and sees its own wait status.
+bool StartJobSession(const std::string& folder, JobPlace place) {
+    int slave = -1, job_pipe[2];
+    if (!OpenTerminal(25, 80, slave) || pipe2(job_pipe, O_CLOEXEC) != 0) return false;
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    std::vector<std::string> arguments {HDRVUE_PROGRAM}, environment = ProgramEnvironment();
+    std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
+    ShellPid = fork();
+    if (ShellPid == 0) {
+        close(MasterFd);
+        close(job_pipe[0]);
+        if (login_tty(slave) != 0 || chdir(folder.c_str()) != 0) _exit(126);
+        pid_t job = fork();
+        if (job == 0) RunAsJob(argv.data(), envp.data(), place);
+        (void)!write(job_pipe[1], &job, sizeof job);
+        for (int fd : {0, 1, 2, job_pipe[1]}) close(fd);
+        siginfo_t ended {};
+        if (job > 0) waitid(P_PID, id_t(job), &ended, WEXITED | WNOWAIT);
+        _exit(0);
+    }
+    close(slave);
+    close(job_pipe[1]);
+    pid_t job = -1;
+    bool told = ShellPid > 0 && read(job_pipe[0], &job, sizeof job) == ssize_t(sizeof job) && job > 0;
+    close(job_pipe[0]);
+    if (!told) return false;
+    ProgramPid = job;
+    StartEmulator(25, 80);
     return true;
 }
 
 void EndSession() {
-    if (ProgramPid > 0 && !ProgramReaped) {
-        kill(ProgramPid, SIGKILL);
-        waitpid(ProgramPid, &ProgramStatus, 0);
-    }
+    if (ProgramPid > 0 && !ProgramReaped) kill(ProgramPid, SIGKILL);
+    if (ShellPid > 0) waitpid(ShellPid, nullptr, 0);  // it ends with the program, leaving it to us
+    if (ProgramPid > 0 && !ProgramReaped) waitpid(ProgramPid, &ProgramStatus, 0);
+    ShellPid = -1;
     ProgramPid = -1;
     ProgramReaped = false;
     OutputEnded = false;
@@ -210,6 +269,25 @@ bool WaitForExit() {
     // The program's side closes as the process ends: only the kernel's bookkeeping is left.
     while (!Reap(false) && Clock::now() < deadline) poll(nullptr, 0, 1);
     return ProgramReaped;
+}
+
+// The state letter of /proc/PID/stat, after the command name in parentheses: T when stopped.
+static bool ProgramStopped() {
+    std::string stat = FileBytes("/proc/" + std::to_string(ProgramPid) + "/stat");
+    size_t name_end = stat.rfind(')');
+    return name_end != std::string::npos && stat.compare(name_end, 3, ") T") == 0;
+}
+
+bool WaitForStop() {
+    auto deadline = Deadline();
+    while (!ProgramStopped()) {
+        if (Reap(false) || Clock::now() >= deadline) return false;
+        TakeOutput(std::min(deadline, Clock::now() + std::chrono::milliseconds(10)));
+    }
+    // All it wrote is waiting in the terminal already; a short wait tells there is no more.
+    while (TakeOutput(Clock::now() + std::chrono::milliseconds(50))) {
+    }
+    return true;
 }
 
 static bool OnTerminal(int row, int column) {

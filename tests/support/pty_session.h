@@ -31,9 +31,18 @@ bool CopySample(const std::string& folder, const std::string& sample, const std:
 std::string FileBytes(const std::string& path);  // "" when it cannot be read
 void RemoveScratchFolder(const std::string& folder);  // with all in it, read-only parts too
 
+constexpr const char* SessionTerm = "xterm-256color";  // TERM for the program, unless told
+
 // Starts the program in folder, in a terminal of rows x columns with the modes a new
-// pseudo-terminal has (echo, line editing). False when it could not be started.
-bool StartSession(const std::string& folder, int rows = 25, int columns = 80);
+// pseudo-terminal has (echo, line editing), with TERM set to term (unset when null). The
+// program leads a session of its own, so stop signals cannot stop it (its process group is
+// orphaned). False when it could not be started.
+bool StartSession(const std::string& folder, int rows = 25, int columns = 80, const char* term = SessionTerm);
+// The same, but as a job-control shell runs a command: a stand-in shell leads the session and
+// runs the program in a process group of its own, so that the suspend character and SIGTSTP
+// stop the program as they stop any job. The test continues it with SIGCONT.
+enum class JobPlace { Foreground, Background };  // a background job never gets the terminal
+bool StartJobSession(const std::string& folder, JobPlace place = JobPlace::Foreground);
 // Kills the program when it still runs and forgets the terminal. Safe to call twice.
 void EndSession();
 
@@ -51,6 +60,9 @@ bool WaitForTextInRow(int row, std::string_view text);          // anywhere in t
 bool WaitForCursor(int row, int column);
 // Until the program has ended and its terminal holds all it wrote; false when it still runs.
 bool WaitForExit();
+// Until the program is stopped and its terminal holds all it wrote before; false when it
+// ended or SessionWaitMs passed.
+bool WaitForStop();
 
 std::string TerminalText(int row, int column, int cells);  // the cells' glyphs in UTF-8
 // Rows first_row on, cells wide each from column: a box as a reader draws it.
