@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <poll.h>
 #include <string>
@@ -143,7 +145,23 @@ static void EnterScreenModes() {
     ReadTerminalSize();
 }
 
+// TERM is what a shell buffer of an editor or a bare serial console sets when it cannot move
+// the cursor: the page's codes would show there as garbage.
+static bool TerminalCanShowScreen() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+[[noreturn]] static void RefuseTerminal() {
+    const char* term = std::getenv("TERM");
+    std::string message = "hdrvue: needs a terminal that can show a text screen (TERM is ";
+    message += term == nullptr ? "not set)\n" : "\"" + std::string(term) + "\")\n";
+    (void)!write(STDERR_FILENO, message.data(), message.size());
+    std::exit(EXIT_FAILURE);
+}
+
 void StartHost() {
+    if (isatty(ScreenFd) && !TerminalCanShowScreen()) RefuseTerminal();
     InputKind = isatty(InputFd) ? HostKind::Terminal : HostKind::Stream;
     ScreenShown = isatty(ScreenFd);
     InputEnded = false;

@@ -1,6 +1,7 @@
 // The terminal host as a user's terminal meets it: the real program in a pseudo-terminal read
 // by libvterm. Every way the program can be ended or stopped from outside must leave the
-// terminal as it was found, and the screen must follow the window's size.
+// terminal as it was found, the screen must follow the window's size, and a terminal that
+// cannot show the page must get a notice or nothing instead.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -175,6 +176,35 @@ TEST_F(TerminalHost, BackgroundJobLeavesTheTerminalAlone) {
     EXPECT_EQ(ProgramOutput, "");
     EXPECT_TRUE(SameModes(SessionModes(), ModesBefore));
 }
+
+struct DumbCase {
+    const char* name;
+    const char* term;     // TERM, or null for none
+    const char* message;  // the one line on standard error, which is the terminal here
+};
+
+void PrintTo(const DumbCase& c, std::ostream* out) { *out << c.name; }
+
+const DumbCase DumbCases[] = {
+    {"Dumb", "dumb", "hdrvue: needs a terminal that can show a text screen (TERM is \"dumb\")\r\n"},
+    {"Empty", "", "hdrvue: needs a terminal that can show a text screen (TERM is \"\")\r\n"},
+    {"Unset", nullptr, "hdrvue: needs a terminal that can show a text screen (TERM is not set)\r\n"},
+};
+
+class TerminalWithoutScreen : public SessionTest, public testing::WithParamInterface<DumbCase> {};
+
+// Nothing but the message reaches the terminal, and its modes are never touched.
+TEST_P(TerminalWithoutScreen, RefusesToStart) {
+    const DumbCase& c = GetParam();
+    ASSERT_TRUE(StartSession(Folder, 25, 80, c.term)) << "the program could not be started";
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 1);
+    EXPECT_EQ(ProgramOutput, c.message);
+    EXPECT_TRUE(SameModes(SessionModes(), ModesBefore));
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, TerminalWithoutScreen, testing::ValuesIn(DumbCases),
+                         [](const testing::TestParamInfo<DumbCase>& info) { return info.param.name; });
 
 // 60x20 shows the page's top-left corner: nothing wraps into the next row, nothing scrolls.
 TEST_F(TerminalHost, SmallTerminalShowsWhatFits) {
