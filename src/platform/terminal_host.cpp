@@ -27,10 +27,16 @@ constexpr int FirstIdleWaitMs = 2;   // a poll that finds nothing waits this lon
 constexpr int LastIdleWaitMs = 256;  // doubling while nothing comes, up to this
 constexpr int EscDelayMs = 25;   // a lone Esc is a key once no byte has followed for this long
 
+constexpr int LeastRows = ScreenRows - 1;  // the page's last row holds nothing a user needs
+constexpr int LeastColumns = ScreenColumns;
+
 static termios SavedModes;          // the terminal as we found it, or as we found it on a resume
 static bool ModesTaken;             // the input terminal is in raw mode
 static bool ScreenTaken;            // the screen terminal has auto-wrap off, maybe mouse on
 static bool MouseTracking;          // any-motion tracking with SGR reports is on
+static int TerminalRows = ScreenRows;  // the screen terminal's size, as last read
+static int TerminalColumns = ScreenColumns;
+static bool SizeNoticeShown;        // the terminal is too small for the page: a notice stands in
 static timespec LastInputTime;      // when the bytes the decoder holds arrived
 static int IdleWaitMs = FirstIdleWaitMs;  // the next idle wait; input that comes ends it at once
 static volatile sig_atomic_t ResizeSignalled;
@@ -51,13 +57,30 @@ static void WriteScreen(const std::string& bytes) {
     }
 }
 
+// Stands in for the page while the terminal is too small to show it: a clipped page would
+// hide boxes that still take keys.
+static void ShowSizeNotice() {
+    std::string text = "Terminal is " + std::to_string(TerminalColumns) + "x" + std::to_string(TerminalRows) +
+                       ", needs " + std::to_string(LeastColumns) + "x" + std::to_string(LeastRows);
+    if (int(text.size()) > TerminalColumns) text.resize(size_t(TerminalColumns));
+    int row = (TerminalRows + 1) / 2, column = (TerminalColumns - int(text.size())) / 2 + 1;
+    WriteScreen("\x1b[0m\x1b[?25l\x1b[2J\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H" + text);
+}
+
 static void ReadTerminalSize() {
     winsize size {};
     if (ioctl(ScreenFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
         size.ws_row = ScreenRows;
         size.ws_col = ScreenColumns;
     }
-    ForgetMirror(size.ws_row, size.ws_col);
+    TerminalRows = size.ws_row;
+    TerminalColumns = size.ws_col;
+    SizeNoticeShown = TerminalRows < LeastRows || TerminalColumns < LeastColumns;
+    if (SizeNoticeShown) {
+        ShowSizeNotice();
+    } else {
+        ForgetMirror(TerminalRows, TerminalColumns);
+    }
 }
 
 // A crash cannot build a mirror safely: put back the modes and let the signal do its work.
@@ -222,8 +245,16 @@ static void ActOnSignals() {
     }
 }
 
+// Nothing is typed blind: while the size notice stands in for the page, keys and mouse reports
+// are dropped as they come. Ctrl-C is no key, and still ends the program.
+static void DropUnseenInput() {
+    if (!SizeNoticeShown || InputKind != HostKind::Terminal) return;
+    DropKeyEvents();
+    DropMouseEvents();
+}
+
 static void Mirror() {
-    if (!ScreenShown) return;
+    if (!ScreenShown || SizeNoticeShown) return;
     std::string bytes;
     BuildMirror(bytes);
     if (!bytes.empty()) WriteScreen(bytes);
@@ -273,14 +304,16 @@ void HostTurn(bool waiting) {
     ActOnSignals();
     Mirror();
     if (!InputEnded) ReadInput(waiting);
+    DropUnseenInput();
     ActOnSignals();
 }
 
 // Where the shell's prompt goes: the cursor as the program left it, or the last row when the
-// cursor is parked.
+// cursor is parked or the size notice stands in for the page.
 static std::string RestingCursorMove() {
     int row = Memory[CursorPositionAddress + 1] + 1, column = Memory[CursorPositionAddress] + 1;
     if (row > ScreenRows) row = ScreenRows, column = 1;
+    if (SizeNoticeShown) row = TerminalRows, column = 1;
     return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 

@@ -206,17 +206,86 @@ TEST_P(TerminalWithoutScreen, RefusesToStart) {
 INSTANTIATE_TEST_SUITE_P(Host, TerminalWithoutScreen, testing::ValuesIn(DumbCases),
                          [](const testing::TestParamInfo<DumbCase>& info) { return info.param.name; });
 
-// 60x20 shows the page's top-left corner: nothing wraps into the next row, nothing scrolls.
-TEST_F(TerminalHost, SmallTerminalShowsWhatFits) {
-    StartAndType(20, 60);
-    EXPECT_EQ(TerminalText(3, 17, 44), std::string(TitleTop, TitleTop + 3 * 44)) << TerminalDump();
-    EXPECT_EQ(TerminalText(4, 60, 1), " ") << TerminalDump();  // inside the title box, not its frame
-    EXPECT_EQ(TerminalBackground(1, 1), AnsiBlue);
-    EXPECT_EQ(TerminalBackground(20, 60), AnsiBlue);
-    SendToProgram("\x1b");
+struct SizeCase {
+    const char* name;
+    int rows, columns;
+    const char* notice;  // the notice centred on the terminal, or null when the page shows
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.name; }
+
+const SizeCase SizeCases[] = {
+    {"OneColumnShort", 25, 79, "Terminal is 79x25, needs 80x24"},
+    {"TwoRowsShort", 23, 80, "Terminal is 80x23, needs 80x24"},
+    {"Tiny", 3, 20, "Terminal is 20x3, ne"},  // cut to the terminal's width
+    {"LastRowCut", 24, 80, nullptr},           // the page's last row holds nothing needed
+};
+
+class TerminalSize : public TerminalHost, public testing::WithParamInterface<SizeCase> {};
+
+// Ctrl-C still ends the program under the notice, and up to its end nothing else shows there.
+TEST_P(TerminalSize, ShowsThePageOrANotice) {
+    const SizeCase& c = GetParam();
+    int length = c.notice == nullptr ? 0 : int(std::string(c.notice).size()), row = (c.rows + 1) / 2;
+    if (c.notice == nullptr) {
+        StartAndType(c.rows, c.columns);
+        EXPECT_EQ(TerminalText(3, 17, 47), TitleTop) << TerminalDump();
+    } else {
+        ASSERT_TRUE(StartSession(Folder, c.rows, c.columns)) << "the program could not be started";
+        ASSERT_TRUE(WaitForText(row, (c.columns - length) / 2 + 1, c.notice)) << TerminalDump();
+    }
+    SendToProgram("\x03");
     ASSERT_TRUE(WaitForExit()) << TerminalDump();
-    EXPECT_EQ(SessionExitCode(), 0);
+    EXPECT_EQ(SessionExitCode(), 255);
     ExpectTerminalRestored();
+    if (c.notice == nullptr) return;
+    EXPECT_EQ(TerminalText(row, (c.columns - length) / 2 + 1, length), c.notice) << TerminalDump();
+    EXPECT_TRUE(TerminalBlank(1, 1, row - 1, c.columns, DefaultTerminalColour)) << TerminalDump();
+    EXPECT_TRUE(TerminalBlank(row + 1, 1, c.rows - row, c.columns, DefaultTerminalColour)) << TerminalDump();
+    EXPECT_EQ(TerminalCursorRow(), c.rows);  // the shell's prompt goes below the notice
+    EXPECT_EQ(TerminalCursorColumn(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Host, TerminalSize, testing::ValuesIn(SizeCases),
+                         [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
+
+struct SmallCase {
+    const char* name;
+    bool starts_small;  // else the run starts at 80x25, types, and the window shrinks
+    const char* field;  // what the prompt holds once the page is back
+};
+
+void PrintTo(const SmallCase& c, std::ostream* out) { *out << c.name; }
+
+const SmallCase SmallCases[] = {
+    {"StartsSmall", true, ""},
+    {"Shrinks", false, "AB"},
+};
+
+class SmallTerminal : public TerminalHost, public testing::WithParamInterface<SmallCase> {};
+
+// Keys and a right click (which would end the prompt) sent under the notice never reach the
+// program: once the terminal is large enough, the prompt is as the user last saw it.
+TEST_P(SmallTerminal, HoldsInputUntilThePageShows) {
+    const SmallCase& c = GetParam();
+    if (c.starts_small) {
+        ASSERT_TRUE(StartSession(Folder, 12, 40)) << "the program could not be started";
+    } else {
+        StartAndType();
+        ResizeTerminal(12, 40);
+    }
+    ASSERT_TRUE(WaitForText(6, 6, "Terminal is 40x12, needs 80x24")) << TerminalDump();
+    SendToProgram("XY\r" + SgrMouseReport(SgrRightButton, 5, 5) + SgrMouseReport(SgrRightButton, 5, 5, true));
+    // Two more small sizes, each seen on the notice, take the program through its input reads.
+    ResizeTerminal(12, 41);
+    ASSERT_TRUE(WaitForText(6, 6, "Terminal is 41x12, needs 80x24")) << TerminalDump();
+    ResizeTerminal(12, 42);
+    ASSERT_TRUE(WaitForText(6, 7, "Terminal is 42x12, needs 80x24")) << TerminalDump();
+    ResizeTerminal(25, 80);
+    ExpectRunGoesOn(c.field);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, SmallTerminal, testing::ValuesIn(SmallCases),
+                         [](const testing::TestParamInfo<SmallCase>& info) { return info.param.name; });
 
 }  // namespace
