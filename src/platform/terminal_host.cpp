@@ -30,7 +30,7 @@ constexpr int EscDelayMs = 25;   // a lone Esc is a key once no byte has followe
 constexpr int LeastRows = ScreenRows - 1;  // the page's last row holds nothing a user needs
 constexpr int LeastColumns = ScreenColumns;
 
-static termios SavedModes;          // the terminal as we found it, or as we found it on a resume
+static termios SavedModes;          // the terminal as we found it
 static bool ModesTaken;             // the input terminal is in raw mode
 static bool ScreenTaken;            // the screen terminal has auto-wrap off, maybe mouse on
 static bool MouseTracking;          // any-motion tracking with SGR reports is on
@@ -140,6 +140,8 @@ static void CatchSignals() {
 // Raw input, but for the terminal's own suspend character: ISIG stays on with the interrupt and
 // quit characters disabled, so Ctrl-C comes in as a byte (the PC's Ctrl-Break) while the suspend
 // character stops the whole job as the shell expects. NOFLSH keeps keys typed ahead of it.
+// From a background job, tcsetattr stops the process (SIGTTOU) until it is brought to the
+// foreground: nothing is written to a terminal that is not ours yet.
 static void SetRawModes() {
     termios raw = SavedModes;
     raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -154,8 +156,6 @@ static void SetRawModes() {
     if (tcsetattr(InputFd, TCSAFLUSH, &raw) == 0) ModesTaken = true;
 }
 
-// From a background job, tcsetattr stops the process (SIGTTOU) until it is brought to the
-// foreground: nothing is written to a terminal that is not ours yet.
 static void EnterRawMode() {
     if (tcgetattr(InputFd, &SavedModes) == 0) SetRawModes();
 }
@@ -209,7 +209,9 @@ static void EndOnSignal() {
 }
 
 // Stops the process as SIGTSTP's default action would, with the terminal given back while it
-// is stopped; once continued, takes the terminal again as it is then and redraws all of it.
+// is stopped; once continued, takes the terminal again and redraws all of it. The modes to give
+// back stay those found at the start: when a job is continued, the shell's line editor may be
+// holding the terminal in modes of its own.
 static void Suspend() {
     SuspendSignalled = 0;
     bool had_modes = ModesTaken, had_screen = ScreenTaken;
@@ -219,7 +221,7 @@ static void Suspend() {
     Catch(SIGTSTP, OnSuspend, SA_RESTART);
     if (EndSignal != 0) EndOnSignal();
     ContinueSignalled = 0;
-    if (had_modes) EnterRawMode();
+    if (had_modes) SetRawModes();
     if (had_screen) EnterScreenModes();
 }
 
