@@ -35,8 +35,8 @@ constexpr const char* SessionTerm = "xterm-256color";  // TERM for the program, 
 
 // Starts the program in folder, in a terminal of rows x columns with the modes a new
 // pseudo-terminal has (echo, line editing), with TERM set to term (unset when null). The
-// program leads a session of its own, so stop signals cannot stop it (its process group is
-// orphaned). False when it could not be started.
+// program leads a session of its own: its process group is orphaned, where SIGTSTP and the
+// suspend character stop nothing. False when it could not be started.
 bool StartSession(const std::string& folder, int rows = 25, int columns = 80, const char* term = SessionTerm);
 // The same, but as a job-control shell runs a command: a stand-in shell leads the session and
 // runs the program in a process group of its own, so that the suspend character and SIGTSTP
