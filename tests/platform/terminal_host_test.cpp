@@ -132,12 +132,14 @@ struct StopCase {
     const char* typed;  // the bytes typed to stop the program, or null
     int signal_number;  // else the signal sent to it
     bool gives_back;    // the terminal is the shell's while the program is stopped
+    char suspend_character = CtrlZ;  // the terminal's, as stty susp set it
 };
 
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
 const StopCase StopCases[] = {
     {"SuspendCharacter", "\x1a", 0, true},  // Ctrl-Z, the terminal's own suspend character
+    {"OwnSuspendCharacter", "\x19", 0, true, '\x19'},  // stty susp ^Y
     {"TerminalStop", nullptr, SIGTSTP, true},
     // cannot be caught: the terminal stays as the program had it, but continuing redraws it
     {"Stop", nullptr, SIGSTOP, false},
@@ -148,7 +150,7 @@ class StopAndContinue : public TerminalHost, public testing::WithParamInterface<
 // Stopped as a shell's job, then continued over a terminal that the shell wrote on.
 TEST_P(StopAndContinue, RedrawsAndGoesOn) {
     const StopCase& c = GetParam();
-    ASSERT_TRUE(StartJobSession(Folder)) << "the program could not be started";
+    ASSERT_TRUE(StartJobSession(Folder, JobPlace::Foreground, c.suspend_character)) << "no program";
     TypeIntoPrompt();
     if (c.typed != nullptr) {
         SendToProgram(c.typed);

@@ -148,9 +148,11 @@ static void RunAsJob(char** argv, char** envp, JobPlace place) {
 // program's end closes it, and lives until the program has ended, without reaping it: the
 // program's process group keeps a parent in its session, so it is no orphan, and once the
 // shell is gone the test, as the subreaper, reaps the program and sees its own wait status.
-bool StartJobSession(const std::string& folder, JobPlace place) {
+bool StartJobSession(const std::string& folder, JobPlace place, char suspend_character) {
     int slave = -1, job_pipe[2];
     if (!OpenTerminal(25, 80, slave) || pipe2(job_pipe, O_CLOEXEC) != 0) return false;
+    ModesBefore.c_cc[VSUSP] = cc_t(suspend_character);
+    tcsetattr(MasterFd, TCSANOW, &ModesBefore);
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::vector<std::string> arguments {HDRVUE_PROGRAM}, environment = ProgramEnvironment();
     std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);

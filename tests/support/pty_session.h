@@ -40,9 +40,12 @@ constexpr const char* SessionTerm = "xterm-256color";  // TERM for the program, 
 bool StartSession(const std::string& folder, int rows = 25, int columns = 80, const char* term = SessionTerm);
 // The same, but as a job-control shell runs a command: a stand-in shell leads the session and
 // runs the program in a process group of its own, so that the suspend character and SIGTSTP
-// stop the program as they stop any job. The test continues it with SIGCONT.
+// stop the program as they stop any job. The test continues it with SIGCONT. The terminal's
+// suspend character is set as `stty susp` would before the program starts.
 enum class JobPlace { Foreground, Background };  // a background job never gets the terminal
-bool StartJobSession(const std::string& folder, JobPlace place = JobPlace::Foreground);
+constexpr char CtrlZ = '\x1a';
+bool StartJobSession(const std::string& folder, JobPlace place = JobPlace::Foreground,
+                     char suspend_character = CtrlZ);
 // Kills the program when it still runs and forgets the terminal. Safe to call twice.
 void EndSession();
 
