@@ -28,6 +28,8 @@ void ClearKeyboard() {
     CtrlBreakPending = false;
 }
 
+void DropKeyEvents() { KeyHead = KeyCount = 0; }
+
 bool KeyAvailable() {
     HostTurn(false);
     if (CtrlBreakPending) CtrlBreakExit();

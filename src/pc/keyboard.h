@@ -16,6 +16,7 @@ constexpr uint8_t EscKey = 27;
 bool PutKeyEvent(uint8_t character, uint8_t scan_code);  // false, and nothing kept, when full
 int KeyBufferRoom();  // events that can still be put
 void ClearKeyboard();  // empty buffer, no held scan code, no Ctrl-Break
+void DropKeyEvents();  // empty buffer; a held scan code (half of a key read) and Ctrl-Break stay
 
 bool KeyAvailable();    // a key or a held scan code waits; never blocks
 uint8_t ReadKeyCode();  // waits for a key; once the input has ended, every read gives EscKey

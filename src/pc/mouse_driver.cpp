@@ -21,6 +21,7 @@ void QueueMouseEvent(MouseEvent event) {
 }
 
 bool MouseEventsPending() { return !PendingEvents.empty(); }
+void DropMouseEvents() { PendingEvents.clear(); }
 
 void ResetMouseDriver() {
     PointerX = PointerCentreX;

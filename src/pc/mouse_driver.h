@@ -25,6 +25,7 @@ extern bool PointerShown;            // the driver draws no pointer; hiding is r
 
 void QueueMouseEvent(MouseEvent event);  // a long queue merges movements with the same buttons
 bool MouseEventsPending();               // reported events that no read has taken yet
+void DropMouseEvents();                  // forgets them; the driver's pointer and buttons stay
 void ResetMouseDriver();                 // centre, no buttons, nothing queued, pointer shown
 
 // AX = 2 hide pointer; 3 read (BX buttons, CX x, DX y); 4 move to (CX, DX). Others do nothing.

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <poll.h>
 #include <string>
@@ -26,15 +28,23 @@ constexpr int FirstIdleWaitMs = 2;   // a poll that finds nothing waits this lon
 constexpr int LastIdleWaitMs = 256;  // doubling while nothing comes, up to this
 constexpr int EscDelayMs = 25;   // a lone Esc is a key once no byte has followed for this long
 
+constexpr int LeastRows = ScreenRows - 1;  // the page's last row holds nothing a user needs
+constexpr int LeastColumns = ScreenColumns;
+
 static termios SavedModes;          // the terminal as we found it
 static bool ModesTaken;             // the input terminal is in raw mode
 static bool ScreenTaken;            // the screen terminal has auto-wrap off, maybe mouse on
 static bool MouseTracking;          // any-motion tracking with SGR reports is on
+static int TerminalRows = ScreenRows;  // the screen terminal's size, as last read
+static int TerminalColumns = ScreenColumns;
+static bool SizeNoticeShown;        // the terminal is too small for the page: a notice stands in
 static timespec LastInputTime;      // when the bytes the decoder holds arrived
 static int IdleWaitMs = FirstIdleWaitMs;  // the next idle wait; input that comes ends it at once
 static volatile sig_atomic_t ResizeSignalled;
 static volatile sig_atomic_t BreakSignalled;
-static volatile sig_atomic_t EndSignal;  // SIGTERM or SIGHUP waiting to end the program
+static volatile sig_atomic_t SuspendSignalled;   // SIGTSTP, sent or typed as the suspend character
+static volatile sig_atomic_t ContinueSignalled;  // SIGCONT: someone else may have used the terminal
+static volatile sig_atomic_t EndSignal;  // a signal waiting to end the program once the terminal is back
 
 static const char LeaveModes[] = "\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?7h\x1b[?25h";
 
@@ -48,13 +58,30 @@ static void WriteScreen(const std::string& bytes) {
     }
 }
 
-static void TakeTerminalSize() {
+// Stands in for the page while the terminal is too small to show it: a clipped page would
+// hide boxes that still take keys.
+static void ShowSizeNotice() {
+    std::string text = "Terminal is " + std::to_string(TerminalColumns) + "x" + std::to_string(TerminalRows) +
+                       ", needs " + std::to_string(LeastColumns) + "x" + std::to_string(LeastRows);
+    if (int(text.size()) > TerminalColumns) text.resize(size_t(TerminalColumns));
+    int row = (TerminalRows + 1) / 2, column = (TerminalColumns - int(text.size())) / 2 + 1;
+    WriteScreen("\x1b[0m\x1b[?25l\x1b[2J\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H" + text);
+}
+
+static void ReadTerminalSize() {
     winsize size {};
     if (ioctl(ScreenFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
         size.ws_row = ScreenRows;
         size.ws_col = ScreenColumns;
     }
-    ForgetMirror(size.ws_row, size.ws_col);
+    TerminalRows = size.ws_row;
+    TerminalColumns = size.ws_col;
+    SizeNoticeShown = TerminalRows < LeastRows || TerminalColumns < LeastColumns;
+    if (SizeNoticeShown) {
+        ShowSizeNotice();
+    } else {
+        ForgetMirror(TerminalRows, TerminalColumns);
+    }
 }
 
 // A crash cannot build a mirror safely: put back the modes and let the signal do its work.
@@ -66,7 +93,23 @@ static void OnCrash(int signal_number) {
 
 static void OnResize(int) { ResizeSignalled = 1; }
 static void OnBreak(int) { BreakSignalled = 1; }
+static void OnSuspend(int) { SuspendSignalled = 1; }
+static void OnContinue(int) { ContinueSignalled = 1; }
 static void OnEnd(int signal_number) { EndSignal = signal_number; }
+
+// Signals whose default action ends the process, but for the crashes and the real-time
+// signals: the host ends the process with them in its turn, once the terminal is back.
+static const int EndingSignals[] = {
+    SIGHUP, SIGQUIT, SIGPIPE, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+// Signals that may come from the instruction that faulted, so the process must die in the handler.
+static const int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 static void Catch(int signal_number, void (*handler)(int), int flags) {
     struct sigaction action {};
@@ -76,32 +119,69 @@ static void Catch(int signal_number, void (*handler)(int), int flags) {
     sigaction(signal_number, &action, nullptr);
 }
 
-static void CatchSignals() {
-    Catch(SIGWINCH, OnResize, SA_RESTART);
-    Catch(SIGINT, OnBreak, SA_RESTART);
-    Catch(SIGTERM, OnEnd, SA_RESTART);
-    Catch(SIGHUP, OnEnd, SA_RESTART);
-    for (int crash : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) Catch(crash, OnCrash, SA_RESETHAND);
+// A signal ignored when the program started (nohup, a background job of a shell without job
+// control) stays ignored, as the one who started us asked.
+static void CatchUnlessIgnored(int signal_number, void (*handler)(int)) {
+    struct sigaction found {};
+    sigaction(signal_number, nullptr, &found);
+    if (found.sa_handler != SIG_IGN) Catch(signal_number, handler, SA_RESTART);
 }
 
-static void TakeInputTerminal() {
-    if (tcgetattr(InputFd, &SavedModes) != 0) return;
+static void CatchSignals() {
+    Catch(SIGWINCH, OnResize, SA_RESTART);
+    Catch(SIGCONT, OnContinue, SA_RESTART);
+    Catch(SIGXFSZ, SIG_IGN, 0);  // a file-size limit fails the write; it must not kill the run
+    CatchUnlessIgnored(SIGINT, OnBreak);
+    CatchUnlessIgnored(SIGTSTP, OnSuspend);
+    for (int ending : EndingSignals) CatchUnlessIgnored(ending, OnEnd);
+    for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) CatchUnlessIgnored(real_time, OnEnd);
+    for (int crash : CrashSignals) Catch(crash, OnCrash, SA_RESETHAND);
+}
+
+// Raw input, but for the terminal's own suspend character: ISIG stays on with the interrupt and
+// quit characters disabled, so Ctrl-C comes in as a byte (the PC's Ctrl-Break) while the suspend
+// character stops the whole job as the shell expects. NOFLSH keeps keys typed ahead of it.
+// From a background job, tcsetattr stops the process (SIGTTOU) until it is brought to the
+// foreground: nothing is written to a terminal that is not ours yet.
+static void SetRawModes() {
     termios raw = SavedModes;
     raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_oflag &= ~tcflag_t(OPOST);
-    raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);
+    raw.c_lflag |= ISIG | NOFLSH;
     raw.c_cflag = (raw.c_cflag & ~tcflag_t(CSIZE | PARENB)) | CS8;
+    raw.c_cc[VINTR] = _POSIX_VDISABLE;
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(InputFd, TCSAFLUSH, &raw) == 0) ModesTaken = true;
 }
 
-static void TakeScreen() {
+static void EnterRawMode() {
+    if (tcgetattr(InputFd, &SavedModes) == 0) SetRawModes();
+}
+
+static void EnterScreenModes() {
     ScreenTaken = true;
     std::string start = "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
     if (MouseTracking) start += "\x1b[?1003h\x1b[?1006h";
     WriteScreen(start);
-    TakeTerminalSize();
+    ReadTerminalSize();
+}
+
+// TERM is what a shell buffer of an editor or a bare serial console sets when it cannot move
+// the cursor: the page's codes would show there as garbage.
+static bool TerminalCanShowScreen() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+[[noreturn]] static void RefuseTerminal() {
+    const char* term = std::getenv("TERM");
+    std::string message = "hdrvue: needs a terminal that can show a text screen (TERM is ";
+    message += term == nullptr ? "not set)\n" : "\"" + std::string(term) + "\")\n";
+    (void)!write(STDERR_FILENO, message.data(), message.size());
+    std::exit(EXIT_FAILURE);
 }
 
 void ResetHost() {
@@ -113,14 +193,15 @@ void ResetHost() {
 }
 
 void StartHost() {
+    if (isatty(ScreenFd) && !TerminalCanShowScreen()) RefuseTerminal();
     InputKind = isatty(InputFd) ? HostKind::Terminal : HostKind::Stream;
     ScreenShown = isatty(ScreenFd);
     InputEnded = false;
     MouseTracking = InputKind == HostKind::Terminal && ScreenShown;
     PointVectorAt(0x33, MouseTracking ? MouseDriverEntry : BareReturnEntry);
     CatchSignals();
-    if (InputKind == HostKind::Terminal) TakeInputTerminal();
-    if (ScreenShown) TakeScreen();
+    if (InputKind == HostKind::Terminal) EnterRawMode();
+    if (ScreenShown) EnterScreenModes();
 }
 
 // Whole milliseconds, rounded down: rounding the two parts apart would count a wait across a
@@ -135,24 +216,59 @@ static int MillisecondsSince(const timespec& then) {
 static void EndOnSignal() {
     int signal_number = EndSignal;
     RestoreTerminal();
-    signal(signal_number, SIG_DFL);
+    Catch(signal_number, SIG_DFL, 0);
     raise(signal_number);
 }
 
-static void TakeSignals() {
+// Stops the process as SIGTSTP's default action would, with the terminal given back while it
+// is stopped; once continued, takes the terminal again and redraws all of it. The modes to give
+// back stay those found at the start: when a job is continued, the shell's line editor may be
+// holding the terminal in modes of its own.
+static void Suspend() {
+    SuspendSignalled = 0;
+    bool had_modes = ModesTaken, had_screen = ScreenTaken;
+    RestoreTerminal();
+    Catch(SIGTSTP, SIG_DFL, 0);
+    raise(SIGTSTP);  // returns once continued, or at once where no shell could continue us
+    Catch(SIGTSTP, OnSuspend, SA_RESTART);
     if (EndSignal != 0) EndOnSignal();
+    ContinueSignalled = 0;
+    if (had_modes) SetRawModes();
+    if (had_screen) EnterScreenModes();
+}
+
+// Continued after a stop that did not give the terminal back (SIGSTOP, or SIGTTIN or SIGTTOU of
+// a job sent to the background): the shell may have set its own modes and drawn over the page.
+static void ReclaimTerminal() {
+    ContinueSignalled = 0;
+    if (ModesTaken) SetRawModes();
+    if (ScreenTaken) EnterScreenModes();
+}
+
+static void ActOnSignals() {
+    if (EndSignal != 0) EndOnSignal();
+    if (SuspendSignalled) Suspend();
+    if (ContinueSignalled) ReclaimTerminal();
     if (BreakSignalled) {
         BreakSignalled = 0;
         CtrlBreakPending = true;
     }
     if (ResizeSignalled && ScreenShown) {
         ResizeSignalled = 0;
-        TakeTerminalSize();
+        ReadTerminalSize();
     }
 }
 
+// Nothing is typed blind: while the size notice stands in for the page, keys and mouse reports
+// are dropped as they come. Ctrl-C is no key, and still ends the program.
+static void DropUnseenInput() {
+    if (!SizeNoticeShown || InputKind != HostKind::Terminal) return;
+    DropKeyEvents();
+    DropMouseEvents();
+}
+
 static void Mirror() {
-    if (!ScreenShown) return;
+    if (!ScreenShown || SizeNoticeShown) return;
     std::string bytes;
     BuildMirror(bytes);
     if (!bytes.empty()) WriteScreen(bytes);
@@ -199,20 +315,26 @@ static void ReadInput(bool waiting) {
 
 void HostTurn(bool waiting) {
     if (InputKind == HostKind::None) return;
-    TakeSignals();
+    ActOnSignals();
     Mirror();
     if (!InputEnded) ReadInput(waiting);
-    TakeSignals();
+    DropUnseenInput();
+    ActOnSignals();
+}
+
+// Where the shell's prompt goes: the cursor as the program left it, or the last row when the
+// cursor is parked or the size notice stands in for the page.
+static std::string RestingCursorMove() {
+    int row = Memory[CursorPositionAddress + 1] + 1, column = Memory[CursorPositionAddress] + 1;
+    if (row > ScreenRows) row = ScreenRows, column = 1;
+    if (SizeNoticeShown) row = TerminalRows, column = 1;
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
 void RestoreTerminal() {
     if (ScreenTaken) {
         Mirror();
-        std::string leave = LeaveModes;
-        int row = Memory[CursorPositionAddress + 1] + 1, column = Memory[CursorPositionAddress] + 1;
-        if (row > ScreenRows) row = ScreenRows, column = 1;  // parked: the last row
-        leave += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-        WriteScreen(leave);
+        WriteScreen(LeaveModes + RestingCursorMove());
         ScreenTaken = false;
     }
     if (ModesTaken) {

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 static int MasterFd = -1;          // our side of the program's terminal
 static pid_t ProgramPid = -1;      // the running program, or -1
+static pid_t ShellPid = -1;        // the stand-in shell of a job session, or -1
 static bool ProgramReaped;         // its wait status is in ProgramStatus
 static int ProgramStatus;
 static bool OutputEnded;           // the program's side is closed: nothing more will come
@@ -34,14 +36,14 @@ static VTermScreen* TerminalScreen;
 static int TerminalRows, TerminalColumns;
 static int InputPipeFd = -1;       // our end of the program's piped standard input, or -1
 
-// The test's environment with TERM set to an xterm, built before a fork because the child
-// may only make async-signal-safe calls before it runs the program.
-static std::vector<std::string> ProgramEnvironment() {
+// The test's environment with TERM set to term (left out when null), built before a fork
+// because the child may only make async-signal-safe calls before it runs the program.
+static std::vector<std::string> ProgramEnvironment(const char* term = SessionTerm) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         if (std::strncmp(*entry, "TERM=", 5) != 0) environment.push_back(*entry);
     }
-    environment.push_back("TERM=xterm-256color");
+    if (term != nullptr) environment.push_back(std::string("TERM=") + term);
     return environment;
 }
 
@@ -65,20 +67,34 @@ static void PrepareChild() {
     setrlimit(RLIMIT_CORE, &no_core);
 }
 
-// Starts the program with the pseudo-terminal as its controlling terminal and standard streams,
-// except standard input, output and error from input_fd, output_fd and error_fd where those are
-// not -1, with the arguments after the program's name.
-static bool StartProgram(const std::string& folder, int rows, int columns, int input_fd, int output_fd, int error_fd,
-                         const std::vector<std::string>& arguments = {}) {
+static bool OpenTerminal(int rows, int columns, int& slave) {
     EndSession();
     ProgramOutput.clear();
     winsize size {};
     size.ws_row = uint16_t(rows);
     size.ws_col = uint16_t(columns);
-    int slave = -1;
     if (openpty(&MasterFd, &slave, nullptr, nullptr, &size) != 0) return false;
     tcgetattr(MasterFd, &ModesBefore);
-    std::vector<std::string> words {HDRVUE_PROGRAM}, environment = ProgramEnvironment();
+    return true;
+}
+
+static void StartEmulator(int rows, int columns) {
+    Terminal = vterm_new(rows, columns);
+    vterm_set_utf8(Terminal, 1);
+    TerminalScreen = vterm_obtain_screen(Terminal);
+    vterm_screen_reset(TerminalScreen, 1);
+    TerminalRows = rows;
+    TerminalColumns = columns;
+}
+
+// Starts the program with the pseudo-terminal as its controlling terminal and standard streams,
+// except standard input, output and error from input_fd, output_fd and error_fd where those are
+// not -1, with the arguments after the program's name and TERM set to term.
+static bool StartProgram(const std::string& folder, int rows, int columns, int input_fd, int output_fd, int error_fd,
+                         const std::vector<std::string>& arguments = {}, const char* term = SessionTerm) {
+    int slave = -1;
+    if (!OpenTerminal(rows, columns, slave)) return false;
+    std::vector<std::string> words {HDRVUE_PROGRAM}, environment = ProgramEnvironment(term);
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv = Pointers(words), envp = Pointers(environment);
     ProgramPid = fork();
@@ -94,20 +110,65 @@ static bool StartProgram(const std::string& folder, int rows, int columns, int i
     }
     close(slave);
     if (ProgramPid < 0) return false;
-    Terminal = vterm_new(rows, columns);
-    vterm_set_utf8(Terminal, 1);
-    TerminalScreen = vterm_obtain_screen(Terminal);
-    vterm_screen_reset(TerminalScreen, 1);
-    TerminalRows = rows;
-    TerminalColumns = columns;
+    StartEmulator(rows, columns);
+    return true;
+}
+
+// In the stand-in shell's child: a process group of its own, which takes the terminal from
+// the shell when it is a foreground job (with SIGTTOU blocked while it does).
+static void RunAsJob(char** argv, char** envp, JobPlace place) {
+    setpgid(0, 0);
+    sigset_t terminal_stop;
+    sigemptyset(&terminal_stop);
+    sigaddset(&terminal_stop, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &terminal_stop, nullptr);
+    if (place == JobPlace::Foreground && tcsetpgrp(0, getpid()) != 0) _exit(126);
+    PrepareChild();
+    execve(argv[0], argv, envp);
+    _exit(127);
+}
+
+// The stand-in shell tells the test its job's process id, closes the terminal so that the
+// program's end closes it, and lives until the program has ended, without reaping it: the
+// program's process group keeps a parent in its session, so it is no orphan, and once the
+// shell is gone the test, as the subreaper, reaps the program and sees its own wait status.
+bool StartJobSession(const std::string& folder, JobPlace place, char suspend_character) {
+    int slave = -1, job_pipe[2];
+    if (!OpenTerminal(25, 80, slave) || pipe2(job_pipe, O_CLOEXEC) != 0) return false;
+    ModesBefore.c_cc[VSUSP] = cc_t(suspend_character);
+    tcsetattr(MasterFd, TCSANOW, &ModesBefore);
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    std::vector<std::string> arguments {HDRVUE_PROGRAM}, environment = ProgramEnvironment();
+    std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
+    ShellPid = fork();
+    if (ShellPid == 0) {
+        close(MasterFd);
+        close(job_pipe[0]);
+        if (login_tty(slave) != 0 || chdir(folder.c_str()) != 0) _exit(126);
+        pid_t job = fork();
+        if (job == 0) RunAsJob(argv.data(), envp.data(), place);
+        (void)!write(job_pipe[1], &job, sizeof job);
+        for (int fd : {0, 1, 2, job_pipe[1]}) close(fd);
+        siginfo_t ended {};
+        if (job > 0) waitid(P_PID, id_t(job), &ended, WEXITED | WNOWAIT);
+        _exit(0);
+    }
+    close(slave);
+    close(job_pipe[1]);
+    pid_t job = -1;
+    bool told = ShellPid > 0 && read(job_pipe[0], &job, sizeof job) == ssize_t(sizeof job) && job > 0;
+    close(job_pipe[0]);
+    if (!told) return false;
+    ProgramPid = job;
+    StartEmulator(25, 80);
     return true;
 }
 
 bool StartSession(const std::string& folder, int rows, int columns, const std::string& error_path,
-                  const std::vector<std::string>& arguments) {
+                  const std::vector<std::string>& arguments, const char* term) {
     int errors = error_path.empty() ? -1 : open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (!error_path.empty() && errors < 0) return false;
-    bool started = StartProgram(folder, rows, columns, -1, -1, errors, arguments);
+    bool started = StartProgram(folder, rows, columns, -1, -1, errors, arguments, term);
     if (errors >= 0) close(errors);
     return started;
 }
@@ -136,10 +197,10 @@ void CloseProgramInput() {
 }
 
 void EndSession() {
-    if (ProgramPid > 0 && !ProgramReaped) {
-        kill(ProgramPid, SIGKILL);
-        waitpid(ProgramPid, &ProgramStatus, 0);
-    }
+    if (ProgramPid > 0 && !ProgramReaped) kill(ProgramPid, SIGKILL);
+    if (ShellPid > 0) waitpid(ShellPid, nullptr, 0);  // it ends with the program, leaving it to us
+    if (ProgramPid > 0 && !ProgramReaped) waitpid(ProgramPid, &ProgramStatus, 0);
+    ShellPid = -1;
     CloseProgramInput();
     ProgramPid = -1;
     ProgramReaped = false;
@@ -230,7 +291,8 @@ bool WaitForExit() {
 }
 
 // What the kernel tells of the running program: the bytes its reads have taken in so far (-1
-// when it cannot tell), and whether it sleeps in a wait rather than runs.
+// when it cannot tell), and the state letter of /proc/PID/stat after the command's name in
+// brackets (S when it sleeps in a wait, T when stopped).
 static long long ProgramBytesRead() {
     std::ifstream counts("/proc/" + std::to_string(ProgramPid) + "/io");
     std::string key;
@@ -241,11 +303,10 @@ static long long ProgramBytesRead() {
     return -1;
 }
 
-static bool ProgramSleeps() {
-    std::ifstream status_file("/proc/" + std::to_string(ProgramPid) + "/stat");
-    std::string status {std::istreambuf_iterator<char>(status_file), std::istreambuf_iterator<char>()};
-    size_t name_end = status.rfind(')');  // the state follows the command's name in brackets
-    return name_end != std::string::npos && name_end + 2 < status.size() && status[name_end + 2] == 'S';
+static char ProgramState() {
+    std::string stat = FileBytes("/proc/" + std::to_string(ProgramPid) + "/stat");
+    size_t name_end = stat.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : '?';
 }
 
 bool SendAndWaitUntilTaken(std::string_view bytes) {
@@ -254,10 +315,22 @@ bool SendAndWaitUntilTaken(std::string_view bytes) {
     auto deadline = Deadline();
     while (Clock::now() < deadline) {
         if (OutputEnded || Reap(false)) return true;
-        if (before >= 0 && ProgramBytesRead() >= before + (long long)(bytes.size()) && ProgramSleeps()) return true;
+        if (before >= 0 && ProgramBytesRead() >= before + (long long)(bytes.size()) && ProgramState() == 'S') return true;
         TakeOutput(std::min(deadline, Clock::now() + std::chrono::milliseconds(1)));
     }
     return false;
+}
+
+bool WaitForStop() {
+    auto deadline = Deadline();
+    while (ProgramState() != 'T') {
+        if (Reap(false) || Clock::now() >= deadline) return false;
+        TakeOutput(std::min(deadline, Clock::now() + std::chrono::milliseconds(10)));
+    }
+    // All it wrote is waiting in the terminal already; a short wait tells there is no more.
+    while (TakeOutput(Clock::now() + std::chrono::milliseconds(50))) {
+    }
+    return true;
 }
 
 static bool OnTerminal(int row, int column) {

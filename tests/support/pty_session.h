@@ -25,12 +25,16 @@ constexpr int DefaultTerminalColour = -1;
 extern termios ModesBefore;        // the pseudo-terminal's modes before the program ran
 extern std::string ProgramOutput;  // every byte the program wrote to its terminal so far
 
+constexpr const char* SessionTerm = "xterm-256color";  // TERM for the program, unless told
+
 // Starts the program in folder, in a terminal of rows x columns with the modes a new
-// pseudo-terminal has (echo, line editing), with the arguments after the program's name. Its
-// standard error goes to the file error_path when one is given, else to the terminal. False
-// when it could not be started.
+// pseudo-terminal has (echo, line editing), with the arguments after the program's name and
+// TERM set to term (unset when null). Its standard error goes to the file error_path when one
+// is given, else to the terminal. The program leads a session of its own: its process group is
+// orphaned, where SIGTSTP and the suspend character stop nothing. False when it could not be
+// started.
 bool StartSession(const std::string& folder, int rows = 25, int columns = 80, const std::string& error_path = "",
-                  const std::vector<std::string>& arguments = {});
+                  const std::vector<std::string>& arguments = {}, const char* term = SessionTerm);
 // As StartSession in an 80x25 terminal, but standard input is a pipe: SendToProgram writes into
 // it and CloseProgramInput ends it. The terminal stays the program's output and controlling one.
 bool StartSessionWithPipedInput(const std::string& folder);
@@ -38,6 +42,14 @@ void CloseProgramInput();  // the program reads the end of its input; nothing wh
 // As StartSession in an 80x25 terminal, but standard output goes into a file; standard input and
 // standard error stay the terminal.
 bool StartSessionWithOutputTo(const std::string& folder, const std::string& output_path);
+// The same, but as a job-control shell runs a command: a stand-in shell leads the session and
+// runs the program in a process group of its own, so that the suspend character and SIGTSTP
+// stop the program as they stop any job. The test continues it with SIGCONT. The terminal's
+// suspend character is set as `stty susp` would before the program starts.
+enum class JobPlace { Foreground, Background };  // a background job never gets the terminal
+constexpr char CtrlZ = '\x1a';
+bool StartJobSession(const std::string& folder, JobPlace place = JobPlace::Foreground,
+                     char suspend_character = CtrlZ);
 // Kills the program when it still runs and forgets the terminal. Safe to call twice.
 void EndSession();
 
@@ -59,6 +71,9 @@ bool WaitForTextInRow(int row, std::string_view text);          // anywhere in t
 bool WaitForCursor(int row, int column);
 // Until the program has ended and its terminal holds all it wrote; false when it still runs.
 bool WaitForExit();
+// Until the program is stopped and its terminal holds all it wrote before; false when it
+// ended or SessionWaitMs passed.
+bool WaitForStop();
 
 std::string TerminalText(int row, int column, int cells);  // the cells' glyphs in UTF-8
 // Rows first_row on, cells wide each from column: a box as a reader draws it.

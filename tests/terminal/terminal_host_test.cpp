@@ -1,6 +1,7 @@
 // The terminal host as a user's terminal meets it: the real program in a pseudo-terminal read
-// by libvterm. Every way the program can be ended from outside must leave the terminal as it
-// was found, and the screen must follow the window's size.
+// by libvterm. Every way the program can be ended or stopped from outside must leave the
+// terminal as it was found, the screen must follow the window's size, and a terminal that
+// cannot show the page must get a notice or nothing instead.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -13,14 +14,33 @@
 
 namespace {
 
+const char TitleTop[] = "╔═════════════════════════════════════════════╗";
+
 class TerminalHost : public SessionTest {
 protected:
     // Starts the program and types into its prompt, so that the last screen is known.
     void StartAndType(int rows = 25, int columns = 80) {
         ASSERT_TRUE(StartSession(Folder, rows, columns)) << "the program could not be started";
+        TypeIntoPrompt();
+    }
+    void TypeIntoPrompt() {
         ASSERT_TRUE(WaitForCursor(16, 22)) << TerminalDump();
         SendToProgram("AB");
         ASSERT_TRUE(WaitForCursor(16, 24)) << TerminalDump();
+    }
+    // The whole page is back, with the prompt as it was, and the run goes on to its end.
+    void ExpectRunGoesOn(const char* field = "AB") {
+        std::string row = std::string("║ ") + field + " ";
+        int column = 22 + int(std::string(field).size());
+        ASSERT_TRUE(WaitForText(3, 17, TitleTop)) << TerminalDump();
+        ASSERT_TRUE(WaitForText(16, 20, row)) << TerminalDump();
+        ASSERT_TRUE(WaitForCursor(16, column)) << TerminalDump();
+        SendToProgram("C");
+        ASSERT_TRUE(WaitForCursor(16, column + 1)) << TerminalDump();
+        SendToProgram("\x1b");
+        ASSERT_TRUE(WaitForExit()) << TerminalDump();
+        EXPECT_EQ(SessionExitCode(), 0);
+        ExpectTerminalRestored();
     }
 };
 
@@ -40,10 +60,28 @@ const SignalCase SignalCases[] = {
     // a shutdown or a closed window: the signal ends the program once the terminal is back
     {"Terminate", SIGTERM, -1, SIGTERM, true},
     {"HangUp", SIGHUP, -1, SIGHUP, true},
+    // every other signal whose default ends the process does so too, after the same restore
+    {"Quit", SIGQUIT, -1, SIGQUIT, true},  // default: a core dump
+    {"BrokenPipe", SIGPIPE, -1, SIGPIPE, true},
+    {"User1", SIGUSR1, -1, SIGUSR1, true},
+    {"User2", SIGUSR2, -1, SIGUSR2, true},
+    {"Alarm", SIGALRM, -1, SIGALRM, true},
+    {"VirtualAlarm", SIGVTALRM, -1, SIGVTALRM, true},
+    {"Profiling", SIGPROF, -1, SIGPROF, true},
+    {"CpuLimit", SIGXCPU, -1, SIGXCPU, true},
+    {"Poll", SIGPOLL, -1, SIGPOLL, true},
+    {"StackFault", SIGSTKFLT, -1, SIGSTKFLT, true},
+    {"Power", SIGPWR, -1, SIGPWR, true},
+    {"FirstRealTime", SIGRTMIN, -1, SIGRTMIN, true},
+    {"LastRealTime", SIGRTMAX, -1, SIGRTMAX, true},
     // crashes: the handler can only put the modes back, then the signal does its work
     {"Segfault", SIGSEGV, -1, SIGSEGV, false},
     {"Abort", SIGABRT, -1, SIGABRT, false},
     {"BusError", SIGBUS, -1, SIGBUS, false},
+    {"FloatingPoint", SIGFPE, -1, SIGFPE, false},
+    {"IllegalInstruction", SIGILL, -1, SIGILL, false},
+    {"Trap", SIGTRAP, -1, SIGTRAP, false},
+    {"BadSystemCall", SIGSYS, -1, SIGSYS, false},
 };
 
 class SignalWayOut : public TerminalHost, public testing::WithParamInterface<SignalCase> {};
@@ -99,8 +137,6 @@ TEST_F(TerminalHost, LoneEscGivesUpThePromptAfterTheEscDelay) {
     ExpectTerminalRestored();
 }
 
-const char TitleTop[] = "╔═════════════════════════════════════════════╗";
-
 // A terminal that blanks itself on a resize gets the whole page again; what lies beyond the
 // page keeps the terminal's own colours.
 TEST_F(TerminalHost, ResizeRedrawsEverything) {
@@ -120,17 +156,11 @@ TEST_F(TerminalHost, ResizeRedrawsEverything) {
     ExpectTerminalRestored();
 }
 
-// 60x20 shows the page's top-left corner: nothing wraps into the next row, nothing scrolls.
-TEST_F(TerminalHost, SmallTerminalShowsWhatFits) {
-    StartAndType(20, 60);
-    EXPECT_EQ(TerminalText(3, 17, 44), std::string(TitleTop, TitleTop + 3 * 44)) << TerminalDump();
-    EXPECT_EQ(TerminalText(4, 60, 1), " ") << TerminalDump();  // inside the title box, not its frame
-    EXPECT_EQ(TerminalBackground(1, 1), AnsiBlue);
-    EXPECT_EQ(TerminalBackground(20, 60), AnsiBlue);
-    SendToProgram("\x1b");
-    ASSERT_TRUE(WaitForExit()) << TerminalDump();
-    EXPECT_EQ(SessionExitCode(), 0);
-    ExpectTerminalRestored();
+// A file-size limit makes writes fail instead of killing the run.
+TEST_F(TerminalHost, FileSizeSignalIsIgnored) {
+    StartAndType();
+    SignalProgram(SIGXFSZ);
+    ExpectRunGoesOn();
 }
 
 // The host decides for each of its descriptors. With standard output in a file, the terminal
@@ -171,5 +201,168 @@ TEST_F(TerminalHost, InputFromAPipeOutputOnTheTerminal) {
     EXPECT_EQ(ProgramOutput.find("\x1b[?1003h"), std::string::npos) << "mouse tracking was turned on";
     ExpectTerminalRestored();
 }
+
+struct StopCase {
+    const char* name;
+    const char* typed;  // the bytes typed to stop the program, or null
+    int signal_number;  // else the signal sent to it
+    bool gives_back;    // the terminal is the shell's while the program is stopped
+    char suspend_character = CtrlZ;  // the terminal's, as stty susp set it
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+const StopCase StopCases[] = {
+    {"SuspendCharacter", "\x1a", 0, true},  // Ctrl-Z, the terminal's own suspend character
+    {"OwnSuspendCharacter", "\x19", 0, true, '\x19'},  // stty susp ^Y
+    {"TerminalStop", nullptr, SIGTSTP, true},
+    // cannot be caught: the terminal stays as the program had it, but continuing redraws it
+    {"Stop", nullptr, SIGSTOP, false},
+};
+
+class StopAndContinue : public TerminalHost, public testing::WithParamInterface<StopCase> {};
+
+// Stopped as a shell's job, then continued over a terminal that the shell wrote on.
+TEST_P(StopAndContinue, RedrawsAndGoesOn) {
+    const StopCase& c = GetParam();
+    ASSERT_TRUE(StartJobSession(Folder, JobPlace::Foreground, c.suspend_character)) << "no program";
+    TypeIntoPrompt();
+    if (c.typed != nullptr) {
+        SendToProgram(c.typed);
+    } else {
+        SignalProgram(c.signal_number);
+    }
+    ASSERT_TRUE(WaitForStop()) << TerminalDump();
+    if (c.gives_back) {
+        ExpectTerminalRestored();
+        EXPECT_EQ(TerminalCursorRow(), 16);
+        EXPECT_EQ(TerminalCursorColumn(), 24);
+    }
+    WipeTerminal();
+    SignalProgram(SIGCONT);
+    ExpectRunGoesOn();
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, StopAndContinue, testing::ValuesIn(StopCases),
+                         [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+// Started in the background, the program stops (SIGTTOU) before it changes the terminal.
+TEST_F(TerminalHost, BackgroundJobLeavesTheTerminalAlone) {
+    ASSERT_TRUE(StartJobSession(Folder, JobPlace::Background)) << "the program could not be started";
+    ASSERT_TRUE(WaitForStop()) << TerminalDump();
+    EXPECT_EQ(ProgramOutput, "");
+    EXPECT_TRUE(SameModes(SessionModes(), ModesBefore));
+}
+
+struct DumbCase {
+    const char* name;
+    const char* term;     // TERM, or null for none
+    const char* message;  // the one line on standard error, which is the terminal here
+};
+
+void PrintTo(const DumbCase& c, std::ostream* out) { *out << c.name; }
+
+const DumbCase DumbCases[] = {
+    {"Dumb", "dumb", "hdrvue: needs a terminal that can show a text screen (TERM is \"dumb\")\r\n"},
+    {"Empty", "", "hdrvue: needs a terminal that can show a text screen (TERM is \"\")\r\n"},
+    {"Unset", nullptr, "hdrvue: needs a terminal that can show a text screen (TERM is not set)\r\n"},
+};
+
+class TerminalWithoutScreen : public SessionTest, public testing::WithParamInterface<DumbCase> {};
+
+// Nothing but the message reaches the terminal, and its modes are never touched.
+TEST_P(TerminalWithoutScreen, RefusesToStart) {
+    const DumbCase& c = GetParam();
+    ASSERT_TRUE(StartSession(Folder, 25, 80, "", {}, c.term)) << "the program could not be started";
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 1);
+    EXPECT_EQ(ProgramOutput, c.message);
+    EXPECT_TRUE(SameModes(SessionModes(), ModesBefore));
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, TerminalWithoutScreen, testing::ValuesIn(DumbCases),
+                         [](const testing::TestParamInfo<DumbCase>& info) { return info.param.name; });
+
+struct SizeCase {
+    const char* name;
+    int rows, columns;
+    const char* notice;  // the notice centred on the terminal, or null when the page shows
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.name; }
+
+const SizeCase SizeCases[] = {
+    {"OneColumnShort", 25, 79, "Terminal is 79x25, needs 80x24"},
+    {"TwoRowsShort", 23, 80, "Terminal is 80x23, needs 80x24"},
+    {"Tiny", 3, 20, "Terminal is 20x3, ne"},  // cut to the terminal's width
+    {"LastRowCut", 24, 80, nullptr},           // the page's last row holds nothing needed
+};
+
+class TerminalSize : public TerminalHost, public testing::WithParamInterface<SizeCase> {};
+
+// Ctrl-C still ends the program under the notice, and up to its end nothing else shows there.
+TEST_P(TerminalSize, ShowsThePageOrANotice) {
+    const SizeCase& c = GetParam();
+    int length = c.notice == nullptr ? 0 : int(std::string(c.notice).size()), row = (c.rows + 1) / 2;
+    if (c.notice == nullptr) {
+        StartAndType(c.rows, c.columns);
+        EXPECT_EQ(TerminalText(3, 17, 47), TitleTop) << TerminalDump();
+    } else {
+        ASSERT_TRUE(StartSession(Folder, c.rows, c.columns)) << "the program could not be started";
+        ASSERT_TRUE(WaitForText(row, (c.columns - length) / 2 + 1, c.notice)) << TerminalDump();
+    }
+    SendToProgram("\x03");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 255);
+    ExpectTerminalRestored();
+    if (c.notice == nullptr) return;
+    EXPECT_EQ(TerminalText(row, (c.columns - length) / 2 + 1, length), c.notice) << TerminalDump();
+    EXPECT_TRUE(TerminalBlank(1, 1, row - 1, c.columns, DefaultTerminalColour)) << TerminalDump();
+    EXPECT_TRUE(TerminalBlank(row + 1, 1, c.rows - row, c.columns, DefaultTerminalColour)) << TerminalDump();
+    EXPECT_EQ(TerminalCursorRow(), c.rows);  // the shell's prompt goes below the notice
+    EXPECT_EQ(TerminalCursorColumn(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, TerminalSize, testing::ValuesIn(SizeCases),
+                         [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
+
+struct SmallCase {
+    const char* name;
+    bool starts_small;  // else the run starts at 80x25, types, and the window shrinks
+    const char* field;  // what the prompt holds once the page is back
+};
+
+void PrintTo(const SmallCase& c, std::ostream* out) { *out << c.name; }
+
+const SmallCase SmallCases[] = {
+    {"StartsSmall", true, ""},
+    {"Shrinks", false, "AB"},
+};
+
+class SmallTerminal : public TerminalHost, public testing::WithParamInterface<SmallCase> {};
+
+// Keys and a right click (which would end the prompt) sent under the notice never reach the
+// program: once the terminal is large enough, the prompt is as the user last saw it.
+TEST_P(SmallTerminal, HoldsInputUntilThePageShows) {
+    const SmallCase& c = GetParam();
+    if (c.starts_small) {
+        ASSERT_TRUE(StartSession(Folder, 12, 40)) << "the program could not be started";
+    } else {
+        StartAndType();
+        ResizeTerminal(12, 40);
+    }
+    ASSERT_TRUE(WaitForText(6, 6, "Terminal is 40x12, needs 80x24")) << TerminalDump();
+    SendToProgram("XY\r" + SgrMouseReport(SgrRightButton, 5, 5) + SgrMouseReport(SgrRightButton, 5, 5, true));
+    // Two more small sizes, each seen on the notice, take the program through its input reads.
+    ResizeTerminal(12, 41);
+    ASSERT_TRUE(WaitForText(6, 6, "Terminal is 41x12, needs 80x24")) << TerminalDump();
+    ResizeTerminal(12, 42);
+    ASSERT_TRUE(WaitForText(6, 7, "Terminal is 42x12, needs 80x24")) << TerminalDump();
+    ResizeTerminal(25, 80);
+    ExpectRunGoesOn(c.field);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, SmallTerminal, testing::ValuesIn(SmallCases),
+                         [](const testing::TestParamInfo<SmallCase>& info) { return info.param.name; });
 
 }  // namespace
