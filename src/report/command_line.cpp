@@ -151,7 +151,7 @@ static bool ReportPicture(std::string_view given) {
 }
 
 // -1 when pictures are to be reported; else the exit code of a run that ends with its options.
-static int TakeOptions(int argc, char** argv) {
+static int ReadOptions(int argc, char** argv) {
     opterr = 0;  // our own one-line messages, under the program's name rather than its path
     for (;;) {
         switch (getopt_long(argc, argv, "nhV", LongOptions, nullptr)) {
@@ -169,7 +169,7 @@ static int TakeOptions(int argc, char** argv) {
 }
 
 int RunCommandLine(int argc, char** argv) {
-    int ended = TakeOptions(argc, argv);
+    int ended = ReadOptions(argc, argv);
     if (ended >= 0) return ended;
     ShowHeaders = argc - optind > 1;
     bool all_done = true;
