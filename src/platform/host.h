@@ -10,5 +10,10 @@ extern bool ScreenShown;      // standard output is the terminal the screen is m
 extern bool InputEnded;       // no more keys will come: every key read is Esc
 
 void StartHost();             // decide the host's kind and take the terminal when there is one
-void HostTurn(bool waiting);  // mirror, then take in input; waiting: the program has nothing to do
+// One turn: mirror, take in input, act on signals. found: the caller had something to take
+// (a key, a mouse event) before the turn. may_wait: the caller is a poll loop that only input
+// can end; when neither this turn nor the one before found or took in anything, the turn
+// sleeps until input comes or a lone Esc's delay runs out. A terminal that has gone (its input
+// ended or failed, or a write to it failed) ends the program as SIGHUP does.
+void HostTurn(bool found, bool may_wait);
 void RestoreTerminal();       // last mirror, then the terminal as we found it; once only

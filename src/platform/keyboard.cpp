@@ -29,7 +29,7 @@ void ClearKeyboard() {
 }
 
 bool KeyAvailable() {
-    HostTurn(false);
+    HostTurn(ScanCodeHeld || KeyCount > 0, false);
     if (CtrlBreakPending) CtrlBreakExit();
     return ScanCodeHeld || KeyCount > 0;
 }
@@ -55,6 +55,6 @@ uint8_t ReadKeyCode() {
             return event.character;
         }
         if (InputEnded) return 27;
-        HostTurn(true);
+        HostTurn(false, true);
     }
 }

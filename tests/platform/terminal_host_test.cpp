@@ -97,4 +97,47 @@ TEST_F(TerminalHost, SmallTerminalShowsWhatFits) {
     ExpectTerminalRestored();
 }
 
+// A terminal that goes away ends the program as a hang-up does, at once, wherever it waits:
+// even when no SIGHUP reaches it because the terminal is not its controlling one (a program
+// started under setsid), it must not keep reading a terminal that is gone.
+struct ClosedCase {
+    const char* name;
+    bool controlling_terminal;
+    bool button_held;  // else it waits at the prompt
+};
+
+void PrintTo(const ClosedCase& c, std::ostream* out) { *out << c.name; }
+
+const ClosedCase ClosedCases[] = {
+    {"AtThePrompt", true, false},
+    {"AtThePromptWithoutSigHup", false, false},
+    // the left button pressed on a name and held: the wait for its release before the report
+    {"ButtonHeldWithoutSigHup", false, true},
+};
+
+class TerminalClosed : public TerminalHost, public testing::WithParamInterface<ClosedCase> {};
+
+TEST_P(TerminalClosed, EndsTheProgramAsAHangUp) {
+    const ClosedCase& c = GetParam();
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    ASSERT_TRUE(StartSession(Folder, 25, 80, c.controlling_terminal)) << "the program could not be started";
+    ASSERT_TRUE(WaitForCursor(16, 22)) << TerminalDump();
+    if (c.button_held) {
+        SendToProgram("VGA256");
+        ASSERT_TRUE(WaitForCursor(16, 28)) << TerminalDump();
+        SendToProgram(SgrMouseReport(SgrLeftButton, 40, 12));
+        ASSERT_TRUE(WaitForTextInRow(21, "Press any key when done...")) << TerminalDump();
+    } else {
+        SendToProgram("AB");
+        ASSERT_TRUE(WaitForCursor(16, 24)) << TerminalDump();
+    }
+    CloseTerminal();
+    ASSERT_TRUE(WaitForExit()) << "the program still runs on a closed terminal";
+    EXPECT_EQ(SessionExitCode(), -1);
+    EXPECT_EQ(SessionExitSignal(), SIGHUP);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, TerminalClosed, testing::ValuesIn(ClosedCases),
+                         [](const testing::TestParamInfo<ClosedCase>& info) { return info.param.name; });
+
 }  // namespace

@@ -495,4 +495,23 @@ TEST_P(PipedRun, WritesTheReportAndDrawsNothing) {
 INSTANTIATE_TEST_SUITE_P(Program, PipedRun, testing::ValuesIn(PipedCases),
                          [](const testing::TestParamInfo<PipedCase>& info) { return info.param.name; });
 
+// A button clicked on the name and held: the report waits for its release. Keys typed
+// meanwhile fill the keyboard buffer and the rest are dropped, but the release behind them
+// still comes; the keys that were kept are flushed before the result box opens.
+TEST_F(ProgramRun, HeldButtonIsReleasedBehindAKeyFlood) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    StartInFolder();
+    TypeName("VGA256");
+    SendToProgram(SgrMouseReport(SgrLeftButton, 42, 12));
+    ASSERT_TRUE(WaitForText(21, 25, HintBox[1])) << TerminalDump();
+    for (int key = 0; key < 20; ++key) SendToProgram(std::string(1, char('a' + key)));
+    SendToProgram(SgrMouseReport(SgrLeftButton, 42, 12, true));
+    ASSERT_TRUE(WaitForText(ResultLine13Row, ResultBoxColumn, ResultBox[13])) << TerminalDump();
+    SendToProgram("\r");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    ExpectFinalScreen();
+    ExpectTerminalRestored();
+}
+
 }  // namespace

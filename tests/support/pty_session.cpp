@@ -89,7 +89,17 @@ static void PrepareChild() {
     setrlimit(RLIMIT_CORE, &no_core);
 }
 
-bool StartSession(const std::string& folder, int rows, int columns) {
+// Gives the child the terminal's program side as its standard streams, in a session of its
+// own; as the controlling terminal of that session only when asked.
+static bool TakeProgramSide(int slave, bool controlling_terminal) {
+    if (controlling_terminal) return login_tty(slave) == 0;
+    if (setsid() < 0) return false;
+    for (int stream = 0; stream <= 2; ++stream)
+        if (dup2(slave, stream) < 0) return false;
+    return close(slave) == 0;
+}
+
+bool StartSession(const std::string& folder, int rows, int columns, bool controlling_terminal) {
     EndSession();
     ProgramOutput.clear();
     winsize size {};
@@ -103,7 +113,7 @@ bool StartSession(const std::string& folder, int rows, int columns) {
     ProgramPid = fork();
     if (ProgramPid == 0) {
         close(MasterFd);
-        if (login_tty(slave) != 0 || chdir(folder.c_str()) != 0) _exit(126);
+        if (!TakeProgramSide(slave, controlling_terminal) || chdir(folder.c_str()) != 0) _exit(126);
         PrepareChild();
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
@@ -332,6 +342,12 @@ void SendToProgram(std::string_view bytes) {
 std::string SgrMouseReport(int button, int column, int row, bool release) {
     return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" + std::to_string(row) +
            (release ? "m" : "M");
+}
+
+void CloseTerminal() {
+    if (MasterFd >= 0) close(MasterFd);
+    MasterFd = -1;
+    OutputEnded = true;
 }
 
 void SignalProgram(int signal_number) {
