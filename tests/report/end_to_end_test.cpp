@@ -495,9 +495,9 @@ TEST_P(PipedRun, WritesTheReportAndDrawsNothing) {
 INSTANTIATE_TEST_SUITE_P(Program, PipedRun, testing::ValuesIn(PipedCases),
                          [](const testing::TestParamInfo<PipedCase>& info) { return info.param.name; });
 
-// A button clicked on the name and held: the report waits for its release. Keys typed
-// meanwhile fill the keyboard buffer and the rest are dropped, but the release behind them
-// still comes; the keys that were kept are flushed before the result box opens.
+// The left button pressed on the name (Enter) and held: the report waits for its release.
+// Keys typed meanwhile fill the keyboard buffer and the rest are dropped, but the release
+// behind them still comes; the keys that were kept are flushed before the result box opens.
 TEST_F(ProgramRun, HeldButtonIsReleasedBehindAKeyFlood) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
     StartInFolder();
