@@ -99,20 +99,23 @@ TEST_F(TerminalHost, SmallTerminalShowsWhatFits) {
 
 // A terminal that goes away ends the program as a hang-up does, at once, wherever it waits:
 // even when no SIGHUP reaches it because the terminal is not its controlling one (a program
-// started under setsid), it must not keep reading a terminal that is gone.
+// started under setsid), it must neither keep reading nor keep drawing on a terminal that is
+// gone.
 struct ClosedCase {
     const char* name;
-    bool controlling_terminal;
+    SessionTerminal kind;
     bool button_held;  // else it waits at the prompt
 };
 
 void PrintTo(const ClosedCase& c, std::ostream* out) { *out << c.name; }
 
 const ClosedCase ClosedCases[] = {
-    {"AtThePrompt", true, false},
-    {"AtThePromptWithoutSigHup", false, false},
+    {"AtThePrompt", SessionTerminal::Controlling, false},
+    {"AtThePromptWithoutSigHup", SessionTerminal::Detached, false},
     // the left button pressed on a name and held: the wait for its release before the report
-    {"ButtonHeldWithoutSigHup", false, true},
+    {"ButtonHeldWithoutSigHup", SessionTerminal::Detached, true},
+    // only the screen goes: a key typed afterwards is echoed, and that write fails
+    {"ScreenGoneWithoutSigHup", SessionTerminal::ScreenApart, false},
 };
 
 class TerminalClosed : public TerminalHost, public testing::WithParamInterface<ClosedCase> {};
@@ -120,7 +123,7 @@ class TerminalClosed : public TerminalHost, public testing::WithParamInterface<C
 TEST_P(TerminalClosed, EndsTheProgramAsAHangUp) {
     const ClosedCase& c = GetParam();
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
-    ASSERT_TRUE(StartSession(Folder, 25, 80, c.controlling_terminal)) << "the program could not be started";
+    ASSERT_TRUE(StartSession(Folder, 25, 80, c.kind)) << "the program could not be started";
     ASSERT_TRUE(WaitForCursor(16, 22)) << TerminalDump();
     if (c.button_held) {
         SendToProgram("VGA256");
@@ -132,6 +135,7 @@ TEST_P(TerminalClosed, EndsTheProgramAsAHangUp) {
         ASSERT_TRUE(WaitForCursor(16, 24)) << TerminalDump();
     }
     CloseTerminal();
+    if (c.kind == SessionTerminal::ScreenApart) SendToProgram("C");
     ASSERT_TRUE(WaitForExit()) << "the program still runs on a closed terminal";
     EXPECT_EQ(SessionExitCode(), -1);
     EXPECT_EQ(SessionExitSignal(), SIGHUP);

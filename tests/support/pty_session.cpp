@@ -26,6 +26,7 @@ std::string ProgramOutput;
 using Clock = std::chrono::steady_clock;
 
 static int MasterFd = -1;          // our side of the program's terminal
+static int InputMasterFd = -1;     // where typing goes: MasterFd, or a terminal of its own
 static pid_t ProgramPid = -1;      // the running program, or -1
 static bool ProgramReaped;         // its wait status is in ProgramStatus
 static int ProgramStatus;
@@ -89,36 +90,40 @@ static void PrepareChild() {
     setrlimit(RLIMIT_CORE, &no_core);
 }
 
-// Gives the child the terminal's program side as its standard streams, in a session of its
-// own; as the controlling terminal of that session only when asked.
-static bool TakeProgramSide(int slave, bool controlling_terminal) {
-    if (controlling_terminal) return login_tty(slave) == 0;
+// Gives the child the terminals' program sides as its standard streams: input from one,
+// output to the other (the same one but with ScreenApart), in a session of its own, where the
+// terminal is the controlling one only when asked.
+static bool TakeProgramSide(int input_slave, int screen_slave, SessionTerminal kind) {
+    if (kind == SessionTerminal::Controlling) return login_tty(input_slave) == 0;
     if (setsid() < 0) return false;
-    for (int stream = 0; stream <= 2; ++stream)
-        if (dup2(slave, stream) < 0) return false;
-    return close(slave) == 0;
+    return dup2(input_slave, 0) == 0 && dup2(screen_slave, 1) == 1 && dup2(screen_slave, 2) == 2;
 }
 
-bool StartSession(const std::string& folder, int rows, int columns, bool controlling_terminal) {
+bool StartSession(const std::string& folder, int rows, int columns, SessionTerminal kind) {
     EndSession();
     ProgramOutput.clear();
     winsize size {};
     size.ws_row = uint16_t(rows);
     size.ws_col = uint16_t(columns);
-    int slave = -1;
+    int slave = -1, input_slave = -1;
     if (openpty(&MasterFd, &slave, nullptr, nullptr, &size) != 0) return false;
-    tcgetattr(MasterFd, &ModesBefore);
+    InputMasterFd = MasterFd;
+    input_slave = slave;
+    if (kind == SessionTerminal::ScreenApart && openpty(&InputMasterFd, &input_slave, nullptr, nullptr, &size) != 0)
+        return false;
+    tcgetattr(InputMasterFd, &ModesBefore);
     std::vector<std::string> arguments {HDRVUE_PROGRAM}, environment = ProgramEnvironment();
     std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
     ProgramPid = fork();
     if (ProgramPid == 0) {
-        close(MasterFd);
-        if (!TakeProgramSide(slave, controlling_terminal) || chdir(folder.c_str()) != 0) _exit(126);
+        if (!TakeProgramSide(input_slave, slave, kind) || chdir(folder.c_str()) != 0) _exit(126);
+        closefrom(3);
         PrepareChild();
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(slave);
+    if (input_slave != slave) close(input_slave);
     if (ProgramPid < 0) return false;
     Terminal = vterm_new(rows, columns);
     vterm_set_utf8(Terminal, 1);
@@ -137,6 +142,8 @@ void EndSession() {
     ProgramPid = -1;
     ProgramReaped = false;
     OutputEnded = false;
+    if (InputMasterFd >= 0 && InputMasterFd != MasterFd) close(InputMasterFd);
+    InputMasterFd = -1;
     if (MasterFd >= 0) close(MasterFd);
     MasterFd = -1;
     if (Terminal != nullptr) vterm_free(Terminal);
@@ -293,7 +300,7 @@ bool TerminalBlank(int row, int column, int rows, int cells, int background) {
 
 termios SessionModes() {
     termios modes {};
-    tcgetattr(MasterFd, &modes);
+    tcgetattr(InputMasterFd, &modes);
     return modes;
 }
 
@@ -332,7 +339,7 @@ int SessionExitSignal() { return ProgramReaped && WIFSIGNALED(ProgramStatus) ? W
 void SendToProgram(std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t put = write(MasterFd, bytes.data() + done, bytes.size() - done);
+        ssize_t put = write(InputMasterFd, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return;  // the program is gone
         done += size_t(put);
@@ -345,6 +352,7 @@ std::string SgrMouseReport(int button, int column, int row, bool release) {
 }
 
 void CloseTerminal() {
+    if (InputMasterFd == MasterFd) InputMasterFd = -1;
     if (MasterFd >= 0) close(MasterFd);
     MasterFd = -1;
     OutputEnded = true;

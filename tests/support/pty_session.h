@@ -31,17 +31,24 @@ bool CopySample(const std::string& folder, const std::string& sample, const std:
 std::string FileBytes(const std::string& path);  // "" when it cannot be read
 void RemoveScratchFolder(const std::string& folder);  // with all in it, read-only parts too
 
+// How the program holds its terminal.
+enum class SessionTerminal {
+    Controlling,  // as a shell starts it: the terminal's hang-up sends it SIGHUP
+    Detached,     // in a session of its own, as under setsid: no SIGHUP reaches it
+    ScreenApart,  // detached, and drawing on a second terminal: typing goes to the first
+};
+
 // Starts the program in folder, in a terminal of rows x columns with the modes a new
-// pseudo-terminal has (echo, line editing). False when it could not be started. Without a
-// controlling terminal (as under setsid) the program still reads and draws on the terminal,
-// but no SIGHUP reaches it when the terminal closes.
-bool StartSession(const std::string& folder, int rows = 25, int columns = 80, bool controlling_terminal = true);
+// pseudo-terminal has (echo, line editing). False when it could not be started.
+bool StartSession(const std::string& folder, int rows = 25, int columns = 80,
+                  SessionTerminal kind = SessionTerminal::Controlling);
 // Kills the program when it still runs and forgets the terminal. Safe to call twice.
 void EndSession();
 
 void SendToProgram(std::string_view bytes);  // as typed: one write to the terminal's input
-// The terminal's window closes: our side of the pseudo-terminal is closed, so the program's
-// reads and writes on its side fail. Only WaitForExit and the exit's outcome are left to ask.
+// The terminal's window closes: our side of the pseudo-terminal the program draws on is
+// closed, so the program's reads and writes on its side fail (with ScreenApart, only its
+// writes: typing still reaches it). Only typing, WaitForExit and the exit's outcome are left.
 void CloseTerminal();
 // An SGR mouse report, ESC [ < b ; column ; row, M for a press or a motion, m for a release.
 std::string SgrMouseReport(int button, int column, int row, bool release = false);
