@@ -90,10 +90,10 @@ static void PrepareChild() {
     setrlimit(RLIMIT_CORE, &no_core);
 }
 
-// Gives the child the terminals' program sides as its standard streams: input from one,
-// output to the other (the same one but with ScreenApart), in a session of its own, where the
-// terminal is the controlling one only when asked.
-static bool TakeProgramSide(int input_slave, int screen_slave, SessionTerminal kind) {
+// Gives the child the program sides of its terminals as its standard streams (input and
+// screen are one terminal unless ScreenApart), in a session of its own, where the terminal is
+// the controlling one only when asked.
+static bool ConnectStandardStreams(int input_slave, int screen_slave, SessionTerminal kind) {
     if (kind == SessionTerminal::Controlling) return login_tty(input_slave) == 0;
     if (setsid() < 0) return false;
     return dup2(input_slave, 0) == 0 && dup2(screen_slave, 1) == 1 && dup2(screen_slave, 2) == 2;
@@ -116,7 +116,7 @@ bool StartSession(const std::string& folder, int rows, int columns, SessionTermi
     std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
     ProgramPid = fork();
     if (ProgramPid == 0) {
-        if (!TakeProgramSide(input_slave, slave, kind) || chdir(folder.c_str()) != 0) _exit(126);
+        if (!ConnectStandardStreams(input_slave, slave, kind) || chdir(folder.c_str()) != 0) _exit(126);
         closefrom(3);
         PrepareChild();
         execve(argv[0], argv.data(), envp.data());
