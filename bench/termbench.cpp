@@ -1,16 +1,19 @@
-// termbench: runs hdrvue's name prompt and dialog's input box, each in its own 80x25
-// pseudo-terminal, and prints side by side what they cost: CPU while the prompt waits, bytes
-// sent, times from a key to its effect, and memory. A terminal emulator of its own (libvterm)
-// reads what each program sends, so "the frame is complete" and "the key was echoed" mean what
-// a user would see. It prints figures and asserts nothing.
+// termbench: runs hdrvue's name prompt, dialog's input box and a blocking C program (the
+// floor: it shows the prompt's text and only echoes), each in its own 80x25 pseudo-terminal,
+// and prints side by side what they cost: CPU while the prompt waits and over the whole run,
+// bytes sent, times from a key to its effect, and memory; then hdrvue's CPU in its other
+// waits. A terminal emulator of its own (libvterm) reads what each program sends, so "the
+// frame is complete" and "the key was echoed" mean what a user would see. It prints figures
+// and asserts nothing.
 //
-//   termbench HDRVUE SAMPLES [--runs N] [--idle SECONDS] [--keys N]
+//   termbench HDRVUE FLOOR SAMPLES [--runs N] [--idle SECONDS] [--keys N]
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <poll.h>
@@ -32,10 +35,11 @@ constexpr int SettleMs = 300;     // a screen this long without output has stopp
 constexpr int KeyQuietMs = 40;    // after a key, this long without output ends its answer
 constexpr int GiveUpMs = 5000;    // a program that shows nothing for this long has failed
 constexpr int KeysPerBatch = 25;  // typed, then taken back with Backspace: both fields hold it
+constexpr int FloodKeys = 20;     // typed while a button is held: more than the key buffer holds
 static const char PromptText[] = "Type a .PCX file name:";
 
 // The run's choices, from the command line.
-static std::string HdrvuePath, SamplesDir;
+static std::string HdrvuePath, FloorPath, SamplesDir;
 static int Runs = 3;
 static int IdleSeconds = 10;
 static int TimedKeys = 50;
@@ -67,6 +71,7 @@ struct Child {
     bool ended = false;
     int status = 0;
     long max_rss_kb = 0;   // from wait4 once it ended
+    double cpu_ms = -1;    // user and system time over the whole run, from wait4
 };
 
 static timespec Now() {
@@ -172,30 +177,11 @@ static void ChildSetUp(const std::string& directory) {
     for (const char* name : {"ESCDELAY", "DIALOGRC", "LINES", "COLUMNS", "TMUX", "STY"}) unsetenv(name);
 }
 
-// The two stand-ins for a program: one that only holds the terminal open, so that the
-// kernel's line discipline (cooked, echo on) is all that answers, and the least a program can
-// do to echo a key itself: raw mode, then read a byte and write it back, a Backspace as the
-// blank-over that takes a character back.
+// The stand-in for a program (no arguments): one that only holds the terminal open, so that
+// the kernel's line discipline (cooked, echo on) is all that answers.
 static const std::vector<std::string> KernelEcho = {};
-static const std::vector<std::string> RawEchoLoop = {""};
 
-[[noreturn]] static void RunStandIn(bool echo) {
-    if (!echo) {
-        for (;;) pause();
-    }
-    termios raw {};
-    tcgetattr(0, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(0, TCSANOW, &raw);
-    char byte;
-    for (;;) {
-        if (read(0, &byte, 1) != 1) _exit(0);
-        std::string echo = byte == '\x7f' ? "\b \b" : std::string(1, byte);
-        if (write(1, echo.data(), echo.size()) != ssize_t(echo.size())) _exit(0);
-    }
-}
-
-// Starts argv in a fresh 80x25 pseudo-terminal, or one of the stand-ins.
+// Starts argv in a fresh 80x25 pseudo-terminal, or the stand-in.
 static Child Spawn(const std::vector<std::string>& argv, const std::string& directory) {
     Child child;
     winsize size {};
@@ -209,7 +195,7 @@ static Child Spawn(const std::vector<std::string>& argv, const std::string& dire
     }
     if (child.pid == 0) {
         ChildSetUp(directory);
-        if (argv.empty() || argv[0].empty()) RunStandIn(!argv.empty());
+        while (argv.empty()) pause();
         std::vector<char*> args;
         for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
         args.push_back(nullptr);
@@ -227,6 +213,8 @@ static void Reap(Child& child, int options) {
     if (wait4(child.pid, &child.status, options, &usage) != child.pid) return;
     child.ended = true;
     child.max_rss_kb = usage.ru_maxrss;
+    child.cpu_ms = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // Feeds one read's bytes to the terminal one at a time, so that the byte that completed a
@@ -415,11 +403,11 @@ static void EndChild(Child& child) {
     ReplyFd = -1;
 }
 
-// The median echo time of a stand-in: the pty's own echo (a terminal in cooked mode with echo
-// on and nobody reading it), or the bare raw-mode loop.
-static double MeasureEcho(const std::vector<std::string>& stand_in) {
-    Child child = Spawn(stand_in, "");
-    usleep(50000);  // let the child settle into pause() or its first read
+// The median echo time of the pty itself: a terminal in cooked mode with echo on and nobody
+// reading it.
+static double MeasureEcho() {
+    Child child = Spawn(KernelEcho, "");
+    usleep(50000);  // let the child settle into pause()
     double median = MedianLatency(TypeLetters(child));
     kill(child.pid, SIGKILL);
     EndChild(child);
@@ -449,6 +437,7 @@ struct Figures {
     double latency_us = -1, key_cpu_us = -1, echo_cpu_us = -1;
     double esc_ms = -1;
     double hwm_mb = -1, max_rss_mb = -1;
+    double run_cpu_ms = -1;
     int exit_status = -1;
 };
 
@@ -484,15 +473,67 @@ static Figures MeasureProgram(const std::vector<std::string>& argv, const std::s
     figures.esc_ms = TimeEsc(child);
     EndChild(child);
     figures.max_rss_mb = double(child.max_rss_kb) / 1024;
+    figures.run_cpu_ms = child.cpu_ms;
     figures.exit_status = WIFEXITED(child.status) ? WEXITSTATUS(child.status) : -1;
     return figures;
 }
 
-// Every run's figures for both programs, and the pty's echo measured just before each.
+// hdrvue's waits beyond the prompt, each measured for IdleSeconds: a left button pressed on
+// a name and held (the wait for its release before the report), the same once a flood of keys
+// has filled the key buffer, and the result box after the release. Negative where the program
+// did not get there.
+struct Waits {
+    Idle button_held {-1, -1, -1}, key_flood {-1, -1, -1}, result_box {-1, -1, -1};
+};
+
+static void Send(Child& child, const std::string& bytes) {
+    if (write(child.master, bytes.data(), bytes.size()) != ssize_t(bytes.size())) perror("termbench: write");
+}
+
+static bool Showing(const char* text) { return ScreenText().find(text) != std::string::npos; }
+
+// A folder of its own with one picture, so that the report hdrvue writes lands nowhere else.
+static std::string FolderWithPicture() {
+    char pattern[] = "/tmp/termbench_XXXXXX";
+    if (!mkdtemp(pattern)) return "";
+    std::error_code error;
+    std::filesystem::copy_file(SamplesDir + "/VGA256.PCX", std::string(pattern) + "/VGA256.PCX", error);
+    return error ? "" : pattern;
+}
+
+static Waits MeasureWaits() {
+    Waits waits;
+    std::string folder = FolderWithPicture();
+    if (folder.empty()) return waits;
+    Child child = Spawn({HdrvuePath}, folder);
+    if (WaitForFrame(child).complete) {
+        for (char key : std::string("VGA256")) TypeKey(child, key);
+        Send(child, "\x1b[<0;40;12M");
+        DrainUntilQuiet(child, SettleMs);
+        if (Showing("Press any key when done")) {
+            waits.button_held = MeasureIdle(child);
+            for (int key = 0; key < FloodKeys; ++key) {
+                Send(child, std::string(1, char('a' + key)));
+                DrainUntilQuiet(child, KeyQuietMs);
+            }
+            waits.key_flood = MeasureIdle(child);
+        }
+        Send(child, "\x1b[<0;40;12m");
+        DrainUntilQuiet(child, SettleMs);
+        if (Showing("Likely graphics mode")) waits.result_box = MeasureIdle(child);
+        Send(child, "\x1b");
+    }
+    EndChild(child);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    return waits;
+}
+
+// Every run's figures for each program, and the pty's echo measured just before each.
 struct Series {
-    std::vector<Figures> hdrvue, dialog;
-    std::vector<double> echo_before_hdrvue, echo_before_dialog;
-    std::vector<double> raw_loop, echo_before_raw_loop;  // the floor of any program that echoes
+    std::vector<Figures> hdrvue, dialog, floor;
+    std::vector<double> echo_before_hdrvue, echo_before_dialog, echo_before_floor;
+    std::vector<Waits> waits;
 };
 
 static bool DialogFound() { return system("command -v dialog >/dev/null 2>&1") == 0; }
@@ -514,9 +555,11 @@ static std::string Shown(double value, int decimals) {
 }
 
 static void PrintRow(const char* what, const std::string& hdrvue, const std::string& dialog,
-                     const char* target = "", std::optional<bool> met = std::nullopt) {
+                     const std::string& floor, const char* target = "",
+                     std::optional<bool> met = std::nullopt) {
     const char* verdict = !met ? "" : *met ? "met" : "MISSED";
-    printf("%-44s %10s %10s   %-22s %s\n", what, hdrvue.c_str(), dialog.c_str(), target, verdict);
+    printf("%-44s %10s %10s %10s   %-22s %s\n", what, hdrvue.c_str(), dialog.c_str(), floor.c_str(), target,
+           verdict);
 }
 
 static std::optional<bool> Met(double value, double limit) {
@@ -526,91 +569,117 @@ static std::optional<bool> Met(double value, double limit) {
 
 static double Ratio(double a, double b) { return a < 0 || b <= 0 ? -1 : a / b; }
 
-static std::vector<double> EchoRatios(const std::vector<Figures>& runs, const std::vector<double>& echoes) {
+static double MedianEchoRatio(const std::vector<Figures>& runs, const std::vector<double>& echoes) {
     std::vector<double> ratios;
     for (size_t i = 0; i < runs.size(); ++i)
         if (runs[i].ran && runs[i].latency_us >= 0 && echoes[i] > 0) ratios.push_back(runs[i].latency_us / echoes[i]);
-    return ratios;
+    return Median(ratios);
+}
+
+// hdrvue's CPU in one of its other waits, over the runs.
+template <typename Pick>
+static void PrintWait(const char* what, const std::vector<Waits>& runs, Pick pick) {
+    std::vector<double> ticks, exact;
+    for (const Waits& waits : runs) {
+        const Idle& idle = pick(waits);
+        if (idle.tick_percent >= 0) ticks.push_back(idle.tick_percent);
+        if (idle.exact_percent >= 0) exact.push_back(idle.exact_percent);
+    }
+    double cpu = Median(ticks);
+    PrintRow(what, Shown(cpu, 2), "", "", "<= 0.1", Met(cpu, 0.1));
+    PrintRow("  the same, from the scheduler's ns count", Shown(Median(exact), 3), "", "");
 }
 
 static void PrintFigures(const Series& series) {
-    const std::vector<Figures>&h = series.hdrvue, &d = series.dialog;
-    auto both = [&](const char* what, auto pick, int decimals, const char* target = "",
+    const std::vector<Figures>&h = series.hdrvue, &d = series.dialog, &f = series.floor;
+    auto each = [&](const char* what, auto pick, int decimals, const char* target = "",
                     std::optional<bool> met = std::nullopt) {
-        PrintRow(what, Shown(MedianOf(h, pick), decimals), Shown(MedianOf(d, pick), decimals), target, met);
+        PrintRow(what, Shown(MedianOf(h, pick), decimals), Shown(MedianOf(d, pick), decimals),
+                 Shown(MedianOf(f, pick), decimals), target, met);
     };
-    printf("%-44s %10s %10s   %-22s\n", "", "hdrvue", "dialog", "target for hdrvue");
+    printf("%-44s %10s %10s %10s   %-22s\n", "", "hdrvue", "dialog", "floor", "target for hdrvue");
     double cpu = MedianOf(h, [](const Figures& f) { return f.idle.tick_percent; });
     char title[64];
     snprintf(title, sizeof title, "CPU while the prompt waits %d s (%% of a core)", IdleSeconds);
-    both(title, [](const Figures& f) { return f.idle.tick_percent; }, 2, "<= 0.1", Met(cpu, 0.1));
-    both("  the same, from the scheduler's ns count", [](const Figures& f) { return f.idle.exact_percent; }, 3);
-    both("  context switches per second", [](const Figures& f) { return f.idle.wakeups_per_second; }, 1);
+    each(title, [](const Figures& f) { return f.idle.tick_percent; }, 2, "<= 0.1", Met(cpu, 0.1));
+    each("  the same, from the scheduler's ns count", [](const Figures& f) { return f.idle.exact_percent; }, 3);
+    each("  context switches per second", [](const Figures& f) { return f.idle.wakeups_per_second; }, 1);
+
+    auto run_cpu = [](const Figures& f) { return f.run_cpu_ms; };
+    double run_h = MedianOf(h, run_cpu), run_d = MedianOf(d, run_cpu);
+    each("CPU over the whole run (ms)", run_cpu, 1, "<= dialog", Met(run_h, run_d));
 
     double key = MedianOf(h, [](const Figures& f) { return f.first_key_bytes; });
-    both("Bytes sent for one typed character", [](const Figures& f) { return f.first_key_bytes; }, 0, "1",
+    each("Bytes sent for one typed character", [](const Figures& f) { return f.first_key_bytes; }, 0, "1",
          Met(key, 1));
-    both("  median over the timed characters", [](const Figures& f) { return f.median_key_bytes; }, 0);
+    each("  median over the timed characters", [](const Figures& f) { return f.median_key_bytes; }, 0);
 
     double frame = MedianOf(h, [](const Figures& f) { return double(f.frame.bytes); });
-    both("Bytes until the first complete frame", [](const Figures& f) { return double(f.frame.bytes); }, 0,
+    each("Bytes until the first complete frame", [](const Figures& f) { return double(f.frame.bytes); }, 0,
          "<= 1200", Met(frame, 1200));
 
-    both("Key-to-echo latency, median (us)", [](const Figures& f) { return f.latency_us; }, 1);
+    each("Key-to-echo latency, median (us)", [](const Figures& f) { return f.latency_us; }, 1);
     PrintRow("  the pty's own echo, same run (us)", Shown(Median(series.echo_before_hdrvue), 1),
-             Shown(Median(series.echo_before_dialog), 1));
-    double echo_ratio = Median(EchoRatios(h, series.echo_before_hdrvue));
+             Shown(Median(series.echo_before_dialog), 1), Shown(Median(series.echo_before_floor), 1));
+    double echo_ratio = MedianEchoRatio(h, series.echo_before_hdrvue);
     PrintRow("  latency / the pty's echo", Shown(echo_ratio, 2),
-             Shown(Median(EchoRatios(d, series.echo_before_dialog)), 2), "<= 1.3", Met(echo_ratio, 1.3));
-    std::vector<double> floor;
-    for (size_t i = 0; i < series.raw_loop.size(); ++i)
-        if (series.raw_loop[i] >= 0 && series.echo_before_raw_loop[i] > 0)
-            floor.push_back(series.raw_loop[i] / series.echo_before_raw_loop[i]);
-    PrintRow("  a bare raw-mode read/write loop: the same", Shown(Median(floor), 2), "");
-    both("  the program's CPU time by the echo (us)", [](const Figures& f) { return f.echo_cpu_us; }, 1);
-    both("  the program's CPU time per key (us)", [](const Figures& f) { return f.key_cpu_us; }, 1);
+             Shown(MedianEchoRatio(d, series.echo_before_dialog), 2),
+             Shown(MedianEchoRatio(f, series.echo_before_floor), 2), "<= 1.3", Met(echo_ratio, 1.3));
+    each("  the program's CPU time by the echo (us)", [](const Figures& f) { return f.echo_cpu_us; }, 1);
+    each("  the program's CPU time per key (us)", [](const Figures& f) { return f.key_cpu_us; }, 1);
 
     double esc = MedianOf(h, [](const Figures& f) { return f.esc_ms; });
-    both("A lone Esc to its effect (ms)", [](const Figures& f) { return f.esc_ms; }, 1, "<= 30", Met(esc, 30));
+    each("A lone Esc to its effect (ms)", [](const Figures& f) { return f.esc_ms; }, 1, "<= 30", Met(esc, 30));
 
     double start_h = MedianOf(h, [](const Figures& f) { return f.frame.ms; });
     double start_d = MedianOf(d, [](const Figures& f) { return f.frame.ms; });
-    both("Start to the first complete frame (ms)", [](const Figures& f) { return f.frame.ms; }, 1);
-    PrintRow("  hdrvue / dialog", Shown(Ratio(start_h, start_d), 2), "", "<= 0.6",
+    each("Start to the first complete frame (ms)", [](const Figures& f) { return f.frame.ms; }, 1);
+    PrintRow("  hdrvue / dialog", Shown(Ratio(start_h, start_d), 2), "", "", "<= 0.6",
              Met(Ratio(start_h, start_d), 0.6));
 
     double hwm_h = MedianOf(h, [](const Figures& f) { return f.hwm_mb; });
     double hwm_d = MedianOf(d, [](const Figures& f) { return f.hwm_mb; });
-    both("Peak resident memory, VmHWM (MB)", [](const Figures& f) { return f.hwm_mb; }, 2);
-    both("  wait4's ru_maxrss (MB)", [](const Figures& f) { return f.max_rss_mb; }, 2);
-    PrintRow("  hdrvue / dialog", Shown(Ratio(hwm_h, hwm_d), 2), "", "<= 0.5", Met(Ratio(hwm_h, hwm_d), 0.5));
+    each("Peak resident memory, VmHWM (MB)", [](const Figures& f) { return f.hwm_mb; }, 2);
+    each("  wait4's ru_maxrss (MB)", [](const Figures& f) { return f.max_rss_mb; }, 2);
+    PrintRow("  hdrvue / dialog", Shown(Ratio(hwm_h, hwm_d), 2), "", "", "<= 0.5", Met(Ratio(hwm_h, hwm_d), 0.5));
 
-    both("Exit status after Esc", [](const Figures& f) { return double(f.exit_status); }, 0);
+    each("Exit status after Esc", [](const Figures& f) { return double(f.exit_status); }, 0);
+
+    snprintf(title, sizeof title, "CPU while a button is held %d s (%%)", IdleSeconds);
+    PrintWait(title, series.waits, [](const Waits& w) -> const Idle& { return w.button_held; });
+    PrintWait("  the same, the key buffer full", series.waits, [](const Waits& w) -> const Idle& { return w.key_flood; });
+    PrintWait("  the result box after the release", series.waits,
+              [](const Waits& w) -> const Idle& { return w.result_box; });
     bool blue = std::all_of(h.begin(), h.end(), [](const Figures& f) { return !f.ran || f.frame.blue; });
     if (!blue) printf("note: hdrvue's settled frame was not blue in every corner\n");
 }
 
-static void ReadArguments(int argc, char** argv) {
-    if (argc < 3) {
-        fprintf(stderr, "usage: termbench HDRVUE SAMPLES [--runs N] [--idle SECONDS] [--keys N]\n");
+static std::string AbsolutePath(const char* path) {
+    char* absolute = realpath(path, nullptr);
+    if (!absolute) {
+        fprintf(stderr, "termbench: no program at %s\n", path);
         exit(2);
     }
-    HdrvuePath = argv[1];
-    SamplesDir = argv[2];
-    for (int i = 3; i + 1 < argc; i += 2) {
+    std::string found = absolute;
+    free(absolute);
+    return found;
+}
+
+static void ReadArguments(int argc, char** argv) {
+    if (argc < 4) {
+        fprintf(stderr, "usage: termbench HDRVUE FLOOR SAMPLES [--runs N] [--idle SECONDS] [--keys N]\n");
+        exit(2);
+    }
+    HdrvuePath = AbsolutePath(argv[1]);
+    FloorPath = AbsolutePath(argv[2]);
+    SamplesDir = argv[3];
+    for (int i = 4; i + 1 < argc; i += 2) {
         std::string option = argv[i];
         int value = std::max(1, std::atoi(argv[i + 1]));
         if (option == "--runs") Runs = value;
         else if (option == "--idle") IdleSeconds = value;
         else if (option == "--keys") TimedKeys = value;
     }
-    char* absolute = realpath(HdrvuePath.c_str(), nullptr);
-    if (!absolute) {
-        fprintf(stderr, "termbench: no program at %s\n", HdrvuePath.c_str());
-        exit(2);
-    }
-    HdrvuePath = absolute;
-    free(absolute);
 }
 
 int main(int argc, char** argv) {
@@ -624,13 +693,14 @@ int main(int argc, char** argv) {
     Series series;
     for (int run = 1; run <= Runs; ++run) {
         fprintf(stderr, "run %d of %d...\n", run, Runs);
-        series.echo_before_raw_loop.push_back(MeasureEcho(KernelEcho));
-        series.raw_loop.push_back(MeasureEcho(RawEchoLoop));
-        series.echo_before_hdrvue.push_back(MeasureEcho(KernelEcho));
+        series.echo_before_floor.push_back(MeasureEcho());
+        series.floor.push_back(MeasureProgram({FloorPath}, ""));
+        series.echo_before_hdrvue.push_back(MeasureEcho());
         series.hdrvue.push_back(MeasureProgram({HdrvuePath}, SamplesDir));
-        series.echo_before_dialog.push_back(dialog ? MeasureEcho(KernelEcho) : -1);
+        series.echo_before_dialog.push_back(dialog ? MeasureEcho() : -1);
         series.dialog.push_back(dialog ? MeasureProgram({"dialog", "--inputbox", PromptText, "8", "40"}, "")
                                        : Figures {});
+        series.waits.push_back(MeasureWaits());
     }
     PrintFigures(series);
 }

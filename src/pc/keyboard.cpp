@@ -31,7 +31,7 @@ void ClearKeyboard() {
 void DropKeyEvents() { KeyHead = KeyCount = 0; }
 
 bool KeyAvailable() {
-    HostTurn(false);
+    HostTurn(ScanCodeHeld || KeyCount > 0, false);
     if (CtrlBreakPending) CtrlBreakExit();
     return ScanCodeHeld || KeyCount > 0;
 }
@@ -57,6 +57,6 @@ uint8_t ReadKeyCode() {
             return event.character;
         }
         if (InputEnded) return EscKey;
-        HostTurn(true);
+        HostTurn(false, true);
     }
 }

@@ -50,7 +50,7 @@ void MouseDriver(RegisterRecord& regs) {
         PointerShown = false;
         return;
     case 3:
-        HostTurn(false);
+        HostTurn(MouseEventsPending(), true);  // a poll of the buttons, in a loop that input ends
         ApplyNextMouseEvent();
         regs.bx = ButtonState;
         regs.cx = PointerX;

@@ -24,8 +24,6 @@ bool InputEnded = true;
 
 constexpr int InputFd = 0;
 constexpr int ScreenFd = 1;
-constexpr int FirstIdleWaitMs = 2;   // a poll that finds nothing waits this long for input,
-constexpr int LastIdleWaitMs = 256;  // doubling while nothing comes, up to this
 constexpr int EscDelayMs = 25;   // a lone Esc is a key once no byte has followed for this long
 
 constexpr int LeastRows = ScreenRows - 1;  // the page's last row holds nothing a user needs
@@ -39,7 +37,8 @@ static int TerminalRows = ScreenRows;  // the screen terminal's size, as last re
 static int TerminalColumns = ScreenColumns;
 static bool SizeNoticeShown;        // the terminal is too small for the page: a notice stands in
 static timespec LastInputTime;      // when the bytes the decoder holds arrived
-static int IdleWaitMs = FirstIdleWaitMs;  // the next idle wait; input that comes ends it at once
+static bool LastTurnIdle;            // the turn before found nothing to take and took in nothing
+static bool TerminalGone;            // reading or writing the terminal failed: it has hung up
 static volatile sig_atomic_t ResizeSignalled;
 static volatile sig_atomic_t BreakSignalled;
 static volatile sig_atomic_t SuspendSignalled;   // SIGTSTP, sent or typed as the suspend character
@@ -48,13 +47,20 @@ static volatile sig_atomic_t EndSignal;  // a signal waiting to end the program 
 
 static const char LeaveModes[] = "\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?7h\x1b[?25h";
 
+// A failed write means the terminal is gone; the turn that made it ends the program, and the
+// writes of the restore that follows are given up at once.
 static void WriteScreen(const std::string& bytes) {
     size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < bytes.size() && !TerminalGone) {
         ssize_t put = write(ScreenFd, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return;  // the terminal is gone: nothing more to show
-        done += size_t(put);
+        if (put < 0 && errno == EAGAIN) {
+            pollfd screen {ScreenFd, POLLOUT, 0};
+            poll(&screen, 1, -1);
+            continue;
+        }
+        if (put <= 0) TerminalGone = true;
+        else done += size_t(put);
     }
 }
 
@@ -274,51 +280,73 @@ static void Mirror() {
     if (!bytes.empty()) WriteScreen(bytes);
 }
 
-// How long to wait for input: not at all when the program has something to take already,
-// only until the Esc delay runs out while a lone Esc waits, else an idle wait that grows while
-// nothing comes (or, when the program waits for a key and nothing else can happen, until input
-// or a signal comes). The program's polls loop until input comes, and input ends any wait at
-// once, so the waits cost no answer time, only the wake-ups of an idle program.
-static int WaitTime(bool waiting) {
-    if (KeyBufferRoom() < KeyBufferSize || MouseEventsPending()) return 0;
-    int wait = waiting ? -1 : IdleWaitMs;
-    IdleWaitMs = std::min(2 * IdleWaitMs, LastIdleWaitMs);
-    if (DecoderWaiting()) {
-        int left = EscDelayMs - MillisecondsSince(LastInputTime);
-        wait = left < 0 ? 0 : (wait < 0 || left < wait ? left : wait);
-    }
-    return wait;
+// How long to wait for input: not at all unless the program may wait, else until input or a
+// signal comes, or until the Esc delay runs out while a lone Esc waits. Input ends any wait at
+// once, so the wait costs no answer time.
+static int WaitTime(bool may_wait) {
+    if (!may_wait) return 0;
+    if (!DecoderWaiting()) return -1;
+    return std::max(EscDelayMs - MillisecondsSince(LastInputTime), 0);
 }
 
-static void ReadInput(bool waiting) {
-    int room = KeyBufferRoom() - 1;  // one byte gives at most one key; the Esc delay one more
-    if (room <= 0) return;
-    pollfd input {InputFd, POLLIN, 0};
-    int ready = poll(&input, 1, WaitTime(waiting));
-    if (ready == 0) {
-        if (DecoderWaiting() && MillisecondsSince(LastInputTime) >= EscDelayMs) DecodeIdle();
+// The terminal has hung up without a SIGHUP reaching us (we are not in its session, or it
+// failed first): the program ends as that signal ends it.
+static void EndAsHangUp() {
+    EndSignal = SIGHUP;
+    EndOnSignal();
+}
+
+// A terminal whose input ends or fails has gone; a pipe's end leaves every later key as Esc.
+static void EndInput() {
+    if (InputKind == HostKind::Terminal) {
+        TerminalGone = true;
         return;
     }
-    if (ready < 0) return;  // a signal: taken at the next turn
-    uint8_t bytes[64];
-    ssize_t got = read(InputFd, bytes, size_t(room) < sizeof bytes ? size_t(room) : sizeof bytes);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    if (got <= 0) {
+    DecodeIdle();
+    InputEnded = true;
+}
+
+// While the key buffer has room to spare, no more bytes are read than it has room for keys,
+// so that a paste waits in the terminal rather than being lost. A buffer that fills means the
+// program is not reading keys (it waits for a button's release): the bytes are read anyway, so
+// that the mouse reports among them still come, and the keys that find the buffer full are
+// dropped, as the PC drops them. Returns whether anything was taken in.
+static bool ReadInput(bool may_wait) {
+    pollfd input {InputFd, POLLIN, 0};
+    int ready = poll(&input, 1, WaitTime(may_wait));
+    if (ready == 0) {
+        if (!DecoderWaiting() || MillisecondsSince(LastInputTime) < EscDelayMs) return false;
         DecodeIdle();
-        InputEnded = true;
-        return;
+        return true;
+    }
+    if (ready < 0) return false;  // a signal: taken at the end of the turn
+    uint8_t bytes[64];
+    int room = KeyBufferRoom() - 1;  // one byte gives at most one key; the Esc delay one more
+    size_t limit = room > 0 ? std::min(size_t(room), sizeof bytes) : sizeof bytes;
+    ssize_t got = read(InputFd, bytes, limit);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    if (got <= 0) {
+        EndInput();
+        return true;
     }
     clock_gettime(CLOCK_MONOTONIC, &LastInputTime);
-    IdleWaitMs = FirstIdleWaitMs;
     DecodeInput(bytes, size_t(got));
+    return true;
 }
 
-void HostTurn(bool waiting) {
+// A turn may sleep only when it and the turn before it found nothing to take and took in
+// nothing: the program is then in a poll loop that only input can end. One turn in each pass
+// of such a loop may wait (the mouse driver's read, a key read), so the loop sleeps instead of
+// spinning, while a key that waits from a paste is taken at once.
+void HostTurn(bool found, bool may_wait) {
     if (InputKind == HostKind::None) return;
     ActOnSignals();
     Mirror();
-    if (!InputEnded) ReadInput(waiting);
+    bool taken_in = false;
+    if (!InputEnded && !TerminalGone) taken_in = ReadInput(may_wait && !found && LastTurnIdle);
     DropUnseenInput();
+    LastTurnIdle = !found && !taken_in;
+    if (TerminalGone) EndAsHangUp();
     ActOnSignals();
 }
 

@@ -289,7 +289,7 @@ TEST_F(CommandLineRun, FullStandardOutputIsAFailure) {
 // terminal receives the report's lines and nothing else.
 TEST_F(CommandLineRun, InATerminalPrintsOnlyTheReport) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
-    ASSERT_TRUE(StartSession(Folder, 25, 80, "", {"--no-write", "VGA256"}));
+    ASSERT_TRUE(StartSession(Folder, {.arguments = {"--no-write", "VGA256"}}));
     ASSERT_TRUE(WaitForExit()) << TerminalDump();
     EXPECT_EQ(SessionExitCode(), 0);
     EXPECT_EQ(ProgramOutput, WithCrLf(Vga256Lines));  // the terminal's own output processing

@@ -302,7 +302,7 @@ protected:
         ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &own), 0);
         rlimit limited {GetParam().planted == Planted::ReportAndSizeLimit ? 100 : own.rlim_cur, own.rlim_max};
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        ASSERT_TRUE(StartSession(Folder, 25, 80, error_path)) << "the program could not be started";
+        ASSERT_TRUE(StartSession(Folder, {.error_path = error_path})) << "the program could not be started";
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &own), 0);
     }
 
@@ -632,6 +632,25 @@ TEST_F(ProgramRun, PipedNameWithoutEnterEndsAsEsc) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(std::filesystem::exists(Folder + "/VGA256.RPT"));
     EXPECT_EQ(FileBytes(Folder + "/output"), "");
+}
+
+// The left button pressed on the name (Enter) and held: the report waits for its release.
+// Keys typed meanwhile fill the keyboard buffer and the rest are dropped, but the release
+// behind them still comes; the keys that were kept are flushed before the result box opens.
+TEST_F(ProgramRun, HeldButtonIsReleasedBehindAKeyFlood) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    StartInFolder();
+    TypeName("VGA256");
+    SendToProgram(SgrMouseReport(SgrLeftButton, 42, 12));
+    ASSERT_TRUE(WaitForText(21, 25, HintBox[1])) << TerminalDump();
+    for (int key = 0; key < 20; ++key) SendToProgram(std::string(1, char('a' + key)));
+    SendToProgram(SgrMouseReport(SgrLeftButton, 42, 12, true));
+    ASSERT_TRUE(WaitForText(ResultLine13Row, ResultBoxColumn, ResultBox[13])) << TerminalDump();
+    SendToProgram("\r");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    ExpectFinalScreen();
+    ExpectTerminalRestored();
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ std::string ProgramOutput;
 using Clock = std::chrono::steady_clock;
 
 static int MasterFd = -1;          // our side of the program's terminal
+static int InputMasterFd = -1;     // where typing goes: MasterFd, or a terminal of its own
 static pid_t ProgramPid = -1;      // the running program, or -1
 static pid_t ShellPid = -1;        // the stand-in shell of a job session, or -1
 static bool ProgramReaped;         // its wait status is in ProgramStatus
@@ -74,6 +75,7 @@ static bool OpenTerminal(int rows, int columns, int& slave) {
     size.ws_row = uint16_t(rows);
     size.ws_col = uint16_t(columns);
     if (openpty(&MasterFd, &slave, nullptr, nullptr, &size) != 0) return false;
+    InputMasterFd = MasterFd;
     tcgetattr(MasterFd, &ModesBefore);
     return true;
 }
@@ -87,30 +89,74 @@ static void StartEmulator(int rows, int columns) {
     TerminalColumns = columns;
 }
 
-// Starts the program with the pseudo-terminal as its controlling terminal and standard streams,
-// except standard input, output and error from input_fd, output_fd and error_fd where those are
-// not -1, with the arguments after the program's name and TERM set to term.
-static bool StartProgram(const std::string& folder, int rows, int columns, int input_fd, int output_fd, int error_fd,
-                         const std::vector<std::string>& arguments = {}, const char* term = SessionTerm) {
+// The program's standard streams as the test chose them, each -1 where the terminal serves.
+struct ChildStreams {
+    int input = -1, output = -1, error = -1;
+};
+
+// Opens what the start asks for beside the terminal: a pipe for the keys, files for the output
+// and the errors. False when one of them could not be had.
+static bool OpenStreams(const SessionStart& start, ChildStreams& streams) {
+    auto open_file = [](const std::string& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); };
+    if (start.piped_input) {
+        int pipe_ends[2];
+        if (pipe2(pipe_ends, O_CLOEXEC) != 0) return false;
+        signal(SIGPIPE, SIG_IGN);  // a write after the program has gone fails instead of ending the test
+        streams.input = pipe_ends[0];
+        InputPipeFd = pipe_ends[1];
+    }
+    if (!start.output_path.empty() && (streams.output = open_file(start.output_path)) < 0) return false;
+    if (!start.error_path.empty() && (streams.error = open_file(start.error_path)) < 0) return false;
+    return true;
+}
+
+static void CloseStreams(const ChildStreams& streams) {
+    for (int fd : {streams.input, streams.output, streams.error}) {
+        if (fd >= 0) close(fd);
+    }
+}
+
+// In the child: the program sides of its terminals as its standard streams (input and screen
+// are one terminal unless ScreenApart), in a session of its own, where the terminal is the
+// controlling one only when asked; then the pipe and files that stand in for some of them.
+static bool ConnectStandardStreams(int input_slave, int screen_slave, SessionTerminal kind,
+                                   const ChildStreams& streams) {
+    if (kind == SessionTerminal::Controlling) {
+        if (login_tty(input_slave) != 0) return false;
+    } else if (setsid() < 0 || dup2(input_slave, 0) != 0 || dup2(screen_slave, 1) != 1 || dup2(screen_slave, 2) != 2) {
+        return false;
+    }
+    return (streams.input < 0 || dup2(streams.input, 0) == 0) && (streams.output < 0 || dup2(streams.output, 1) == 1) &&
+           (streams.error < 0 || dup2(streams.error, 2) == 2);
+}
+
+bool StartSession(const std::string& folder, const SessionStart& start) {
     int slave = -1;
-    if (!OpenTerminal(rows, columns, slave)) return false;
-    std::vector<std::string> words {HDRVUE_PROGRAM}, environment = ProgramEnvironment(term);
-    words.insert(words.end(), arguments.begin(), arguments.end());
+    if (!OpenTerminal(start.rows, start.columns, slave)) return false;
+    int input_slave = slave;
+    if (start.kind == SessionTerminal::ScreenApart) {
+        winsize size {uint16_t(start.rows), uint16_t(start.columns), 0, 0};
+        if (openpty(&InputMasterFd, &input_slave, nullptr, nullptr, &size) != 0) return false;
+        tcgetattr(InputMasterFd, &ModesBefore);
+    }
+    ChildStreams streams;
+    if (!OpenStreams(start, streams)) return false;
+    std::vector<std::string> words {HDRVUE_PROGRAM}, environment = ProgramEnvironment(start.term);
+    words.insert(words.end(), start.arguments.begin(), start.arguments.end());
     std::vector<char*> argv = Pointers(words), envp = Pointers(environment);
     ProgramPid = fork();
     if (ProgramPid == 0) {
-        close(MasterFd);
-        if (login_tty(slave) != 0 || chdir(folder.c_str()) != 0) _exit(126);
-        if ((input_fd >= 0 && dup2(input_fd, 0) < 0) || (output_fd >= 0 && dup2(output_fd, 1) < 0) ||
-            (error_fd >= 0 && dup2(error_fd, 2) < 0))
-            _exit(126);
+        if (!ConnectStandardStreams(input_slave, slave, start.kind, streams) || chdir(folder.c_str()) != 0) _exit(126);
+        closefrom(3);
         PrepareChild();
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(slave);
+    if (input_slave != slave) close(input_slave);
+    CloseStreams(streams);
     if (ProgramPid < 0) return false;
-    StartEmulator(rows, columns);
+    StartEmulator(start.rows, start.columns);
     return true;
 }
 
@@ -164,33 +210,6 @@ bool StartJobSession(const std::string& folder, JobPlace place, char suspend_cha
     return true;
 }
 
-bool StartSession(const std::string& folder, int rows, int columns, const std::string& error_path,
-                  const std::vector<std::string>& arguments, const char* term) {
-    int errors = error_path.empty() ? -1 : open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (!error_path.empty() && errors < 0) return false;
-    bool started = StartProgram(folder, rows, columns, -1, -1, errors, arguments, term);
-    if (errors >= 0) close(errors);
-    return started;
-}
-
-bool StartSessionWithPipedInput(const std::string& folder) {
-    int pipe_ends[2];
-    if (pipe2(pipe_ends, O_CLOEXEC) != 0) return false;
-    signal(SIGPIPE, SIG_IGN);  // a write after the program has gone fails instead of ending the test
-    bool started = StartProgram(folder, 25, 80, pipe_ends[0], -1, -1);
-    close(pipe_ends[0]);
-    InputPipeFd = pipe_ends[1];
-    return started;
-}
-
-bool StartSessionWithOutputTo(const std::string& folder, const std::string& output_path) {
-    int output = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (output < 0) return false;
-    bool started = StartProgram(folder, 25, 80, -1, output, -1);
-    close(output);
-    return started;
-}
-
 void CloseProgramInput() {
     if (InputPipeFd >= 0) close(InputPipeFd);
     InputPipeFd = -1;
@@ -205,6 +224,8 @@ void EndSession() {
     ProgramPid = -1;
     ProgramReaped = false;
     OutputEnded = false;
+    if (InputMasterFd >= 0 && InputMasterFd != MasterFd) close(InputMasterFd);
+    InputMasterFd = -1;
     if (MasterFd >= 0) close(MasterFd);
     MasterFd = -1;
     if (Terminal != nullptr) vterm_free(Terminal);
@@ -404,7 +425,7 @@ bool TerminalBlank(int row, int column, int rows, int cells, int background) {
 
 termios SessionModes() {
     termios modes {};
-    tcgetattr(MasterFd, &modes);
+    tcgetattr(InputMasterFd, &modes);
     return modes;
 }
 
@@ -441,7 +462,7 @@ int SessionExitCode() { return ProgramReaped && WIFEXITED(ProgramStatus) ? WEXIT
 int SessionExitSignal() { return ProgramReaped && WIFSIGNALED(ProgramStatus) ? WTERMSIG(ProgramStatus) : 0; }
 
 void SendToProgram(std::string_view bytes) {
-    int input = InputPipeFd >= 0 ? InputPipeFd : MasterFd;
+    int input = InputPipeFd >= 0 ? InputPipeFd : InputMasterFd;
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t put = write(input, bytes.data() + done, bytes.size() - done);
@@ -454,6 +475,13 @@ void SendToProgram(std::string_view bytes) {
 std::string SgrMouseReport(int button, int column, int row, bool release) {
     return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" + std::to_string(row) +
            (release ? "m" : "M");
+}
+
+void CloseTerminal() {
+    if (InputMasterFd == MasterFd) InputMasterFd = -1;
+    if (MasterFd >= 0) close(MasterFd);
+    MasterFd = -1;
+    OutputEnded = true;
 }
 
 void SignalProgram(int signal_number) {

@@ -27,21 +27,28 @@ extern std::string ProgramOutput;  // every byte the program wrote to its termin
 
 constexpr const char* SessionTerm = "xterm-256color";  // TERM for the program, unless told
 
+// How the program holds its terminal.
+enum class SessionTerminal {
+    Controlling,  // as a shell starts it: the terminal's hang-up sends it SIGHUP
+    Detached,     // in a session of its own, as under setsid: no SIGHUP reaches it
+    ScreenApart,  // detached, and drawing on a second terminal: typing goes to the first
+};
+
 // Starts the program in folder, in a terminal of rows x columns with the modes a new
-// pseudo-terminal has (echo, line editing), with the arguments after the program's name and
-// TERM set to term (unset when null). Its standard error goes to the file error_path when one
-// is given, else to the terminal. The program leads a session of its own: its process group is
-// orphaned, where SIGTSTP and the suspend character stop nothing. False when it could not be
-// started.
-bool StartSession(const std::string& folder, int rows = 25, int columns = 80, const std::string& error_path = "",
-                  const std::vector<std::string>& arguments = {}, const char* term = SessionTerm);
-// As StartSession in an 80x25 terminal, but standard input is a pipe: SendToProgram writes into
-// it and CloseProgramInput ends it. The terminal stays the program's output and controlling one.
-bool StartSessionWithPipedInput(const std::string& folder);
-void CloseProgramInput();  // the program reads the end of its input; nothing when it has none piped
-// As StartSession in an 80x25 terminal, but standard output goes into a file; standard input and
-// standard error stay the terminal.
-bool StartSessionWithOutputTo(const std::string& folder, const std::string& output_path);
+// pseudo-terminal has (echo, line editing), started as the test asks. The program leads a
+// session of its own: its process group is orphaned, where SIGTSTP and the suspend character
+// stop nothing. False when it could not be started.
+struct SessionStart {
+    int rows = 25, columns = 80;
+    std::vector<std::string> arguments;  // after the program's name
+    const char* term = SessionTerm;      // TERM for the program; unset when null
+    SessionTerminal kind = SessionTerminal::Controlling;
+    bool piped_input = false;  // keys from a pipe: SendToProgram writes into it, CloseProgramInput ends it
+    std::string output_path;   // standard output into this file, else the terminal
+    std::string error_path;    // standard error into this file, else the terminal
+};
+bool StartSession(const std::string& folder, const SessionStart& start = {});
+void CloseProgramInput();  // the program reads the end of its piped input; nothing when none
 // The same, but as a job-control shell runs a command: a stand-in shell leads the session and
 // runs the program in a process group of its own, so that the suspend character and SIGTSTP
 // stop the program as they stop any job. The test continues it with SIGCONT. The terminal's
@@ -58,6 +65,10 @@ void SendToProgram(std::string_view bytes);  // as typed: one write to the progr
 // with no key or mouse event left untaken, or until it has ended. With no bytes, until it
 // sleeps. False when neither came within SessionWaitMs.
 bool SendAndWaitUntilTaken(std::string_view bytes);
+// The terminal's window closes: our side of the pseudo-terminal the program draws on is
+// closed, so the program's reads and writes on its side fail (with ScreenApart, only its
+// writes: typing still reaches it). Only typing, WaitForExit and the exit's outcome are left.
+void CloseTerminal();
 // An SGR mouse report, ESC [ < b ; column ; row, M for a press or a motion, m for a release.
 std::string SgrMouseReport(int button, int column, int row, bool release = false);
 constexpr int SgrLeftButton = 0;

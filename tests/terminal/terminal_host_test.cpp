@@ -20,7 +20,7 @@ class TerminalHost : public SessionTest {
 protected:
     // Starts the program and types into its prompt, so that the last screen is known.
     void StartAndType(int rows = 25, int columns = 80) {
-        ASSERT_TRUE(StartSession(Folder, rows, columns)) << "the program could not be started";
+        ASSERT_TRUE(StartSession(Folder, {.rows = rows, .columns = columns})) << "the program could not be started";
         TypeIntoPrompt();
     }
     void TypeIntoPrompt() {
@@ -170,7 +170,7 @@ TEST_F(TerminalHost, FileSizeSignalIsIgnored) {
 TEST_F(TerminalHost, InputFromTheTerminalOutputToAFile) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
     std::string output = Folder + "/output";
-    ASSERT_TRUE(StartSessionWithOutputTo(Folder, output)) << "the program could not be started";
+    ASSERT_TRUE(StartSession(Folder, {.output_path = output})) << "the program could not be started";
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(SessionWaitMs);
     while ((SessionModes().c_lflag & ICANON) && std::chrono::steady_clock::now() < deadline) poll(nullptr, 0, 1);
     EXPECT_FALSE(SessionModes().c_lflag & (ICANON | ECHO)) << "the keys' terminal was not taken";
@@ -188,7 +188,7 @@ TEST_F(TerminalHost, InputFromTheTerminalOutputToAFile) {
 // come from the pipe, and the terminal is not asked for mouse reports that nobody would read.
 TEST_F(TerminalHost, InputFromAPipeOutputOnTheTerminal) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
-    ASSERT_TRUE(StartSessionWithPipedInput(Folder)) << "the program could not be started";
+    ASSERT_TRUE(StartSession(Folder, {.piped_input = true})) << "the program could not be started";
     ASSERT_TRUE(WaitForCursor(16, 22)) << TerminalDump();  // in the prompt's field
     EXPECT_EQ(TerminalText(3, 17, 47), TitleTop) << TerminalDump();
     SendToProgram("VGA256\r");
@@ -273,7 +273,7 @@ class TerminalWithoutScreen : public SessionTest, public testing::WithParamInter
 // Nothing but the message reaches the terminal, and its modes are never touched.
 TEST_P(TerminalWithoutScreen, RefusesToStart) {
     const DumbCase& c = GetParam();
-    ASSERT_TRUE(StartSession(Folder, 25, 80, "", {}, c.term)) << "the program could not be started";
+    ASSERT_TRUE(StartSession(Folder, {.term = c.term})) << "the program could not be started";
     ASSERT_TRUE(WaitForExit()) << TerminalDump();
     EXPECT_EQ(SessionExitCode(), 1);
     EXPECT_EQ(ProgramOutput, c.message);
@@ -308,7 +308,7 @@ TEST_P(TerminalSize, ShowsThePageOrANotice) {
         StartAndType(c.rows, c.columns);
         EXPECT_EQ(TerminalText(3, 17, 47), TitleTop) << TerminalDump();
     } else {
-        ASSERT_TRUE(StartSession(Folder, c.rows, c.columns)) << "the program could not be started";
+        ASSERT_TRUE(StartSession(Folder, {.rows = c.rows, .columns = c.columns})) << "the program could not be started";
         ASSERT_TRUE(WaitForText(row, (c.columns - length) / 2 + 1, c.notice)) << TerminalDump();
     }
     SendToProgram("\x03");
@@ -346,7 +346,7 @@ class SmallTerminal : public TerminalHost, public testing::WithParamInterface<Sm
 TEST_P(SmallTerminal, HoldsInputUntilThePageShows) {
     const SmallCase& c = GetParam();
     if (c.starts_small) {
-        ASSERT_TRUE(StartSession(Folder, 12, 40)) << "the program could not be started";
+        ASSERT_TRUE(StartSession(Folder, {.rows = 12, .columns = 40})) << "the program could not be started";
     } else {
         StartAndType();
         ResizeTerminal(12, 40);
@@ -364,5 +364,52 @@ TEST_P(SmallTerminal, HoldsInputUntilThePageShows) {
 
 INSTANTIATE_TEST_SUITE_P(Host, SmallTerminal, testing::ValuesIn(SmallCases),
                          [](const testing::TestParamInfo<SmallCase>& info) { return info.param.name; });
+
+// A terminal that goes away ends the program as a hang-up does, at once, wherever it waits:
+// even when no SIGHUP reaches it because the terminal is not its controlling one (a program
+// started under setsid), it must neither keep reading nor keep drawing on a terminal that is
+// gone.
+struct ClosedCase {
+    const char* name;
+    SessionTerminal kind;
+    bool button_held;  // else it waits at the prompt
+};
+
+void PrintTo(const ClosedCase& c, std::ostream* out) { *out << c.name; }
+
+const ClosedCase ClosedCases[] = {
+    {"AtThePrompt", SessionTerminal::Controlling, false},
+    {"AtThePromptWithoutSigHup", SessionTerminal::Detached, false},
+    // the left button pressed on a name and held: the wait for its release before the report
+    {"ButtonHeldWithoutSigHup", SessionTerminal::Detached, true},
+    // only the screen goes: a key typed afterwards is echoed, and that write fails
+    {"ScreenGoneWithoutSigHup", SessionTerminal::ScreenApart, false},
+};
+
+class TerminalClosed : public TerminalHost, public testing::WithParamInterface<ClosedCase> {};
+
+TEST_P(TerminalClosed, EndsTheProgramAsAHangUp) {
+    const ClosedCase& c = GetParam();
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    ASSERT_TRUE(StartSession(Folder, {.kind = c.kind})) << "the program could not be started";
+    ASSERT_TRUE(WaitForCursor(16, 22)) << TerminalDump();
+    if (c.button_held) {
+        SendToProgram("VGA256");
+        ASSERT_TRUE(WaitForCursor(16, 28)) << TerminalDump();
+        SendToProgram(SgrMouseReport(SgrLeftButton, 40, 12));
+        ASSERT_TRUE(WaitForTextInRow(21, "Press any key when done...")) << TerminalDump();
+    } else {
+        SendToProgram("AB");
+        ASSERT_TRUE(WaitForCursor(16, 24)) << TerminalDump();
+    }
+    CloseTerminal();
+    if (c.kind == SessionTerminal::ScreenApart) SendToProgram("C");
+    ASSERT_TRUE(WaitForExit()) << "the program still runs on a closed terminal";
+    EXPECT_EQ(SessionExitCode(), -1);
+    EXPECT_EQ(SessionExitSignal(), SIGHUP);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, TerminalClosed, testing::ValuesIn(ClosedCases),
+                         [](const testing::TestParamInfo<ClosedCase>& info) { return info.param.name; });
 
 }  // namespace
