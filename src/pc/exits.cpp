@@ -8,7 +8,7 @@
 #include "pc/keyboard.h"
 
 void ExitProgram(int code, std::string_view message) {
-    RestoreTerminal();
+    GiveBackHost();
     std::fflush(stdout);
     if (!message.empty()) std::fprintf(stderr, "%.*s\n", int(message.size()), message.data());
     std::exit(code);

@@ -1,5 +1,5 @@
 // The ways out of the program: the normal exit, the run-time error exit and Ctrl-Break. Every
-// one of them lets the host give back what it took (RestoreTerminal) before the process ends.
+// one of them lets the host give back what it took (GiveBackHost) before the process ends.
 #pragma once
 #include <cstdint>
 #include <string_view>

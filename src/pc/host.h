@@ -10,7 +10,7 @@ extern bool InputEnded;   // no more keys will come: every key read is Esc
 // One turn: show the screen, take in input. found: the caller had something to take (a key, a
 // mouse event) before the turn. may_wait: the caller is a poll loop that only input can end;
 // when neither this turn nor the one before found or took in anything, the turn sleeps until
-// input comes or a lone Esc's delay runs out. A host whose user has gone (the terminal hung up)
-// ends the program as a hang-up signal does.
+// input comes or a lone Esc's delay runs out. A host whose user has gone ends the program as a
+// hang-up signal does.
 void HostTurn(bool found, bool may_wait);
-void RestoreTerminal();       // before any exit: the last screen, then the host as it was found
+void GiveBackHost();          // before any exit: the last screen, then the host as it was found

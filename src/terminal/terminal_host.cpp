@@ -196,6 +196,11 @@ void ResetHost() {
     InputKind = HostKind::None;
     ScreenShown = false;
     InputEnded = true;
+    TerminalRows = ScreenRows;
+    TerminalColumns = ScreenColumns;
+    SizeNoticeShown = false;
+    LastTurnIdle = false;
+    TerminalGone = false;
 }
 
 void StartHost() {
@@ -221,7 +226,7 @@ static int MillisecondsSince(const timespec& then) {
 
 static void EndOnSignal() {
     int signal_number = EndSignal;
-    RestoreTerminal();
+    GiveBackHost();
     Catch(signal_number, SIG_DFL, 0);
     raise(signal_number);
 }
@@ -233,7 +238,7 @@ static void EndOnSignal() {
 static void Suspend() {
     SuspendSignalled = 0;
     bool had_modes = ModesTaken, had_screen = ScreenTaken;
-    RestoreTerminal();
+    GiveBackHost();
     Catch(SIGTSTP, SIG_DFL, 0);
     raise(SIGTSTP);  // returns once continued, or at once where no shell could continue us
     Catch(SIGTSTP, OnSuspend, SA_RESTART);
@@ -353,13 +358,13 @@ void HostTurn(bool found, bool may_wait) {
 // Where the shell's prompt goes: the cursor as the program left it, or the last row when the
 // cursor is parked or the size notice stands in for the page.
 static std::string RestingCursorMove() {
-    int row = Memory[CursorPositionAddress + 1] + 1, column = Memory[CursorPositionAddress] + 1;
+    int row = CursorRowByte() + 1, column = CursorColumnByte() + 1;
     if (row > ScreenRows) row = ScreenRows, column = 1;
     if (SizeNoticeShown) row = TerminalRows, column = 1;
     return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
-void RestoreTerminal() {
+void GiveBackHost() {
     if (ScreenTaken) {
         Mirror();
         WriteScreen(LeaveModes + RestingCursorMove());
