@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -56,12 +55,6 @@ std::string WithCrLf(const std::string& lines) {
     return file;
 }
 
-std::set<std::string> FolderNames(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
-}
-
 struct Outcome {
     int exit_code;  // -1 when the program did not exit by itself
     std::string out, err;
@@ -80,27 +73,9 @@ protected:
     // given instead, and then not read back.
     Outcome Run(const std::vector<std::string>& arguments, const std::string& device = "") {
         std::string output = device.empty() ? Folder + ".out" : device;
-        std::string errors = Folder + ".err";
-        std::vector<std::string> strings {HDRVUE_PROGRAM};
-        strings.insert(strings.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& text : strings) argv.push_back(text.data());
-        argv.push_back(nullptr);
-        pid_t child = fork();
-        if (child == 0) {
-            int in = open("/dev/null", O_RDONLY), out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            setsid();  // no controlling terminal
-            if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-                chdir(Folder.c_str()) != 0) {
-                _exit(126);
-            }
-            execve(argv[0], argv.data(), environ);
-            _exit(127);
-        }
-        int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child) return {-1, "", ""};
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, device.empty() ? FileBytes(output) : "", FileBytes(errors)};
+        int status = RunWithoutTerminal(Folder, arguments, "", output, Folder + ".err");
+        return {status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, device.empty() ? FileBytes(output) : "",
+                FileBytes(Folder + ".err")};
     }
 };
 
@@ -149,7 +124,7 @@ TEST_F(CommandLineRun, SeveralPicturesWithAMissingOneAmongThem) {
     EXPECT_EQ(outcome.err, "hdrvue: NOSUCH.PCX: cannot open: No such file or directory\n");
     EXPECT_EQ(FileBytes(Folder + "/CGA2.RPT"), WithCrLf(Cga2Lines));
     EXPECT_EQ(FileBytes(Folder + "/VGA256.RPT"), WithCrLf(Vga256Lines));
-    EXPECT_EQ(FolderNames(Folder), (std::set<std::string> {"CGA2.PCX", "CGA2.RPT", "VGA256.PCX", "VGA256.RPT"}));
+    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"CGA2.PCX", "CGA2.RPT", "VGA256.PCX", "VGA256.RPT"}));
 }
 
 // A report that cannot be written: the report is still printed, the old file stays as it was.
@@ -174,7 +149,7 @@ TEST_F(CommandLineRun, NoWritePrintsAndCreatesNoFile) {
         EXPECT_EQ(outcome.out, std::string("==> CGA2.PCX <==\n") + Cga2Lines + "\n==> VGA256.PCX <==\n" + Vga256Lines)
             << option;
         EXPECT_EQ(outcome.err, "") << option;
-        EXPECT_EQ(FolderNames(Folder), (std::set<std::string> {"CGA2.PCX", "VGA256.PCX"})) << option;
+        EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"CGA2.PCX", "VGA256.PCX"})) << option;
     }
 }
 
@@ -194,7 +169,7 @@ TEST_F(CommandLineRun, HelpAndVersionAnswerOnStandardOutput) {
         EXPECT_EQ(outcome.out, std::string("hdrvue ") + HDRVUE_VERSION + "\n") << option;
         EXPECT_EQ(outcome.err, "") << option;
     }
-    EXPECT_EQ(FolderNames(Folder), std::set<std::string> {"VGA256.PCX"});
+    EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"VGA256.PCX"});
 }
 
 // A command line that cannot be run: one line saying why, the hint, exit 2, nothing done.
@@ -221,7 +196,7 @@ TEST_P(UsageRun, ExitsWithTwoAndDoesNothing) {
     EXPECT_EQ(outcome.exit_code, 2);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, GetParam().problem + std::string(UsageHint));
-    EXPECT_EQ(FolderNames(Folder), std::set<std::string> {"VGA256.PCX"});
+    EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"VGA256.PCX"});
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, UsageRun, testing::ValuesIn(UsageCases),
@@ -271,7 +246,7 @@ TEST_P(RefusedRun, SaysWhyAndReadsNothing) {
     std::string shown = refused.argument;
     for (char& byte : shown) byte = byte == '\t' ? '?' : byte;
     EXPECT_EQ(outcome.err, "hdrvue: " + shown + ": name refused: " + refused.reason + "\n");
-    EXPECT_EQ(FolderNames(Folder), std::set<std::string> {refused.trap});
+    EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {refused.trap});
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, RefusedRun, testing::ValuesIn(RefusedCases),
@@ -294,7 +269,7 @@ TEST_F(CommandLineRun, InATerminalPrintsOnlyTheReport) {
     EXPECT_EQ(SessionExitCode(), 0);
     EXPECT_EQ(ProgramOutput, WithCrLf(Vga256Lines));  // the terminal's own output processing
     ExpectTerminalRestored();
-    EXPECT_EQ(FolderNames(Folder), std::set<std::string> {"VGA256.PCX"});
+    EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"VGA256.PCX"});
 }
 
 }  // namespace

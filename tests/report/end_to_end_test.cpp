@@ -305,17 +305,6 @@ protected:
         ASSERT_TRUE(StartSession(Folder, {.error_path = error_path})) << "the program could not be started";
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &own), 0);
     }
-
-    std::vector<std::string> FolderNames() {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
-            std::string name = entry.path().filename().string();
-            if (entry.is_symlink()) name += " -> " + std::filesystem::read_symlink(entry.path()).string();
-            names.push_back(name);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 // The screen shows what it always showed; what went wrong is told in one line on standard
@@ -355,7 +344,7 @@ TEST_P(FailureRun, EndsWithItsCodeAndKeepsWhatIsThere) {
     }
     ExpectTerminalRestored();
     EXPECT_EQ(FileBytes(picture), picture_bytes) << "the picture is read only";
-    EXPECT_EQ(FolderNames(), failure.folder_after) << "nothing is created, replaced or left behind";
+    EXPECT_EQ(FolderListing(Folder), failure.folder_after) << "nothing is created, replaced or left behind";
     if (failure.kept != nullptr) {
         EXPECT_EQ(FileBytes(Folder + "/" + failure.kept), OldReportBytes);
     }
@@ -613,7 +602,7 @@ class PipedRun : public ProgramRun, public testing::WithParamInterface<PipedCase
 TEST_P(PipedRun, WritesTheReportAndDrawsNothing) {
     std::string name = GetParam().name;
     ASSERT_TRUE(CopySample(Folder, name + ".PCX"));
-    int status = RunPiped(Folder, name + "\r", Folder + "/output");
+    int status = RunWithoutTerminal(Folder, {}, name + "\r", Folder + "/output");
     ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(FileBytes(Folder + "/" + name + ".RPT"), ExpectedReport(GetParam()));
@@ -627,7 +616,7 @@ INSTANTIATE_TEST_SUITE_P(Program, PipedRun, testing::ValuesIn(PipedCases),
 // by Esc, with the name typed, and nothing is read or written.
 TEST_F(ProgramRun, PipedNameWithoutEnterEndsAsEsc) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
-    int status = RunPiped(Folder, "VGA256", Folder + "/output");
+    int status = RunWithoutTerminal(Folder, {}, "VGA256", Folder + "/output");
     ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(std::filesystem::exists(Folder + "/VGA256.RPT"));

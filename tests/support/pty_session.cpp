@@ -244,7 +244,7 @@ static void FeedTerminal(const char* bytes, size_t count) {
 
 // Takes in what the program wrote, waiting for it until the deadline. False when nothing more
 // can change the terminal: the deadline passed or the program's side had closed already.
-static bool TakeOutput(Clock::time_point deadline) {
+static bool ReadProgramOutput(Clock::time_point deadline) {
     if (OutputEnded || MasterFd < 0) return false;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
@@ -274,7 +274,7 @@ static int CellCount(std::string_view text) {
 bool WaitForText(int row, int column, std::string_view text) {
     auto deadline = Deadline();
     while (TerminalText(row, column, CellCount(text)) != text) {
-        if (!TakeOutput(deadline)) return false;
+        if (!ReadProgramOutput(deadline)) return false;
     }
     return true;
 }
@@ -282,7 +282,7 @@ bool WaitForText(int row, int column, std::string_view text) {
 bool WaitForTextInRow(int row, std::string_view text) {
     auto deadline = Deadline();
     while (TerminalText(row, 1, TerminalColumns).find(text) == std::string::npos) {
-        if (!TakeOutput(deadline)) return false;
+        if (!ReadProgramOutput(deadline)) return false;
     }
     return true;
 }
@@ -290,7 +290,7 @@ bool WaitForTextInRow(int row, std::string_view text) {
 bool WaitForCursor(int row, int column) {
     auto deadline = Deadline();
     while (TerminalCursorRow() != row || TerminalCursorColumn() != column) {
-        if (!TakeOutput(deadline)) return false;
+        if (!ReadProgramOutput(deadline)) return false;
     }
     return true;
 }
@@ -303,7 +303,7 @@ static bool Reap(bool wait) {
 
 bool WaitForExit() {
     auto deadline = Deadline();
-    while (TakeOutput(deadline)) {
+    while (ReadProgramOutput(deadline)) {
     }
     if (!OutputEnded) return Reap(false);
     // The program's side closes as the process ends: only the kernel's bookkeeping is left.
@@ -337,7 +337,7 @@ bool SendAndWaitUntilTaken(std::string_view bytes) {
     while (Clock::now() < deadline) {
         if (OutputEnded || Reap(false)) return true;
         if (before >= 0 && ProgramBytesRead() >= before + (long long)(bytes.size()) && ProgramState() == 'S') return true;
-        TakeOutput(std::min(deadline, Clock::now() + std::chrono::milliseconds(1)));
+        ReadProgramOutput(std::min(deadline, Clock::now() + std::chrono::milliseconds(1)));
     }
     return false;
 }
@@ -346,10 +346,10 @@ bool WaitForStop() {
     auto deadline = Deadline();
     while (ProgramState() != 'T') {
         if (Reap(false) || Clock::now() >= deadline) return false;
-        TakeOutput(std::min(deadline, Clock::now() + std::chrono::milliseconds(10)));
+        ReadProgramOutput(std::min(deadline, Clock::now() + std::chrono::milliseconds(10)));
     }
     // All it wrote is waiting in the terminal already; a short wait tells there is no more.
-    while (TakeOutput(Clock::now() + std::chrono::milliseconds(50))) {
+    while (ReadProgramOutput(Clock::now() + std::chrono::milliseconds(50))) {
     }
     return true;
 }
@@ -517,25 +517,30 @@ static int WaitOrKill(pid_t child) {
     return status;
 }
 
-int RunPiped(const std::string& folder, std::string_view input, const std::string& output_path) {
+int RunWithoutTerminal(const std::string& folder, const std::vector<std::string>& arguments, std::string_view input,
+                       const std::string& output_path, const std::string& error_path) {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) return -1;
     // All of the input is in the pipe before the program starts, so no write can meet a
     // reader that has gone.
     bool written = write(pipe_ends[1], input.data(), input.size()) == ssize_t(input.size());
     close(pipe_ends[1]);
-    int output = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> arguments {HDRVUE_PROGRAM}, environment = ProgramEnvironment();
-    std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
-    pid_t child = written && output >= 0 ? fork() : -1;
+    auto open_file = [](const std::string& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); };
+    int output = open_file(output_path), errors = error_path.empty() ? 2 : open_file(error_path);
+    std::vector<std::string> words {HDRVUE_PROGRAM}, environment = ProgramEnvironment();
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv = Pointers(words), envp = Pointers(environment);
+    pid_t child = written && output >= 0 && errors >= 0 ? fork() : -1;
     if (child == 0) {
-        setsid();  // no controlling terminal: standard error stays the test's own
-        if (dup2(pipe_ends[0], 0) < 0 || dup2(output, 1) < 0 || chdir(folder.c_str()) != 0) _exit(126);
+        setsid();  // no controlling terminal
+        if (dup2(pipe_ends[0], 0) < 0 || dup2(output, 1) < 0 || dup2(errors, 2) < 0 || chdir(folder.c_str()) != 0)
+            _exit(126);
         PrepareChild();
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(pipe_ends[0]);
     if (output >= 0) close(output);
+    if (errors > 2) close(errors);
     return child < 0 ? -1 : WaitOrKill(child);
 }

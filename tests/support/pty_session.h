@@ -115,9 +115,12 @@ void ResizeTerminal(int rows, int columns);
 // program's pen, cursor and modes stay as they were.
 void WipeTerminal();
 
-// Runs the program with input on a pipe (then its end) and standard output into a file,
-// with no terminal at all; its wait status, or -1 when it could not be run or did not end.
-int RunPiped(const std::string& folder, std::string_view input, const std::string& output_path);
+// Runs the program with no terminal at all, in a session of its own: the arguments after its
+// name, standard input a pipe that holds input and then ends, standard output into the file
+// output_path and standard error into error_path (the test's own when ""). Its wait status, or
+// -1 when it could not be run or did not end.
+int RunWithoutTerminal(const std::string& folder, const std::vector<std::string>& arguments, std::string_view input,
+                       const std::string& output_path, const std::string& error_path = "");
 
 // A test that runs the program in a fresh folder of its own and leaves nothing behind.
 class SessionTest : public testing::Test {

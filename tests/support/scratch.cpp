@@ -1,5 +1,6 @@
 #include "support/scratch.h"
 #include <stdlib.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -27,4 +28,15 @@ void RemoveScratchFolder(const std::string& folder) {
     std::error_code error;
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
     std::filesystem::remove_all(folder, error);
+}
+
+std::vector<std::string> FolderListing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) name += " -> " + std::filesystem::read_symlink(entry.path()).string();
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }

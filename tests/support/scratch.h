@@ -1,7 +1,8 @@
-// Real files for the tests: a fresh folder of their own, a sample picture copied into it, and
-// the bytes of a file, read back as they are on disk.
+// Real files for the tests: a fresh folder of their own, a sample picture copied into it, the
+// bytes of a file read back as they are on disk, and what a folder holds.
 #pragma once
 #include <string>
+#include <vector>
 
 // A fresh empty folder under the test's temporary folder; "" when none could be made.
 std::string MakeScratchFolder();
@@ -9,3 +10,6 @@ std::string MakeScratchFolder();
 bool CopySample(const std::string& folder, const std::string& sample, const std::string& as = "");
 std::string FileBytes(const std::string& path);  // "" when it cannot be read
 void RemoveScratchFolder(const std::string& folder);  // with all in it, read-only parts too
+// The names in folder, sorted, a symbolic link's as "NAME -> TARGET": what a run created,
+// replaced or left behind.
+std::vector<std::string> FolderListing(const std::string& folder);
