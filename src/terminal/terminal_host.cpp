@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -97,11 +98,27 @@ static void OnCrash(int signal_number) {
     raise(signal_number);  // the handler was installed to run once: this one ends the process
 }
 
-static void OnResize(int) { ResizeSignalled = 1; }
-static void OnBreak(int) { BreakSignalled = 1; }
-static void OnSuspend(int) { SuspendSignalled = 1; }
-static void OnContinue(int) { ContinueSignalled = 1; }
-static void OnEnd(int signal_number) { EndSignal = signal_number; }
+// A signal that comes between a turn's look at the flags and its wait for input would be seen
+// only once input came: every handler also writes a byte into this pipe, which the wait watches.
+static int SignalPipe[2] = {-1, -1};
+
+static void WakeTheWait() {
+    int saved = errno;
+    (void)!write(SignalPipe[1], "", 1);
+    errno = saved;
+}
+
+static void OnResize(int) { ResizeSignalled = 1; WakeTheWait(); }
+static void OnBreak(int) { BreakSignalled = 1; WakeTheWait(); }
+static void OnSuspend(int) { SuspendSignalled = 1; WakeTheWait(); }
+static void OnContinue(int) { ContinueSignalled = 1; WakeTheWait(); }
+static void OnEnd(int signal_number) { EndSignal = signal_number; WakeTheWait(); }
+
+static void EmptySignalPipe() {
+    char bytes[64];
+    while (read(SignalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
 
 // Signals whose default action ends the process, but for the crashes and the real-time
 // signals: the host ends the process with them in its turn, once the terminal is back.
@@ -210,6 +227,7 @@ void StartHost() {
     InputEnded = false;
     MouseTracking = InputKind == HostKind::Terminal && ScreenShown;
     PointVectorAt(0x33, MouseTracking ? MouseDriverEntry : BareReturnEntry);
+    if (SignalPipe[0] < 0 && pipe2(SignalPipe, O_NONBLOCK | O_CLOEXEC) != 0) SignalPipe[0] = SignalPipe[1] = -1;
     CatchSignals();
     if (InputKind == HostKind::Terminal) EnterRawMode();
     if (ScreenShown) EnterScreenModes();
@@ -317,14 +335,15 @@ static void EndInput() {
 // that the mouse reports among them still come, and the keys that find the buffer full are
 // dropped, as the PC drops them. Returns whether anything was taken in.
 static bool ReadInput(bool may_wait) {
-    pollfd input {InputFd, POLLIN, 0};
-    int ready = poll(&input, 1, WaitTime(may_wait));
+    pollfd waits[] = {{InputFd, POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
+    int ready = poll(waits, 2, WaitTime(may_wait));
+    if (waits[1].revents != 0) EmptySignalPipe();
     if (ready == 0) {
         if (!DecoderWaiting() || MillisecondsSince(LastInputTime) < EscDelayMs) return false;
         DecodeIdle();
         return true;
     }
-    if (ready < 0) return false;  // a signal: taken at the end of the turn
+    if (ready < 0 || waits[0].revents == 0) return false;  // a signal: acted on at the end of the turn
     uint8_t bytes[64];
     int room = KeyBufferRoom() - 1;  // one byte gives at most one key; the Esc delay one more
     size_t limit = room > 0 ? std::min(size_t(room), sizeof bytes) : sizeof bytes;
