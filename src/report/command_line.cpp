@@ -7,6 +7,7 @@
 #include <string_view>
 #include "boxkit/box_lines.h"
 #include "pc/codepage.h"
+#include "pc/files.h"
 #include "report/main_flow.h"
 #include "report/pcx_report.h"
 
@@ -171,6 +172,7 @@ static int ReadOptions(int argc, char** argv) {
 int RunCommandLine(int argc, char** argv) {
     int ended = ReadOptions(argc, argv);
     if (ended >= 0) return ended;
+    StartFileServices();  // the one part of the PC that reporting without a screen uses
     ShowHeaders = argc - optind > 1;
     bool all_done = true;
     for (int i = optind; i < argc; ++i) all_done = ReportPicture(argv[i]) && all_done;

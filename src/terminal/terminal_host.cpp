@@ -153,7 +153,6 @@ static void CatchUnlessIgnored(int signal_number, void (*handler)(int)) {
 static void CatchSignals() {
     Catch(SIGWINCH, OnResize, SA_RESTART);
     Catch(SIGCONT, OnContinue, SA_RESTART);
-    Catch(SIGXFSZ, SIG_IGN, 0);  // a file-size limit fails the write; it must not kill the run
     CatchUnlessIgnored(SIGINT, OnBreak);
     CatchUnlessIgnored(SIGTSTP, OnSuspend);
     for (int ending : EndingSignals) CatchUnlessIgnored(ending, OnEnd);

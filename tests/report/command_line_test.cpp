@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +139,24 @@ TEST_F(CommandLineRun, ReadOnlyReportIsPrintedAndToldAndKept) {
     EXPECT_EQ(outcome.out, Vga256Lines);
     EXPECT_EQ(outcome.err, "hdrvue: VGA256.RPT: not written: read-only file\n");
     EXPECT_EQ(FileBytes(report), "an older report\r\n");
+}
+
+// A file-size limit makes the report's write fail; the run is not killed by it, and neither the
+// old report nor a half-written one is left changed or behind.
+TEST_F(CommandLineRun, FileSizeLimitFailsTheWriteAndKeepsTheOldReport) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    std::string report = Folder + "/VGA256.RPT";
+    ASSERT_TRUE(std::ofstream(report, std::ios::binary) << "an older report\r\n");
+    rlimit own {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &own), 0);
+    rlimit limited {100, own.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Outcome outcome = Run({"VGA256"}, "/dev/null");  // a device: the limit holds only for the report
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &own), 0);
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, "hdrvue: VGA256.RPT: not written: File too large\n");
+    EXPECT_EQ(FileBytes(report), "an older report\r\n");
+    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"VGA256.PCX", "VGA256.RPT"}));
 }
 
 TEST_F(CommandLineRun, NoWritePrintsAndCreatesNoFile) {
