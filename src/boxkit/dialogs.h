@@ -2,8 +2,11 @@
 // line of text, the message box that waits for a key or a click, and ToolkitInit. Also the
 // names and the flag the main program keeps here.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+constexpr size_t NameStringMax = 80;  // characters a name string holds: the three below
 
 extern std::string InputText;   // the text the latest PromptBox returned
 extern std::string SourceName;  // the picture's name, kept for the main program

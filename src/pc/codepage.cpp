@@ -49,6 +49,19 @@ static const GlyphAlias GlyphAliases[] = {
     {0x2126, 0xEA},  // Ω (ohm) as Ω
 };
 
+static const Utf8Lead Utf8Leads[] = {
+    {0xC2, 0xDF, 0x1F, 1, 0x80},
+    {0xE0, 0xEF, 0x0F, 2, 0x800},
+    {0xF0, 0xF4, 0x07, 3, 0x10000},
+};
+
+const Utf8Lead* FindUtf8Lead(uint8_t byte) {
+    for (const Utf8Lead& lead : Utf8Leads) {
+        if (byte >= lead.first && byte <= lead.last) return &lead;
+    }
+    return nullptr;
+}
+
 void AppendUtf8(std::string& out, char32_t code_point) {
     if (code_point < 0x80) {
         out += char(code_point);

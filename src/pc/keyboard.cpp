@@ -22,13 +22,13 @@ bool PutKeyEvent(uint8_t character, uint8_t scan_code) {
 
 int KeyBufferRoom() { return KeyBufferSize - KeyCount; }
 
+void DropKeyEvents() { KeyHead = KeyCount = 0; }
+
 void ClearKeyboard() {
-    KeyHead = KeyCount = 0;
+    DropKeyEvents();
     ScanCodeHeld = false;
     CtrlBreakPending = false;
 }
-
-void DropKeyEvents() { KeyHead = KeyCount = 0; }
 
 bool KeyAvailable() {
     HostTurn(ScanCodeHeld || KeyCount > 0, false);

@@ -28,7 +28,7 @@ void ResetMouseDriver() {
     PointerY = PointerCentreY;
     ButtonState = 0;
     PointerShown = true;
-    PendingEvents.clear();
+    DropMouseEvents();
 }
 
 static uint16_t MovedClamped(uint16_t position, int delta, uint16_t maximum) {

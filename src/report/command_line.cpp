@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include "boxkit/box_lines.h"
+#include "boxkit/dialogs.h"
 #include "pc/codepage.h"
 #include "pc/files.h"
 #include "report/main_flow.h"
@@ -65,19 +66,17 @@ struct Utf8Char {
     size_t length;
 };
 static Utf8Char FrontUtf8Char(std::string_view bytes) {
-    static const char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};  // by length: the overlong limit
-    uint8_t lead = uint8_t(bytes[0]);
-    size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                  : lead >= 0xF0 && lead < 0xF5                   ? 4
-                                                                  : 0;
-    if (length == 0 || length > bytes.size()) return {0, 0};
-    char32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) {
+    uint8_t first = uint8_t(bytes[0]);
+    if (first < 0x80) return {first, 1};
+    const Utf8Lead* lead = FindUtf8Lead(first);
+    if (lead == nullptr || size_t(lead->continuations) >= bytes.size()) return {0, 0};
+    char32_t code_point = first & lead->payload_mask;
+    for (int i = 1; i <= lead->continuations; ++i) {
         if ((uint8_t(bytes[i]) & 0xC0) != 0x80) return {0, 0};
         code_point = code_point << 6 | (uint8_t(bytes[i]) & 0x3F);
     }
-    if (length > 1 && code_point < Least[length]) return {0, 0};
-    return {code_point, length};
+    if (code_point < lead->smallest) return {0, 0};
+    return {code_point, size_t(lead->continuations) + 1};
 }
 
 // The code of the console's code page that HostFileName turns back into this very character,

@@ -2,12 +2,10 @@
 // disk and on screen, and the final reset. It ends the process on every path. Also the steps
 // and messages that the command line shares with it.
 #pragma once
-#include <cstddef>
 #include <string>
 #include <string_view>
 
 constexpr char ProgramName[] = "hdrvue";  // how the program names itself in its messages
-constexpr size_t NameStringMax = 80;      // characters a picture's or a report's name holds
 constexpr int FailureExitCode = 1;        // a picture not read or a report not written
 constexpr int UsageExitCode = 2;          // a command line that cannot be run
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include "boxkit/dialogs.h"
 #include "pc/files.h"
 
 static FileIdentity PictureIdentity;  // the picture last read, which no report may replace
@@ -58,7 +59,7 @@ std::string MakeReportName(std::string_view picture_name) {
     size_t base_length = picture_name.size() - (slash == std::string_view::npos ? 0 : slash + 1);
     std::string name(picture_name.substr(0, picture_name.size() - std::min<size_t>(4, base_length)));
     name += ".RPT";
-    return name.substr(0, 80);
+    return name.substr(0, NameStringMax);
 }
 
 bool CreateReport(std::string_view report_name) {

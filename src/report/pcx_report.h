@@ -37,7 +37,7 @@ bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header);
 ModeGuess GuessMode(const PcxHeader& header);
 std::string ModeText(ModeGuess guess);
 // The picture's name with at most its last four characters, and none of its folder's, replaced
-// by ".RPT"; cut at 80 characters.
+// by ".RPT"; cut at NameStringMax characters.
 std::string MakeReportName(std::string_view picture_name);
 
 // Makes sure that the report may be created or replaced; true when it may not: its name is a

@@ -101,19 +101,6 @@ const AltRow AltRows[] = {
 constexpr uint8_t AltEscScanCode = 1;
 constexpr uint8_t CtrlTwoScanCode = 3;  // Ctrl-2, the PC's Ctrl-@, which terminals send as 0
 
-// A UTF-8 lead byte: the bits it carries, how many continuation bytes follow, and the least
-// code point that length may hold (a smaller one is an overlong form, which is dropped).
-struct Utf8Lead {
-    uint8_t first, last, payload_mask;
-    int continuations;
-    char32_t smallest;
-};
-const Utf8Lead Utf8Leads[] = {
-    {0xC2, 0xDF, 0x1F, 1, 0x80},
-    {0xE0, 0xEF, 0x0F, 2, 0x800},
-    {0xF0, 0xF4, 0x07, 3, 0x10000},
-};
-
 enum class Stage : uint8_t {
     Ground,         // between sequences
     Escape,         // an Esc came: Alt with a key, the start of CSI or SS3, or Esc itself
@@ -203,15 +190,12 @@ static uint8_t TypedCharacter(uint8_t byte) {
 }
 
 static void StartUtf8(uint8_t byte) {
-    for (const Utf8Lead& lead : Utf8Leads) {
-        if (byte < lead.first || byte > lead.last) continue;
-        Decoding = Stage::Utf8;
-        CodePoint = byte & lead.payload_mask;
-        ContinuationsLeft = lead.continuations;
-        SmallestCodePoint = lead.smallest;
-        return;
-    }
-    // a continuation byte with no lead, or a byte UTF-8 never uses: dropped
+    const Utf8Lead* lead = FindUtf8Lead(byte);
+    if (lead == nullptr) return;  // a continuation byte with no lead, or a byte UTF-8 never uses: dropped
+    Decoding = Stage::Utf8;
+    CodePoint = byte & lead->payload_mask;
+    ContinuationsLeft = lead->continuations;
+    SmallestCodePoint = lead->smallest;
 }
 
 static void DecodeGround(uint8_t byte) {

@@ -211,9 +211,9 @@ static int BlankRunEnd(int row, int column) {
     return end;
 }
 
-// Blanks from column first, where the terminal cursor stands, to column last, as spaces or as an erase (EL when the run
-// reaches the terminal's last column, else ECH), whichever costs less with the move that
-// follows.
+// Blanks from column first, where the terminal cursor stands, to column last, as spaces or as
+// an erase (EL when the run reaches the terminal's last column, else ECH), whichever costs less
+// with the move that follows.
 static void SendBlanks(std::string& out, int row, int first, int last, bool to_line_end) {
     int count = last - first + 1;
     std::string erase = to_line_end ? "\x1b[K" : Sequence(count, 'X');

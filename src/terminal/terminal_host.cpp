@@ -65,6 +65,11 @@ static void WriteScreen(const std::string& bytes) {
     }
 }
 
+// CUP: the cursor to a cell, counted from 1.
+static std::string CursorPositionCode(int row, int column) {
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
 // Stands in for the page while the terminal is too small to show it: a clipped page would
 // hide boxes that still take keys.
 static void ShowSizeNotice() {
@@ -72,7 +77,7 @@ static void ShowSizeNotice() {
                        ", needs " + std::to_string(LeastColumns) + "x" + std::to_string(LeastRows);
     if (int(text.size()) > TerminalColumns) text.resize(size_t(TerminalColumns));
     int row = (TerminalRows + 1) / 2, column = (TerminalColumns - int(text.size())) / 2 + 1;
-    WriteScreen("\x1b[0m\x1b[?25l\x1b[2J\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H" + text);
+    WriteScreen("\x1b[0m\x1b[?25l\x1b[2J" + CursorPositionCode(row, column) + text);
 }
 
 static void ReadTerminalSize() {
@@ -379,7 +384,7 @@ static std::string RestingCursorMove() {
     int row = CursorRowByte() + 1, column = CursorColumnByte() + 1;
     if (row > ScreenRows) row = ScreenRows, column = 1;
     if (SizeNoticeShown) row = TerminalRows, column = 1;
-    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    return CursorPositionCode(row, column);
 }
 
 void GiveBackHost() {
