@@ -4,6 +4,7 @@
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
+#include "pc/video_bios.h"
 
 TextWindow ActiveWindow;
 uint8_t CurrentAttribute;
@@ -113,8 +114,8 @@ void ConsoleWrite(std::string_view text) {
 void WriteMachineMessage(std::string_view text) { Teletype(text); }
 
 void SetHardwareCursor(int column, int row) {
-    InterruptRegisters.ax = 0x0200;
+    InterruptRegisters.ax = uint16_t(SetCursorRequest << 8);
     InterruptRegisters.bx = 0;
     InterruptRegisters.dx = uint16_t((row & 0xFF) << 8 | (column & 0xFF));
-    CallInterrupt(0x10, InterruptRegisters);
+    CallInterrupt(VideoInterrupt, InterruptRegisters);
 }

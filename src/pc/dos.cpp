@@ -2,13 +2,13 @@
 #include "pc/interrupts.h"
 
 void DosServices(RegisterRecord& regs) {
-    if (HighByte(regs.ax) != 0x35) return;
+    if (HighByte(regs.ax) != GetVectorFunction) return;
     GetVector(LowByte(regs.ax), regs.es, regs.bx);
 }
 
 void GetInterruptVector(uint8_t n, uint16_t& segment, uint16_t& offset) {
-    InterruptRegisters.ax = uint16_t(0x3500 | n);
-    CallInterrupt(0x21, InterruptRegisters);
+    InterruptRegisters.ax = uint16_t(GetVectorFunction << 8 | n);
+    CallInterrupt(DosInterrupt, InterruptRegisters);
     segment = InterruptRegisters.es;
     offset = InterruptRegisters.bx;
 }

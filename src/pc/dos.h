@@ -3,6 +3,8 @@
 #pragma once
 #include "pc/registers.h"
 
+constexpr uint8_t GetVectorFunction = 0x35;
+
 void DosServices(RegisterRecord& regs);
 
 // The get-vector service as a call: raises interrupt 0x21, function 0x35.

@@ -12,4 +12,4 @@ extern uint32_t HeapEnd;    // one past the last; tests lower it to run out soon
 void ResetHeap();  // every block free, default bounds
 uint32_t GetHeapBlock(uint32_t size);  // linear address of a free block; RunErrorExit(203) when none
 void FreeHeapBlock(uint32_t address);  // a block GetHeapBlock gave
-uint32_t HeapBytesFree();
+uint32_t HeapBytesFree();  // for tests that check every block comes back

@@ -30,9 +30,9 @@ void InstallInterruptHandlers(bool mouse_driver) {
     Memory[DosEntry] = HandlerFirstByte;
     Memory[MouseDriverEntry] = HandlerFirstByte;
     Memory[BareReturnEntry] = InterruptReturnOpcode;
-    PointVectorAt(0x10, VideoBiosEntry);
-    PointVectorAt(0x21, DosEntry);
-    PointVectorAt(0x33, mouse_driver ? MouseDriverEntry : BareReturnEntry);
+    PointVectorAt(VideoInterrupt, VideoBiosEntry);
+    PointVectorAt(DosInterrupt, DosEntry);
+    PointVectorAt(MouseInterrupt, mouse_driver ? MouseDriverEntry : BareReturnEntry);
 }
 
 void CallInterrupt(uint8_t n, RegisterRecord& regs) {

@@ -16,6 +16,11 @@ constexpr uint32_t MouseDriverEntry = 0x08000;   // 0800:0000, a resident driver
 constexpr uint32_t BareReturnEntry = 0xFFF53;    // F000:FF53, a lone interrupt return
 constexpr uint8_t InterruptReturnOpcode = 0xCF;
 
+// The interrupts the program raises.
+constexpr uint8_t VideoInterrupt = 0x10;  // video BIOS (video_bios.h)
+constexpr uint8_t DosInterrupt = 0x21;    // DOS services (dos.h)
+constexpr uint8_t MouseInterrupt = 0x33;  // mouse driver (mouse_driver.h)
+
 // Vector n as a far pointer (segment, offset) stored in the table at 0000:4n.
 void SetVector(uint8_t n, uint16_t segment, uint16_t offset);
 void GetVector(uint8_t n, uint16_t& segment, uint16_t& offset);

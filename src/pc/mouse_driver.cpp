@@ -46,17 +46,17 @@ static void ApplyNextMouseEvent() {
 
 void MouseDriver(RegisterRecord& regs) {
     switch (regs.ax) {
-    case 2:
+    case HidePointerRequest:
         PointerShown = false;
         return;
-    case 3:
+    case ReadMouseRequest:
         HostTurn(MouseEventsPending(), true);  // a poll of the buttons, in a loop that input ends
         ApplyNextMouseEvent();
         regs.bx = ButtonState;
         regs.cx = PointerX;
         regs.dx = PointerY;
         return;
-    case 4:
+    case MovePointerRequest:
         PointerX = MovedClamped(0, int16_t(regs.cx), PointerMaxX);
         PointerY = MovedClamped(0, int16_t(regs.dx), PointerMaxY);
         return;

@@ -11,6 +11,10 @@ constexpr uint16_t PointerMaxY = 199;
 constexpr uint16_t PointerCentreX = 320;  // the screen centre, where the pointer starts
 constexpr uint16_t PointerCentreY = 100;
 constexpr uint8_t LeftButtonBit = 1;
+// The requests of AX that the driver serves.
+constexpr uint16_t HidePointerRequest = 2;
+constexpr uint16_t ReadMouseRequest = 3;     // BX buttons, CX x, DX y
+constexpr uint16_t MovePointerRequest = 4;   // to (CX, DX)
 constexpr uint8_t RightButtonBit = 2;
 
 // A movement in driver units and the button bits after it.
@@ -28,5 +32,5 @@ bool MouseEventsPending();               // reported events that no read has tak
 void DropMouseEvents();                  // forgets them; the driver's pointer and buttons stay
 void ResetMouseDriver();                 // centre, no buttons, nothing queued, pointer shown
 
-// AX = 2 hide pointer; 3 read (BX buttons, CX x, DX y); 4 move to (CX, DX). Others do nothing.
+// Serves the three requests above; others do nothing.
 void MouseDriver(RegisterRecord& regs);

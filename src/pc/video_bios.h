@@ -3,4 +3,6 @@
 #pragma once
 #include "pc/registers.h"
 
+constexpr uint8_t SetCursorRequest = 2;
+
 void VideoBios(RegisterRecord& regs);  // AH = 2: BH page, DH row, DL column, counted from 0
