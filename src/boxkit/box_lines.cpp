@@ -1,6 +1,13 @@
 #include "boxkit/box_lines.h"
 #include <algorithm>
 #include <cstring>
+#include "pc/memory.h"
+
+// Where AutoPlace puts a box with no text: its frame corner two columns left of the screen's
+// middle (the frame and the blank before the text) and one row above it (the frame). Each
+// column of text and each line moves the corner back by half of it.
+constexpr int CentredCornerColumn = ScreenColumns / 2 - 2;  // 38
+constexpr int CentredCornerRow = ScreenRows / 2 - 1;        // 11
 
 TextLine BoxLines[BoxLineCount + 1];
 uint8_t LineCount;
@@ -50,8 +57,8 @@ void CenterLines() {
 }
 
 void AutoPlace() {
-    if (BoxX < 0) BoxX = int16_t(38 - MaxWidth / 2);
-    if (BoxY < 0) BoxY = int16_t(11 - LineCount / 2);
+    if (BoxX < 0) BoxX = int16_t(CentredCornerColumn - MaxWidth / 2);
+    if (BoxY < 0) BoxY = int16_t(CentredCornerRow - LineCount / 2);
 }
 
 void ClearLines() {

@@ -8,10 +8,10 @@
 #include "pc/heap.h"
 #include "pc/memory.h"
 
-uint8_t BoxFg = White;
-uint8_t BoxBg = Green;
-uint8_t ShadowColor = Black;
-uint8_t FrameFg = Black;
+uint8_t BoxFg;  // the four colours are set by ToolkitInit
+uint8_t BoxBg;
+uint8_t ShadowColor;
+uint8_t FrameFg;
 uint8_t SaveDepth;
 uint32_t ScreenStack[ScreenStackLimit + 1];
 
@@ -41,7 +41,7 @@ static void FrameCharacter(int column, int row, char character) {
 
 static void FrameLine(int row, int w, char left, char right) {
     FrameCharacter(BoxX, row, left);
-    for (int i = 1; i <= w + 2; ++i) FrameCharacter(BoxX + i, row, char(205));
+    for (int i = 1; i <= w + 2; ++i) FrameCharacter(BoxX + i, row, FrameHorizontal);
     FrameCharacter(BoxX + w + 3, row, right);
 }
 
@@ -56,12 +56,12 @@ void DrawFrame(int16_t x, int16_t y, int16_t w, int16_t h) {
     ClearOnScreen(BoxX, BoxY, BoxX + w + 3, BoxY + h + 1);
     ConsoleWindow(1, 1, ScreenColumns, ScreenRows);
     SetTextColor(FrameFg);
-    FrameLine(BoxY, w, char(201), char(187));
+    FrameLine(BoxY, w, FrameTopLeft, FrameTopRight);
     for (int j = 1; j <= h; ++j) {
-        FrameCharacter(BoxX, BoxY + j, char(186));
-        FrameCharacter(BoxX + w + 3, BoxY + j, char(186));
+        FrameCharacter(BoxX, BoxY + j, FrameVertical);
+        FrameCharacter(BoxX + w + 3, BoxY + j, FrameVertical);
     }
-    FrameLine(BoxY + h + 1, w, char(200), char(188));
+    FrameLine(BoxY + h + 1, w, FrameBottomLeft, FrameBottomRight);
     ParkCursor();
 }
 

@@ -5,8 +5,15 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/memory.h"
+
 constexpr int ScreenStackLimit = 10;
-constexpr uint32_t SavedScreenBytes = 4002;
+constexpr uint32_t SavedScreenBytes = TextPageBytes + 2;  // the page, the cursor column and row
+
+// The frame's double lines in the PC's character set.
+constexpr char FrameTopLeft = char(201), FrameTopRight = char(187);
+constexpr char FrameBottomLeft = char(200), FrameBottomRight = char(188);
+constexpr char FrameHorizontal = char(205), FrameVertical = char(186);
 
 extern uint8_t BoxFg;        // colour of the box's text
 extern uint8_t BoxBg;        // the box's fill, behind its text and frame

@@ -17,7 +17,7 @@ constexpr uint16_t DeadZone = 8;   // a pointer this far from the centre has not
 
 bool MousePresent() {
     uint16_t segment, offset;
-    GetInterruptVector(0x33, segment, offset);
+    GetInterruptVector(MouseInterrupt, segment, offset);
     if (segment == 0 && offset == 0) return false;
     return Memory[LinearAddress(segment, offset)] != InterruptReturnOpcode;
 }
@@ -27,7 +27,7 @@ void MouseCall(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {
     InterruptRegisters.bx = bx;
     InterruptRegisters.cx = cx;
     InterruptRegisters.dx = dx;
-    CallInterrupt(0x33, InterruptRegisters);
+    CallInterrupt(MouseInterrupt, InterruptRegisters);
     ax = InterruptRegisters.ax;
     bx = InterruptRegisters.bx;
     cx = InterruptRegisters.cx;
@@ -39,12 +39,12 @@ static void MouseRequestCall() {
 }
 
 void MouseHide() {
-    MouseRequest.ax = 2;
+    MouseRequest.ax = HidePointerRequest;
     MouseRequestCall();
 }
 
 void MouseRead(uint16_t& x, uint16_t& y, bool& left, bool& right) {
-    MouseRequest.ax = 3;
+    MouseRequest.ax = ReadMouseRequest;
     MouseRequestCall();
     x = MouseRequest.cx;
     y = MouseRequest.dx;
@@ -53,7 +53,7 @@ void MouseRead(uint16_t& x, uint16_t& y, bool& left, bool& right) {
 }
 
 void MouseMoveTo(int16_t x, int16_t y) {
-    MouseRequest.ax = 4;
+    MouseRequest.ax = MovePointerRequest;
     MouseRequest.cx = uint16_t(x);
     MouseRequest.dx = uint16_t(y);
     MouseRequestCall();
