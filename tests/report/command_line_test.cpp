@@ -172,6 +172,19 @@ TEST_F(CommandLineRun, NoWritePrintsAndCreatesNoFile) {
     }
 }
 
+// --no-write asks nothing of the report file: one that could not be written is no failure.
+TEST_F(CommandLineRun, NoWriteBesideAReadOnlyReportIsNoFailure) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    std::string report = Folder + "/VGA256.RPT";
+    ASSERT_TRUE(std::ofstream(report, std::ios::binary) << "an older report\r\n");
+    ASSERT_EQ(chmod(report.c_str(), 0444), 0);
+    Outcome outcome = Run({"-n", "VGA256"});
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.out, Vga256Lines);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(FileBytes(report), "an older report\r\n");
+}
+
 // --help and --version answer and end at once: the picture after them is not reported.
 TEST_F(CommandLineRun, HelpAndVersionAnswerOnStandardOutput) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
