@@ -159,6 +159,21 @@ TEST_F(CommandLineRun, FileSizeLimitFailsTheWriteAndKeepsTheOldReport) {
     EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"VGA256.PCX", "VGA256.RPT"}));
 }
 
+// A close that fails is a write that failed: the old report stays whole, and the new one,
+// written in full before it, is not left behind under any name.
+TEST_F(CommandLineRun, FailedCloseKeepsTheOldReport) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    std::string report = Folder + "/VGA256.RPT";
+    ASSERT_TRUE(std::ofstream(report, std::ios::binary) << "an older report\r\n");
+    PreloadFault(FailCloseIn, Folder);
+    Outcome outcome = Run({"VGA256"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, Vga256Lines);
+    EXPECT_EQ(outcome.err, "hdrvue: VGA256.RPT: not written: Input/output error\n");
+    EXPECT_EQ(FileBytes(report), "an older report\r\n");
+    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"VGA256.PCX", "VGA256.RPT"}));
+}
+
 TEST_F(CommandLineRun, NoWritePrintsAndCreatesNoFile) {
     ASSERT_TRUE(CopySample(Folder, "CGA2.PCX"));
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));

@@ -104,6 +104,16 @@ TEST_P(SignalWayOut, RestoresTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(Host, SignalWayOut, testing::ValuesIn(SignalCases),
                          [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
+// A signal that comes after the turn's last look at its flags, just before the wait for input,
+// still ends that wait: nothing is typed here, so only the signal can end the run.
+TEST_F(TerminalHost, SignalJustBeforeTheWaitIsActedOn) {
+    PreloadFault(SignalBeforeWait, std::to_string(SIGTERM));
+    ASSERT_TRUE(StartSession(Folder)) << "the program could not be started";
+    ASSERT_TRUE(WaitForExit()) << "the wait outlasted the signal\n" << TerminalDump();
+    EXPECT_EQ(SessionExitSignal(), SIGTERM);
+    ExpectTerminalRestored();
+}
+
 // The host's wait for a byte to follow a lone Esc before it takes the Esc as a key.
 constexpr int EscDelayMs = 25;
 
