@@ -1,4 +1,5 @@
 #include "boxkit/boxes.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -223,6 +224,18 @@ TEST_F(BoxesTest, BoxesOffTheScreenAreClipped) {
     StoreLine(BoxLines[1], "0123456789");
     ShowBox(70, 24);  // the text would reach the bottom-right cell, where a write scrolls the page
     EXPECT_EQ(ScreenGlyphs(23, 25, 70, 80), (Rows{"           ", "╔══════════", "║ 01234567 "}));
+}
+
+// The frame's own last cell, in the bottom-right corner of the page, is left unwritten as the
+// text's is: writing there would scroll every row up by one.
+TEST_F(BoxesTest, FrameInTheBottomRightCornerLeavesTheLastCellUnwritten) {
+    PatternedScreen();
+    Page before = PageNow();
+    StoreLine(BoxLines[1], "abc");
+    ShowBox(74, 23);  // the right frame in column 80, the bottom frame in row 25
+    EXPECT_EQ(ScreenGlyphs(23, 25, 74, 80), (Rows{"╔═════╗", "║ abc ║", "╚═════ "}));
+    size_t above_box = 22 * ScreenColumns * 2;
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + above_box, PageNow().begin())) << "the page scrolled";
 }
 
 using BoxesDeathTest = BoxesTest;

@@ -17,6 +17,19 @@ TEST_F(HeapTest, ReusesFreedBlocks) {
     EXPECT_LE(second + 4002, HeapEnd);
 }
 
+// Whole paragraphs, so that no rounding hides a gap: a block that exactly fills the space left
+// is given, whether that space is the top of the heap or a freed block between two in use.
+TEST_F(HeapTest, GivesABlockThatExactlyFillsWhatIsLeft) {
+    constexpr uint32_t Size = 4000;
+    HeapEnd = HeapStart + 3 * Size;
+    uint32_t first = GetHeapBlock(Size);
+    uint32_t middle = GetHeapBlock(Size);
+    EXPECT_EQ(GetHeapBlock(Size) + Size, HeapEnd);
+    FreeHeapBlock(middle);
+    EXPECT_EQ(GetHeapBlock(Size), middle);
+    EXPECT_EQ(first, HeapStart);
+}
+
 using HeapDeathTest = HeapTest;
 
 TEST_F(HeapDeathTest, ExhaustionIsError203) {

@@ -159,6 +159,21 @@ TEST_F(CommandLineRun, FileSizeLimitFailsTheWriteAndKeepsTheOldReport) {
     EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"VGA256.PCX", "VGA256.RPT"}));
 }
 
+// A close that fails is a write that failed: the old report stays whole, and the new one,
+// written in full before it, is not left behind under any name.
+TEST_F(CommandLineRun, FailedCloseKeepsTheOldReport) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    std::string report = Folder + "/VGA256.RPT";
+    ASSERT_TRUE(std::ofstream(report, std::ios::binary) << "an older report\r\n");
+    PreloadFault(FailCloseIn, Folder);
+    Outcome outcome = Run({"VGA256"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, Vga256Lines);
+    EXPECT_EQ(outcome.err, "hdrvue: VGA256.RPT: not written: Input/output error\n");
+    EXPECT_EQ(FileBytes(report), "an older report\r\n");
+    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"VGA256.PCX", "VGA256.RPT"}));
+}
+
 TEST_F(CommandLineRun, NoWritePrintsAndCreatesNoFile) {
     ASSERT_TRUE(CopySample(Folder, "CGA2.PCX"));
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
@@ -170,6 +185,19 @@ TEST_F(CommandLineRun, NoWritePrintsAndCreatesNoFile) {
         EXPECT_EQ(outcome.err, "") << option;
         EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"CGA2.PCX", "VGA256.PCX"})) << option;
     }
+}
+
+// --no-write asks nothing of the report file: one that could not be written is no failure.
+TEST_F(CommandLineRun, NoWriteBesideAReadOnlyReportIsNoFailure) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    std::string report = Folder + "/VGA256.RPT";
+    ASSERT_TRUE(std::ofstream(report, std::ios::binary) << "an older report\r\n");
+    ASSERT_EQ(chmod(report.c_str(), 0444), 0);
+    Outcome outcome = Run({"-n", "VGA256"});
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.out, Vga256Lines);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(FileBytes(report), "an older report\r\n");
 }
 
 // --help and --version answer and end at once: the picture after them is not reported.

@@ -209,6 +209,7 @@ enum class Planted {
     DanglingReportLink,     // VGA256.RPT -> MISSING
     ReportLinkToDevice,     // VGA256.RPT -> /dev/full
     ReportAndSizeLimit,     // VGA256.RPT, an older report, and a file-size limit of 100 bytes
+    ReportAndFailingClose,  // VGA256.RPT, an older report, and a close of a written file that fails
     FifoPicture,            // ODD.PCX, a named pipe
     FolderPicture,          // ODD.PCX, a folder
 };
@@ -268,6 +269,9 @@ const FailureCase FailureCases[] = {
     // and no temporary file is left
     {"FileSizeLimit", Planted::ReportAndSizeLimit, "VGA256", "\r", NotWritten, PictureAndReport, "VGA256.RPT", 1,
      "hdrvue: VGA256.RPT: not written: File too large\n"},
+    // the write is lost at the close, as a network file system or a quota reports it there
+    {"FailingClose", Planted::ReportAndFailingClose, "VGA256", "\r", NotWritten, PictureAndReport, "VGA256.RPT", 1,
+     "hdrvue: VGA256.RPT: not written: Input/output error\n"},
 };
 
 class FailureRun : public ProgramRun, public testing::WithParamInterface<FailureCase> {
@@ -290,6 +294,10 @@ protected:
         case Planted::ReportLinkToDevice: ASSERT_EQ(symlink("/dev/full", report.c_str()), 0); return;
         case Planted::ReportAndSizeLimit:
             ASSERT_TRUE(std::ofstream(report, std::ios::binary) << OldReportBytes);
+            return;
+        case Planted::ReportAndFailingClose:
+            ASSERT_TRUE(std::ofstream(report, std::ios::binary) << OldReportBytes);
+            PreloadFault(FailCloseIn, Folder);
             return;
         case Planted::FifoPicture: ASSERT_EQ(mkfifo(odd.c_str(), 0644), 0); return;
         case Planted::FolderPicture: ASSERT_TRUE(std::filesystem::create_directory(odd)); return;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "support/faults.h"
 #include "support/scratch.h"
 
 // How long a wait for a screen state or an exit may take before the test fails: generous, as
@@ -122,7 +123,8 @@ void WipeTerminal();
 int RunWithoutTerminal(const std::string& folder, const std::vector<std::string>& arguments, std::string_view input,
                        const std::string& output_path, const std::string& error_path = "");
 
-// A test that runs the program in a fresh folder of its own and leaves nothing behind.
+// A test that runs the program in a fresh folder of its own and leaves nothing behind, not
+// even a fault asked of the runs after it.
 class SessionTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -131,6 +133,7 @@ protected:
     }
     void TearDown() override {
         EndSession();
+        ForgetFaults();
         RemoveScratchFolder(Folder);
     }
 

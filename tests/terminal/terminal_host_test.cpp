@@ -104,6 +104,16 @@ TEST_P(SignalWayOut, RestoresTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(Host, SignalWayOut, testing::ValuesIn(SignalCases),
                          [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
+// A signal that comes after the turn's last look at its flags, just before the wait for input,
+// still ends that wait: nothing is typed here, so only the signal can end the run.
+TEST_F(TerminalHost, SignalJustBeforeTheWaitIsActedOn) {
+    PreloadFault(SignalBeforeWait, std::to_string(SIGTERM));
+    ASSERT_TRUE(StartSession(Folder)) << "the program could not be started";
+    ASSERT_TRUE(WaitForExit()) << "the wait outlasted the signal\n" << TerminalDump();
+    EXPECT_EQ(SessionExitSignal(), SIGTERM);
+    ExpectTerminalRestored();
+}
+
 // The host's wait for a byte to follow a lone Esc before it takes the Esc as a key.
 constexpr int EscDelayMs = 25;
 
@@ -208,6 +218,7 @@ struct StopCase {
     int signal_number;  // else the signal sent to it
     bool gives_back;    // the terminal is the shell's while the program is stopped
     char suspend_character = CtrlZ;  // the terminal's, as stty susp set it
+    int stops = 1;  // times stopped and continued before the run goes on
 };
 
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
@@ -215,6 +226,8 @@ void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 const StopCase StopCases[] = {
     {"SuspendCharacter", "\x1a", 0, true},  // Ctrl-Z, the terminal's own suspend character
     {"OwnSuspendCharacter", "\x19", 0, true, '\x19'},  // stty susp ^Y
+    // Ctrl-Z, fg, Ctrl-Z again: the second stop gives the terminal back as the first did
+    {"SuspendTwice", "\x1a", 0, true, CtrlZ, 2},
     {"TerminalStop", nullptr, SIGTSTP, true},
     // cannot be caught: the terminal stays as the program had it, but continuing redraws it
     {"Stop", nullptr, SIGSTOP, false},
@@ -227,19 +240,26 @@ TEST_P(StopAndContinue, RedrawsAndGoesOn) {
     const StopCase& c = GetParam();
     ASSERT_TRUE(StartJobSession(Folder, JobPlace::Foreground, c.suspend_character)) << "no program";
     TypeIntoPrompt();
-    if (c.typed != nullptr) {
-        SendToProgram(c.typed);
-    } else {
-        SignalProgram(c.signal_number);
+    for (int stop = 1; stop <= c.stops; ++stop) {
+        if (stop > 1) {  // the page is back from the stop before
+            ASSERT_TRUE(WaitForText(3, 17, TitleTop)) << TerminalDump();
+            ASSERT_TRUE(WaitForCursor(16, 24)) << TerminalDump();
+        }
+        if (c.typed != nullptr) {
+            SendToProgram(c.typed);
+        } else {
+            SignalProgram(c.signal_number);
+        }
+        ASSERT_TRUE(WaitForStop()) << "stop " << stop << "\n" << TerminalDump();
+        if (c.gives_back) {
+            SCOPED_TRACE("stop " + std::to_string(stop));
+            ExpectTerminalRestored();
+            EXPECT_EQ(TerminalCursorRow(), 16);
+            EXPECT_EQ(TerminalCursorColumn(), 24);
+        }
+        WipeTerminal();
+        SignalProgram(SIGCONT);
     }
-    ASSERT_TRUE(WaitForStop()) << TerminalDump();
-    if (c.gives_back) {
-        ExpectTerminalRestored();
-        EXPECT_EQ(TerminalCursorRow(), 16);
-        EXPECT_EQ(TerminalCursorColumn(), 24);
-    }
-    WipeTerminal();
-    SignalProgram(SIGCONT);
     ExpectRunGoesOn();
 }
 

@@ -1,0 +1,67 @@
+/* Faults that a test cannot make with real files and signals alone, preloaded into the program
+ * (LD_PRELOAD) by support/fault_shim.h. Each is asked for by a variable of the environment:
+ *
+ *   HDRVUE_FAIL_CLOSE_IN=FOLDER  close() of a regular file opened for writing that lies in
+ *                                FOLDER closes it but fails with EIO, as a file system that
+ *                                writes back only then (NFS, a quota) reports a lost write.
+ *                                The file is known by what it is, not by its name, so that a
+ *                                temporary name, or none, is caught as well.
+ *   HDRVUE_SIGNAL_BEFORE_WAIT=N  the first poll() that would wait without end raises signal N
+ *                                just before it waits: the signal comes after the program last
+ *                                looked at its flags, the moment no look can cover. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+/* Whether the descriptor's file lies directly in folder: the folder part of the name the kernel
+ * keeps for it, which for a file without a name ends in " (deleted)" after a name of its own. */
+static int LiesIn(int fd, const char* folder) {
+    char link[64], target[PATH_MAX], real_folder[PATH_MAX];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t length = readlink(link, target, sizeof target - 1);
+    if (length <= 0 || realpath(folder, real_folder) == NULL) return 0;
+    target[length] = '\0';
+    char* slash = strrchr(target, '/');
+    if (slash == NULL) return 0;
+    *slash = '\0';
+    return strcmp(target, real_folder) == 0;
+}
+
+static int WrittenFileIn(int fd, const char* folder) {
+    struct stat status;
+    int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0) return 0;
+    return (flags & O_ACCMODE) != O_RDONLY && LiesIn(fd, folder);
+}
+
+int close(int fd) {
+    int (*real_close)(int);
+    *(void**)&real_close = dlsym(RTLD_NEXT, "close"); /* the form POSIX gives for a function */
+    const char* folder = getenv("HDRVUE_FAIL_CLOSE_IN");
+    int fail = folder != NULL && WrittenFileIn(fd, folder);
+    int result = real_close(fd);
+    if (!fail) return result;
+    errno = EIO;
+    return -1;
+}
+
+int poll(struct pollfd* fds, nfds_t count, int timeout) {
+    static int raised;
+    int (*real_poll)(struct pollfd*, nfds_t, int);
+    *(void**)&real_poll = dlsym(RTLD_NEXT, "poll");
+    const char* signal_number = getenv("HDRVUE_SIGNAL_BEFORE_WAIT");
+    if (timeout < 0 && signal_number != NULL && !raised) {
+        raised = 1;
+        raise(atoi(signal_number));
+    }
+    return real_poll(fds, count, timeout);
+}

@@ -1,0 +1,10 @@
+// The fault shim (support/fault_shim.c) preloaded into the program's next runs, with one fault
+// asked for, until ForgetFaults. The runs take it from the test's environment.
+#pragma once
+#include <string>
+
+constexpr const char* FailCloseIn = "HDRVUE_FAIL_CLOSE_IN";          // a folder: close() of a file written there fails
+constexpr const char* SignalBeforeWait = "HDRVUE_SIGNAL_BEFORE_WAIT";  // a signal number: raised before the first endless wait
+
+void PreloadFault(const char* fault, const std::string& value);
+void ForgetFaults();  // the runs after it are the program alone; nothing when no fault was asked for
