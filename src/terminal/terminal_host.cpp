@@ -307,12 +307,15 @@ static void Mirror() {
     if (!bytes.empty()) WriteScreen(bytes);
 }
 
+// A terminal's bytes so far may be a lone Esc or the start of a sequence; a stream has neither.
+static bool EscDelayRuns() { return InputKind == HostKind::Terminal && DecoderWaiting(); }
+
 // How long to wait for input: not at all unless the program may wait, else until input or a
 // signal comes, or until the Esc delay runs out while a lone Esc waits. Input ends any wait at
 // once, so the wait costs no answer time.
 static int WaitTime(bool may_wait) {
     if (!may_wait) return 0;
-    if (!DecoderWaiting()) return -1;
+    if (!EscDelayRuns()) return -1;
     return std::max(EscDelayMs - MillisecondsSince(LastInputTime), 0);
 }
 
@@ -341,7 +344,7 @@ static bool ReadInput(bool may_wait) {
     int ready = poll(waits, 2, WaitTime(may_wait));
     if (waits[1].revents != 0) EmptySignalPipe();
     if (ready == 0) {
-        if (!DecoderWaiting() || MillisecondsSince(LastInputTime) < EscDelayMs) return false;
+        if (!EscDelayRuns() || MillisecondsSince(LastInputTime) < EscDelayMs) return false;
         DecodeIdle();
         return true;
     }
@@ -351,6 +354,10 @@ static bool ReadInput(bool may_wait) {
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     if (got <= 0) {
         EndInput();
+        return true;
+    }
+    if (InputKind == HostKind::Stream) {
+        DecodeStreamInput(bytes, size_t(got));
         return true;
     }
     clock_gettime(CLOCK_MONOTONIC, &LastInputTime);

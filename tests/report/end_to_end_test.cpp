@@ -625,6 +625,40 @@ TEST_F(ProgramRun, PipedNameWithoutEnterEndsAsEsc) {
     EXPECT_EQ(FileBytes(Folder + "/output"), "");
 }
 
+// Piped bytes after an Esc that a terminal's decoder would join with it: from a pipe each byte
+// is one key, so the Esc gives up the prompt, with nothing read or written.
+struct PipedEscCase {
+    const char* name;
+    std::string input;
+};
+
+void PrintTo(const PipedEscCase& piped, std::ostream* out) { *out << piped.name; }
+
+const PipedEscCase PipedEscCases[] = {
+    {"Letters", "VGA\033256\r"},          // would be Alt-2 and a name of VGA{scan code}56
+    {"Dot", "VGA256\033.PCX\r"},          // would be Alt-. and VGA2564PCX.PCX
+    {"Letter", "VGA256\033a\r"},          // would be Alt-A
+    {"Csi", "\033[AVGA256\r"},            // would be Up, typing H
+    {"Ss3", "\033OPVGA256\r"},            // would be F1, typing ;
+    {"Digit", "\0331VGA256\r"},           // would be Alt-1
+    {"MouseReport", "\033[<0;1;1MVGA256\r"},  // no mouse report comes from a pipe
+};
+
+class PipedEscRun : public ProgramRun, public testing::WithParamInterface<PipedEscCase> {};
+
+TEST_P(PipedEscRun, EscEndsThePrompt) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    for (const char* decoy : {"VGA2564PCX.PCX", "H.PCX", ";.PCX"}) ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", decoy));
+    std::vector<std::string> before = FolderListing(Folder);
+    int status = RunWithoutTerminal(Folder, {}, GetParam().input, "/dev/null");
+    ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(FolderListing(Folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, PipedEscRun, testing::ValuesIn(PipedEscCases),
+                         [](const testing::TestParamInfo<PipedEscCase>& info) { return info.param.name; });
+
 // A name as wide as the field, pasted: every key waits its turn, however many come at once.
 const std::string FieldWideName = std::string(32, 'P') + ".PCX";
 

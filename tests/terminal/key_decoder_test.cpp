@@ -91,8 +91,9 @@ const KeyCase KeyCases[] = {
     {"AltEnterAndTab", "\033\r\033\t", {0, 28, 0, 165}},        // the PC's codes for both
     {"AltWithDoubleEsc", "\033\033x", {0, 45}},                 // Alt-X, not Esc and Alt-X
     {"AltSpaceDropped", "\033 x", {'x'}},                       // the PC has no Alt code for it
-    {"EscBeforeControlDropped", "\033\001", {1}},               // no Alt-Ctrl-A: Ctrl-A counts
-    {"EscBeforeUtf8Dropped", "\033\303\251", {130}},            // no Alt-é: é counts
+    {"EscBeforeControl", "\033\001", {27, 1}},                 // no Alt-Ctrl-A: Esc, then Ctrl-A
+    {"EscBeforeUtf8", "\033\303\251", {27, 130}},              // no Alt-é: Esc, then é
+    {"EscEscBeforeControl", "\033\033\001", {0, 1, 1}},        // Alt-Esc, then Ctrl-A
 
     // Cursor and editing keys
     {"ArrowsCsi", "\033[A\033[B\033[C\033[D", {0, 72, 0, 80, 0, 77, 0, 75}},  // Up Down Right Left
@@ -172,6 +173,8 @@ const KeyCase KeyCases[] = {
     {"LinuxCutByEsc", "\033[[\033[[E", {0, 63}},                // and for the console's F keys
     {"MouseReportTypesNothing", "a\033[<0;10;5Mb\033[<0;10;5mc", {'a', 'b', 'c'}},  // SGR
     {"OldMouseReportTypesNothing", "a\033[M #%b", {'a', 'b'}},  // X10: three raw bytes
+    {"EscBeforeMouseReport", "\033\033[<35;10;5M", {27}},       // Esc as the mouse moves: no Alt
+    {"EscBeforeOldMouseReport", "\033\033[MC#%", {27}},         // the same in X10 form
     {"MouseWrongCount", "\033[<0;10Mx", {'x'}},                 // two numbers: no report
     {"MouseWrongFinal", "\033[<0;10;5Xx", {'x'}},               // neither M nor m
     {"MarkerLate", "\033[1<Ax", {'x'}},                         // a marker after a number
@@ -245,7 +248,7 @@ struct BreakCase {
 const BreakCase BreakCases[] = {
     {"BetweenKeys", "a\003b", {'a', 'b'}},   // raises Ctrl-Break, puts no key
     {"InsideCsi", "\033[1;\003x", {'x'}},    // ends the sequence and still counts
-    {"AfterEsc", "\033\003", {}},            // no Alt-Ctrl-C on the PC: the Esc is dropped
+    {"AfterEsc", "\033\003", {27}},          // no Alt-Ctrl-C on the PC: the Esc is a key
 };
 
 class CtrlBreakTest : public testing::TestWithParam<BreakCase> {
@@ -292,6 +295,8 @@ struct MouseCase {
 const MouseCase MouseCases[] = {
     // where the pointer is on the terminal says nothing about the driver's pointer
     {"FirstReportOnlySetsTheCell", SGR_REFERENCE, {{320, 100, 0}}},
+    // an Esc pressed as the mouse moves is a key of its own: the movement still counts
+    {"MotionAfterEsc", SGR_REFERENCE "\033\033[<35;12;5M", {{336, 100, 0}}},
     // a first click moves nothing, but its press and release are seen: the pointer may rest
     // on the window from before the program started
     {"FirstClickMovesNothing", "\033[<0;10;5M\033[<0;10;5m", {{320, 100, 1}, {320, 100, 0}}},
