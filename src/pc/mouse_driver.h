@@ -12,6 +12,7 @@ constexpr uint16_t PointerCentreX = 320;  // the screen centre, where the pointe
 constexpr uint16_t PointerCentreY = 100;
 constexpr uint8_t LeftButtonBit = 1;
 constexpr uint8_t RightButtonBit = 2;
+constexpr int MouseQueueSize = 32;  // events kept apart; beyond, a movement joins the one before
 
 // A movement in driver units and the button bits after it.
 struct MouseEvent {
@@ -29,4 +30,5 @@ void DropMouseEvents();                  // forgets them; the driver's pointer a
 void ResetMouseDriver();                 // centre, no buttons, nothing queued, pointer shown
 
 // AX = 2 hide pointer; 3 read (BX buttons, CX x, DX y); 4 move to (CX, DX). Others do nothing.
+// A read acts on Ctrl-Break as a key read does, so that no wait outlives Ctrl-C.
 void MouseDriver(RegisterRecord& regs);
