@@ -167,7 +167,9 @@ static void CatchSignals() {
 
 // Raw input, but for the terminal's own suspend character: ISIG stays on with the interrupt and
 // quit characters disabled, so Ctrl-C comes in as a byte (the PC's Ctrl-Break) while the suspend
-// character stops the whole job as the shell expects. NOFLSH keeps keys typed ahead of it.
+// character stops the whole job as the shell expects. NOFLSH keeps keys typed ahead of it, and
+// the modes change once what was written has gone out (TCSADRAIN), keeping the keys the
+// terminal already holds: typed before the first screen, they belong in its field.
 // From a background job, tcsetattr stops the process (SIGTTOU) until it is brought to the
 // foreground: nothing is written to a terminal that is not ours yet.
 static void SetRawModes() {
@@ -181,7 +183,7 @@ static void SetRawModes() {
     raw.c_cc[VQUIT] = _POSIX_VDISABLE;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(InputFd, TCSAFLUSH, &raw) == 0) ModesTaken = true;
+    if (tcsetattr(InputFd, TCSADRAIN, &raw) == 0) ModesTaken = true;
 }
 
 static void EnterRawMode() {
@@ -222,6 +224,13 @@ void ResetHost() {
     SizeNoticeShown = false;
     LastTurnIdle = false;
     TerminalGone = false;
+}
+
+void OpenClosedStandardFiles() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        // The lowest free number is this one, as the lower ones are open by now.
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    }
 }
 
 void StartHost() {
@@ -390,6 +399,9 @@ static std::string RestingCursorMove() {
     return CursorPositionCode(row, column);
 }
 
+// The modes found are put back with what is still unread dropped (TCSAFLUSH): bytes sent for
+// the program in raw mode, mouse reports that crossed the end of tracking above all, would
+// otherwise reach the shell as typed text.
 void GiveBackHost() {
     if (ScreenTaken) {
         Mirror();

@@ -12,4 +12,8 @@ extern HostKind InputKind;  // where keys come from
 // cannot show the page (TERM dumb, empty or unset) ends the process at once: one line on
 // standard error, exit 1, the terminal untouched.
 void StartHost();
-void ResetHost();  // no host: nothing decoded, the mirror forgotten, the input ended
+void ResetHost();
+// Standard input, output or error closed when the program started stands in as /dev/null (an
+// ended input, output that goes nowhere), so that no file the program opens takes one of their
+// numbers. main does this first, for the command line as for the screen.
+void OpenClosedStandardFiles();  // no host: nothing decoded, the mirror forgotten, the input ended

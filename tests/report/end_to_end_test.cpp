@@ -4,6 +4,7 @@
 // terminal was left as it was found.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -723,5 +724,155 @@ TEST_F(ProgramRun, HeldButtonIsReleasedBehindAKeyFlood) {
     ExpectFinalScreen();
     ExpectTerminalRestored();
 }
+
+}  // namespace
+
+namespace {
+
+// An Esc that a sequence follows within the Esc delay is still a key of its own: pressed as
+// the mouse moves (the program asks for every movement), or read together with a control key.
+struct EscThenCase {
+    const char* name;
+    std::string first;   // one write
+    int delay_ms;        // before the second one
+    std::string second;  // one write, or nothing
+};
+
+void PrintTo(const EscThenCase& esc, std::ostream* out) { *out << esc.name; }
+
+const EscThenCase EscThenCases[] = {
+    {"MouseMovementSoonAfter", "\033", 5, SgrMouseReport(SgrMotion, 40, 12)},
+    {"ControlByteInOneRead", "\033\001", 0, ""},  // Ctrl-A, which the prompt takes as no name key
+};
+
+class EscThenRun : public ProgramRun, public testing::WithParamInterface<EscThenCase> {
+protected:
+    void SendEscThen() {
+        SendToProgram(GetParam().first);
+        poll(nullptr, 0, GetParam().delay_ms);
+        SendToProgram(GetParam().second);
+    }
+};
+
+TEST_P(EscThenRun, GivesUpThePrompt) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    StartInFolder();
+    TypeName("VGA256");
+    SendEscThen();
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    ExpectAbandonedScreen();
+    EXPECT_FALSE(std::filesystem::exists(Folder + "/VGA256.RPT"));
+    ExpectTerminalRestored();
+}
+
+TEST_P(EscThenRun, ClosesTheResultBox) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    StartInFolder();
+    RunToResultBox(ResultBox[13]);
+    SendEscThen();
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    ExpectFinalScreen();
+    ExpectTerminalRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, EscThenRun, testing::ValuesIn(EscThenCases),
+                         [](const testing::TestParamInfo<EscThenCase>& info) { return info.param.name; });
+
+// Typed while the program starts, before it takes the terminal: the keys end up in the field.
+TEST_F(ProgramRun, KeysTypedBeforeTheStartAppearInTheField) {
+    ASSERT_TRUE(StartSession(Folder, {.typed_ahead = "VGA"})) << "the program could not be started";
+    ASSERT_TRUE(WaitForCursor(16, 25)) << TerminalDump();
+    EXPECT_EQ(TerminalText(16, 22, 4), "VGA ") << TerminalDump();
+    SendToProgram("\033");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+}
+
+// The left button that confirmed the name is still held: Ctrl-C, typed or sent as the signal,
+// ends the program at once all the same.
+struct HeldBreakCase {
+    const char* name;
+    const char* typed;  // or nullptr
+    int signal_number;  // sent when nothing is typed
+};
+
+void PrintTo(const HeldBreakCase& held, std::ostream* out) { *out << held.name; }
+
+const HeldBreakCase HeldBreakCases[] = {
+    {"Typed", "\x03", 0},
+    {"Signal", nullptr, SIGINT},
+};
+
+class HeldButtonBreak : public ProgramRun, public testing::WithParamInterface<HeldBreakCase> {};
+
+TEST_P(HeldButtonBreak, EndsTheProgramAt255) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    StartInFolder();
+    TypeName("VGA256");
+    SendToProgram(SgrMouseReport(SgrLeftButton, 42, 12));
+    ASSERT_TRUE(WaitForText(21, 25, HintBox[1])) << TerminalDump();
+    ASSERT_TRUE(SendAndWaitUntilTaken("")) << TerminalDump();  // it waits for the release
+    if (GetParam().typed != nullptr) SendToProgram(GetParam().typed);
+    else SignalProgram(GetParam().signal_number);
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 255);
+    ExpectTerminalRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, HeldButtonBreak, testing::ValuesIn(HeldBreakCases),
+                         [](const testing::TestParamInfo<HeldBreakCase>& info) { return info.param.name; });
+
+// Ten thousand keys, far beyond the keyboard's queue, typed behind a held button: the program
+// takes them all in (it keeps what its queue holds), then sleeps without using the processor,
+// and the release behind them still ends the wait.
+TEST_F(ProgramRun, HeldButtonSleepsBehindTenThousandKeys) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    StartInFolder();
+    TypeName("VGA256");
+    SendToProgram(SgrMouseReport(SgrLeftButton, 42, 12));
+    ASSERT_TRUE(WaitForText(21, 25, HintBox[1])) << TerminalDump();
+    std::string flood;
+    for (int key = 0; key < 10000; ++key) flood += char('a' + key % 26);
+    ASSERT_TRUE(SendAndWaitUntilTaken(flood)) << TerminalDump();
+    long long before = ProgramCpuTicks();
+    poll(nullptr, 0, 300);
+    EXPECT_LE(ProgramCpuTicks() - before, 1) << "the wait used the processor";
+    SendToProgram(SgrMouseReport(SgrLeftButton, 42, 12, true));
+    ASSERT_TRUE(WaitForText(ResultLine13Row, ResultBoxColumn, ResultBox[13])) << TerminalDump();
+    SendToProgram("\r");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    EXPECT_EQ(FileBytes(Folder + "/VGA256.RPT"), Vga256Report);
+    ExpectFinalScreen();
+}
+
+// Started with one of the standard descriptors closed, the program runs as if it were
+// /dev/null, and none of its own descriptors takes the number.
+TEST_F(ProgramRun, ClosedInputIsAnEndedInput) {
+    ASSERT_TRUE(StartSession(Folder, {.closed = {0}})) << "the program could not be started";
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();  // every key is Esc
+    EXPECT_EQ(SessionExitCode(), 0);
+    ExpectAbandonedScreen();
+    ExpectTerminalRestored();
+}
+
+class ClosedDescriptorRun : public ProgramRun, public testing::WithParamInterface<int> {};
+
+TEST_P(ClosedDescriptorRun, StandsInAsDevNull) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    ASSERT_TRUE(StartSession(Folder, {.closed = {GetParam()}})) << "the program could not be started";
+    ASSERT_TRUE(SendAndWaitUntilTaken("")) << TerminalDump();  // at the prompt
+    EXPECT_EQ(ProgramDescriptor(GetParam()), "/dev/null");
+    ASSERT_TRUE(SendAndWaitUntilTaken("VGA256\r")) << TerminalDump();
+    SendToProgram("\r");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    EXPECT_EQ(FileBytes(Folder + "/VGA256.RPT"), Vga256Report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, ClosedDescriptorRun, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& info) { return "Descriptor" + std::to_string(info.param); });
 
 }  // namespace
