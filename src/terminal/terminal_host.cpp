@@ -229,7 +229,7 @@ void ResetHost() {
 void OpenClosedStandardFiles() {
     for (int fd = 0; fd <= 2; ++fd) {
         // The lowest free number is this one, as the lower ones are open by now.
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDONLY);
     }
 }
 

@@ -13,7 +13,8 @@ extern HostKind InputKind;  // where keys come from
 // standard error, exit 1, the terminal untouched.
 void StartHost();
 void ResetHost();
-// Standard input, output or error closed when the program started stands in as /dev/null (an
-// ended input, output that goes nowhere), so that no file the program opens takes one of their
-// numbers. main does this first, for the command line as for the screen.
+// Standard input, output or error closed when the program started is /dev/null opened for
+// reading: an ended input, and output that fails as it would have on the closed descriptor, but
+// no file the program opens can take one of those numbers. main does this first, for the
+// command line as for the screen.
 void OpenClosedStandardFiles();  // no host: nothing decoded, the mirror forgotten, the input ended
