@@ -684,6 +684,9 @@ const PasteCase PasteCases[] = {
     {"TwoHundred", {FieldWideName + std::string(164, 'Z') + "\r"}},
     // the same paste, as a terminal passes it on in pieces
     {"SplitOverWrites", Pieces(FieldWideName + std::string(164, 'Z') + "\r", 7)},
+    // keys pasted beyond the Enter reach the result box before it opens: it drops them, and
+    // waits for the key after them
+    {"BeyondTheEnter", {FieldWideName + "\r" + std::string(500, 'x')}},
 };
 
 class PasteRun : public ProgramRun, public testing::WithParamInterface<PasteCase> {};

@@ -370,3 +370,34 @@ TEST_F(KeyDecoderTest, ResetForgetsTheReferenceCell) {
     Decode("\033[<35;20;5M");  // a first report again: no movement
     EXPECT_EQ(ReadMouse(), (PointerRead{320, 100, 0}));
 }
+
+// A stream of keys with no terminal behind it: each byte is a key as it comes, Esc at once
+// whatever follows; only a UTF-8 character takes more than one byte.
+struct StreamCase {
+    const char* name;
+    std::string bytes;
+    Codes codes;
+};
+
+const StreamCase StreamCases[] = {
+    {"EscBeforeCsi", "\033[A", {27, '[', 'A'}},           // no Up
+    {"EscBeforeLetter", "\033a", {27, 'a'}},              // no Alt-A
+    {"EscEsc", "\033\033", {27, 27}},                     // no Alt-Esc
+    {"MouseReport", "\033[<0;1;1M", {27, '[', '<', '0', ';', '1', ';', '1', 'M'}},  // typed as it is
+    {"Utf8", "\303\251x", {130, 'x'}},                    // é is one key
+    {"Utf8CutByEsc", "\303\033", {27}},                   // a character cut short is dropped
+    {"LfAndDel", "\n\177", {13, 8}},                      // as from a terminal: Enter, Backspace
+};
+
+class StreamDecodeTest : public testing::TestWithParam<StreamCase> {
+    void SetUp() override { ResetMachine(); ResetHost(); }
+};
+
+TEST_P(StreamDecodeTest, EachByteIsAKey) {
+    const StreamCase& c = GetParam();
+    DecodeStreamInput(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+    EXPECT_EQ(DrainKeys(), c.codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, StreamDecodeTest, testing::ValuesIn(StreamCases),
+                         [](const auto& info) { return std::string(info.param.name); });
