@@ -76,10 +76,14 @@ static void PutGlyph(int x, int y, uint8_t character) {
     CellAt(x, y)[1] = CurrentAttribute;
 }
 
-// The teletype: one pass over the text, then one cursor update through the BIOS. A cursor
+// The teletype: one pass over the text, leaving the cursor cell where the text ends. A cursor
 // parked below the window stands where a line feed from its last line would leave it, so the
 // window scrolls up before the text, and all of the text lands on the page.
-static void Teletype(std::string_view text) {
+struct CursorCell {
+    int x, y;  // counted from 0 on the whole screen
+};
+
+static CursorCell Teletype(std::string_view text) {
     int x = CursorX(), y = CursorY();
     if (y > ActiveWindow.y2 - 1 && !text.empty()) {
         ScrollWindowUp();
@@ -102,16 +106,23 @@ static void Teletype(std::string_view text) {
             y = ActiveWindow.y2 - 1;
         }
     }
-    SetHardwareCursor(x, y);
+    return {x, y};
 }
 
 void ConsoleWrite(std::string_view text) {
     if (CtrlBreakPending) CtrlBreakExit();
     if (LastIoResult != 0) return;
-    Teletype(text);
+    CursorCell end = Teletype(text);
+    SetHardwareCursor(end.x, end.y);  // one cursor update through the BIOS
 }
 
-void WriteMachineMessage(std::string_view text) { Teletype(text); }
+// The message may tell that the interrupt table has failed: the cursor goes straight into the
+// BIOS data, as the BIOS's own code keeps it, and no interrupt is raised.
+void WriteMachineMessage(std::string_view text) {
+    CursorCell end = Teletype(text);
+    CursorColumnByte() = uint8_t(end.x);
+    CursorRowByte() = uint8_t(end.y);
+}
 
 void SetHardwareCursor(int column, int row) {
     InterruptRegisters.ax = uint16_t(SetCursorRequest << 8);

@@ -34,5 +34,6 @@ void ConsoleWrite(std::string_view text);
 
 void SetHardwareCursor(int column, int row);  // through interrupt 0x10, counted from 0
 
-// Teletype output that ignores LastIoResult: the machine's own messages on its way out.
+// Teletype output that ignores LastIoResult and raises no interrupt (the table may be what
+// failed): the machine's own messages on its way out.
 void WriteMachineMessage(std::string_view text);

@@ -1,17 +1,18 @@
 #include "pc/mouse_driver.h"
 #include <algorithm>
 #include <deque>
+#include "pc/exits.h"
 #include "pc/host.h"
+#include "pc/keyboard.h"
 
 uint16_t PointerX, PointerY;
 uint8_t ButtonState;
 bool PointerShown;
 
 static std::deque<MouseEvent> PendingEvents;  // reported by the host, not yet seen by a read
-constexpr size_t PendingLimit = 32;  // beyond this, a movement joins the event before it
 
 void QueueMouseEvent(MouseEvent event) {
-    bool full = PendingEvents.size() >= PendingLimit;
+    bool full = PendingEvents.size() >= size_t(MouseQueueSize);
     if (full && PendingEvents.back().buttons == event.buttons) {
         PendingEvents.back().dx += event.dx;
         PendingEvents.back().dy += event.dy;
@@ -51,6 +52,7 @@ void MouseDriver(RegisterRecord& regs) {
         return;
     case ReadMouseRequest:
         HostTurn(MouseEventsPending(), true);  // a poll of the buttons, in a loop that input ends
+        if (CtrlBreakPending) CtrlBreakExit();  // a loop that waits for a release only ends here
         ApplyNextMouseEvent();
         regs.bx = ButtonState;
         regs.cx = PointerX;

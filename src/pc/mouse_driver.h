@@ -11,11 +11,13 @@ constexpr uint16_t PointerMaxY = 199;
 constexpr uint16_t PointerCentreX = 320;  // the screen centre, where the pointer starts
 constexpr uint16_t PointerCentreY = 100;
 constexpr uint8_t LeftButtonBit = 1;
+constexpr uint8_t RightButtonBit = 2;
+constexpr int MouseQueueSize = 32;  // events kept apart; beyond, a movement joins the one before
+
 // The requests of AX that the driver serves.
 constexpr uint16_t HidePointerRequest = 2;
 constexpr uint16_t ReadMouseRequest = 3;     // BX buttons, CX x, DX y
 constexpr uint16_t MovePointerRequest = 4;   // to (CX, DX)
-constexpr uint8_t RightButtonBit = 2;
 
 // A movement in driver units and the button bits after it.
 struct MouseEvent {
@@ -32,5 +34,6 @@ bool MouseEventsPending();               // reported events that no read has tak
 void DropMouseEvents();                  // forgets them; the driver's pointer and buttons stay
 void ResetMouseDriver();                 // centre, no buttons, nothing queued, pointer shown
 
-// Serves the three requests above; others do nothing.
+// Serves the three requests above; others do nothing. A read acts on Ctrl-Break as a key
+// read does, so that no wait outlives Ctrl-C.
 void MouseDriver(RegisterRecord& regs);

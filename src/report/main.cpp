@@ -8,6 +8,7 @@
 #include "terminal/terminal_host.h"
 
 int main(int argc, char** argv) {
+    OpenClosedStandardFiles();
     if (argc > 1) return RunCommandLine(argc, argv);
     StartMachine();
     StartHost();

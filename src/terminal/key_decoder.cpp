@@ -12,10 +12,11 @@
 // sequence: it decodes afresh, so an Esc starts the next sequence, a control key still counts,
 // and garbage is dropped alone. Once an Esc has come, every printable byte can continue the
 // sequence (as a parameter or a final byte), so no part of an unknown sequence is ever typed.
-// A broken sequence gives no key, and a byte completes at most one that does, so each byte
-// puts at most one key event. Esc and Esc Esc are the sequences that are whole and may yet go
-// on: they wait for DecodeIdle, and a byte that cannot follow them drops them rather than put
-// two keys.
+// A broken sequence gives no key, and a byte completes at most one that does, so the key
+// events never outnumber the bytes. Esc and Esc Esc are the sequences that are whole and may
+// yet go on: they wait for DecodeIdle, and a byte no Alt key has (a control byte, a UTF-8
+// character), or a mouse report (no key, so nothing Alt can go with), makes them a key of
+// their own first: an Esc is never swallowed by what follows it.
 
 namespace {
 
@@ -135,6 +136,19 @@ static uint8_t MouseButtons;            // the buttons after the last queued eve
 
 static void DecodeGround(uint8_t byte);
 
+// The Esc, or Esc Esc, that came before as a key of its own: Esc, or Alt-Esc.
+static void PutEscSoFar() {
+    QueueKeyEvent(AltPrefix ? 0 : EscKey, AltPrefix ? AltEscScanCode : 0);
+    AltPrefix = false;
+}
+
+// A mouse report is no key, so an Esc before its own cannot be Alt with it: the user pressed
+// Esc as the mouse moved, and the Esc is a key of its own.
+static void PutEscBeforeReport() {
+    if (AltPrefix) QueueKeyEvent(EscKey, 0);
+    AltPrefix = false;
+}
+
 // The sequence under way cannot take this byte: it is dropped, and the byte decodes afresh.
 static void Break(uint8_t byte) {
     Decoding = Stage::Ground;
@@ -170,7 +184,7 @@ static bool Spells(std::string_view bytes, std::string_view introducer, int numb
 static void PutTableKey(std::string_view introducer, int number, char final, uint8_t modifiers) {
     for (const KeySequence& sequence : KeySequences) {
         if (!Spells(sequence.bytes, introducer, number, final)) continue;
-        PutKeyEvent(0, ScanCodeWith(sequence.key, uint8_t(modifiers | sequence.modifiers)));
+        QueueKeyEvent(0, ScanCodeWith(sequence.key, uint8_t(modifiers | sequence.modifiers)));
         return;
     }
 }
@@ -205,9 +219,9 @@ static void DecodeGround(uint8_t byte) {
     } else if (byte == 3) {
         CtrlBreakPending = true;  // Ctrl-C is the PC's Ctrl-Break: no key
     } else if (byte == 0) {
-        PutKeyEvent(0, CtrlTwoScanCode);
+        QueueKeyEvent(0, CtrlTwoScanCode);
     } else if (byte < 0x80) {
-        PutKeyEvent(TypedCharacter(byte), 0);
+        QueueKeyEvent(TypedCharacter(byte), 0);
     } else {
         StartUtf8(byte);
     }
@@ -221,7 +235,7 @@ static void DecodeUtf8(uint8_t byte) {
     bool valid = CodePoint >= SmallestCodePoint && CodePoint <= 0x10FFFF &&
                  (CodePoint < 0xD800 || CodePoint > 0xDFFF);
     int code = valid ? Cp437OfUnicode(CodePoint) : -1;
-    if (code >= 0) PutKeyEvent(uint8_t(code), 0);
+    if (code >= 0) QueueKeyEvent(uint8_t(code), 0);
 }
 
 static void StartControl(uint8_t introducer) {
@@ -240,16 +254,17 @@ static void DecodeEscape(uint8_t byte) {
         return;
     }
     if (byte == Esc) {
-        PutKeyEvent(0, AltEscScanCode);  // a third Esc: the first two were Alt-Esc
+        QueueKeyEvent(0, AltEscScanCode);  // a third Esc: the first two were Alt-Esc
         AltPrefix = false;
         return;
     }
     Decoding = Stage::Ground;
     uint8_t scan_code = AltScanCode(byte);
     if (scan_code != 0) {
-        PutKeyEvent(0, scan_code);
+        QueueKeyEvent(0, scan_code);
     } else if (!IsPrintable(byte)) {
-        DecodeGround(byte);  // no other control key and no UTF-8 byte follows Esc: it goes
+        PutEscSoFar();  // no other control key and no UTF-8 byte has Alt: two keys came
+        DecodeGround(byte);
     }
     // else the space bar, which has no Alt code: dropped with its Esc
 }
@@ -326,6 +341,7 @@ static void QueueMouseReport(int column, int row, uint8_t buttons) {
 // a PC mouse has no use for. A motion changes no button. A wheel report changes no button
 // either, but still moves the reference cell, as it tells where the pointer is.
 static void DecodeSgrMouseReport(uint8_t final) {
+    PutEscBeforeReport();
     if (ParameterCount != 3 || (final != 'M' && final != 'm')) return;
     int code = Parameters[0];
     uint8_t buttons = MouseButtons;
@@ -379,6 +395,7 @@ static void DecodeOldMouse(uint8_t byte) {
     RawMouse[RawMouseCount++] = byte;
     if (RawMouseCount < 3) return;
     Decoding = Stage::Ground;
+    PutEscBeforeReport();
     int code = RawMouse[0] - 32;
     uint8_t buttons = MouseButtons;
     if (!(code & (MotionBit | WheelBit))) buttons = (code & 3) == 3 ? 0 : buttons | ButtonBit(code);
@@ -399,10 +416,25 @@ void DecodeInput(const uint8_t* bytes, size_t count) {
     }
 }
 
+// A stream's bytes: each is one key as typed, but for a UTF-8 character's continuation bytes.
+// No byte begins a sequence, so Esc is a key at once, whatever follows it.
+void DecodeStreamInput(const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t byte = bytes[i];
+        if (Decoding == Stage::Utf8 && (byte & 0xC0) == 0x80) {
+            DecodeUtf8(byte);
+            continue;
+        }
+        Decoding = Stage::Ground;  // a character cut short is dropped, as on a terminal
+        if (byte == Esc) QueueKeyEvent(EscKey, 0);
+        else DecodeGround(byte);
+    }
+}
+
 bool DecoderWaiting() { return Decoding != Stage::Ground; }
 
 void DecodeIdle() {
-    if (Decoding == Stage::Escape) PutKeyEvent(AltPrefix ? 0 : EscKey, AltPrefix ? AltEscScanCode : 0);
+    if (Decoding == Stage::Escape) PutEscSoFar();
     Decoding = Stage::Ground;
 }
 

@@ -167,7 +167,9 @@ static void CatchSignals() {
 
 // Raw input, but for the terminal's own suspend character: ISIG stays on with the interrupt and
 // quit characters disabled, so Ctrl-C comes in as a byte (the PC's Ctrl-Break) while the suspend
-// character stops the whole job as the shell expects. NOFLSH keeps keys typed ahead of it.
+// character stops the whole job as the shell expects. NOFLSH keeps keys typed ahead of it, and
+// the modes change once what was written has gone out (TCSADRAIN), keeping the keys the
+// terminal already holds: typed before the first screen, they belong in its field.
 // From a background job, tcsetattr stops the process (SIGTTOU) until it is brought to the
 // foreground: nothing is written to a terminal that is not ours yet.
 static void SetRawModes() {
@@ -181,7 +183,7 @@ static void SetRawModes() {
     raw.c_cc[VQUIT] = _POSIX_VDISABLE;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(InputFd, TCSAFLUSH, &raw) == 0) ModesTaken = true;
+    if (tcsetattr(InputFd, TCSADRAIN, &raw) == 0) ModesTaken = true;
 }
 
 static void EnterRawMode() {
@@ -222,6 +224,13 @@ void ResetHost() {
     SizeNoticeShown = false;
     LastTurnIdle = false;
     TerminalGone = false;
+}
+
+void OpenClosedStandardFiles() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        // The lowest free number is this one, as the lower ones are open by now.
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDONLY);
+    }
 }
 
 void StartHost() {
@@ -307,12 +316,15 @@ static void Mirror() {
     if (!bytes.empty()) WriteScreen(bytes);
 }
 
+// A terminal's bytes so far may be a lone Esc or the start of a sequence; a stream has neither.
+static bool EscDelayRuns() { return InputKind == HostKind::Terminal && DecoderWaiting(); }
+
 // How long to wait for input: not at all unless the program may wait, else until input or a
 // signal comes, or until the Esc delay runs out while a lone Esc waits. Input ends any wait at
 // once, so the wait costs no answer time.
 static int WaitTime(bool may_wait) {
     if (!may_wait) return 0;
-    if (!DecoderWaiting()) return -1;
+    if (!EscDelayRuns()) return -1;
     return std::max(EscDelayMs - MillisecondsSince(LastInputTime), 0);
 }
 
@@ -333,28 +345,28 @@ static void EndInput() {
     InputEnded = true;
 }
 
-// While the key buffer has room to spare, no more bytes are read than it has room for keys,
-// so that a paste waits in the terminal rather than being lost. A buffer that fills means the
-// program is not reading keys (it waits for a button's release): the bytes are read anyway, so
-// that the mouse reports among them still come, and the keys that find the buffer full are
-// dropped, as the PC drops them. Returns whether anything was taken in.
+// Every byte that waits is read at each turn: keys wait in the keyboard's queue, not in the
+// terminal, so the mouse reports among them take effect at once. Returns whether anything was
+// taken in.
 static bool ReadInput(bool may_wait) {
     pollfd waits[] = {{InputFd, POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
     int ready = poll(waits, 2, WaitTime(may_wait));
     if (waits[1].revents != 0) EmptySignalPipe();
     if (ready == 0) {
-        if (!DecoderWaiting() || MillisecondsSince(LastInputTime) < EscDelayMs) return false;
+        if (!EscDelayRuns() || MillisecondsSince(LastInputTime) < EscDelayMs) return false;
         DecodeIdle();
         return true;
     }
     if (ready < 0 || waits[0].revents == 0) return false;  // a signal: acted on at the end of the turn
-    uint8_t bytes[64];
-    int room = KeyBufferRoom() - 1;  // one byte gives at most one key; the Esc delay one more
-    size_t limit = room > 0 ? std::min(size_t(room), sizeof bytes) : sizeof bytes;
-    ssize_t got = read(InputFd, bytes, limit);
+    uint8_t bytes[4096];
+    ssize_t got = read(InputFd, bytes, sizeof bytes);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     if (got <= 0) {
         EndInput();
+        return true;
+    }
+    if (InputKind == HostKind::Stream) {
+        DecodeStreamInput(bytes, size_t(got));
         return true;
     }
     clock_gettime(CLOCK_MONOTONIC, &LastInputTime);
@@ -387,6 +399,9 @@ static std::string RestingCursorMove() {
     return CursorPositionCode(row, column);
 }
 
+// The modes found are put back with what is still unread dropped (TCSAFLUSH): bytes sent for
+// the program in raw mode, mouse reports that crossed the end of tracking above all, would
+// otherwise reach the shell as typed text.
 void GiveBackHost() {
     if (ScreenTaken) {
         Mirror();

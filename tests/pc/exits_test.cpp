@@ -6,6 +6,7 @@
 #include "pc/console.h"
 #include "pc/files.h"
 #include "pc/host.h"
+#include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "support/exits.h"
@@ -58,7 +59,7 @@ TEST_F(ExitsDeathTest, CtrlBreakWithoutTerminalGoesToOutput) {
     EXPECT_EXIT(
         {
             MessagesToStandardError();
-            PutKeyEvent('x', 0);
+            QueueKeyEvent('x', 0);
             CtrlBreakPending = true;
             ReadKeyCode();
         },
@@ -74,4 +75,18 @@ TEST_F(ExitsDeathTest, RunTimeErrorOnTheScreenAtTheCursor) {
             RunErrorExit(203);
         },
         testing::ExitedWithCode(203), "^\\[Runtime error 203 at ");
+}
+
+// The video vector broken while the screen is shown: the message about it must not raise that
+// interrupt again to move the cursor, or the way out would never end. The cursor never moved
+// past the x, so the message covers it.
+TEST_F(ExitsDeathTest, BrokenVideoVectorStillShowsItsMessage) {
+    EXPECT_EXIT(
+        {
+            ScreenShown = true;
+            ShowTopRowAtExit();
+            SetVector(0x10, 0x1234, 0x5678);  // nothing there: no handler, no bare return
+            ConsoleWrite("x");
+        },
+        testing::ExitedWithCode(UnhandledInterruptError), "^\\[Runtime er\\]$");
 }

@@ -25,3 +25,30 @@ TEST_F(MouseDriverTest, AnswersItsThreeRequests) {
     CallInterrupt(0x33, regs);
     EXPECT_FALSE(PointerShown);
 }
+
+static RegisterRecord ReadPointer() {
+    RegisterRecord regs {};
+    regs.ax = 3;
+    CallInterrupt(0x33, regs);
+    return regs;
+}
+
+// More movements than the driver's queue holds: those beyond it join the last one queued with
+// the same buttons, so no movement is lost and one read sees their sum; a button change beyond
+// it is never joined to a movement.
+TEST_F(MouseDriverTest, MovementsBeyondTheQueueAreSummedAndAPressStaysApart) {
+    constexpr int Queued = MouseQueueSize, Beyond = 8;
+    for (int i = 0; i < Queued + Beyond; ++i) QueueMouseEvent({2, 1, 0});
+    QueueMouseEvent({0, 0, LeftButtonBit});
+    for (int i = 1; i < Queued; ++i) {
+        RegisterRecord regs = ReadPointer();
+        ASSERT_EQ(regs.cx, 320 + 2 * i) << i;
+        ASSERT_EQ(regs.dx, 100 + i) << i;
+    }
+    RegisterRecord summed = ReadPointer();
+    EXPECT_EQ(summed.cx, 320 + 2 * (Queued + Beyond));
+    EXPECT_EQ(summed.dx, 100 + Queued + Beyond);
+    EXPECT_EQ(summed.bx, 0);
+    EXPECT_EQ(ReadPointer().bx, LeftButtonBit);
+    EXPECT_FALSE(MouseEventsPending());
+}

@@ -4,6 +4,7 @@
 // terminal was left as it was found.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -482,6 +483,8 @@ void PrintTo(const StayCase& stay, std::ostream* out) { *out << stay.name; }
 const StayCase StayCases[] = {
     // keys typed while the report is being prepared are dropped when the box opens
     {"KeysTypedAhead", "xyz ", ""},
+    // a paste far beyond the keyboard buffer, all of it behind the Enter: dropped the same
+    {"PasteTypedAhead", std::string(1000, 'x'), ""},
     // a movement to the right, larger than the dead zone
     {"MouseMovement", "", MouseMovement},
     // a movement down, then up again
@@ -631,9 +634,92 @@ TEST_F(ProgramRun, PipedNameWithoutEnterEndsAsEsc) {
     EXPECT_EQ(FileBytes(Folder + "/output"), "");
 }
 
+// Piped bytes after an Esc that a terminal's decoder would join with it: from a pipe each byte
+// is one key, so the Esc gives up the prompt, with nothing read or written.
+struct PipedEscCase {
+    const char* name;
+    std::string input;
+};
+
+void PrintTo(const PipedEscCase& piped, std::ostream* out) { *out << piped.name; }
+
+const PipedEscCase PipedEscCases[] = {
+    {"Letters", "VGA\033256\r"},          // would be Alt-2 and a name of VGA{scan code}56
+    {"Dot", "VGA256\033.PCX\r"},          // would be Alt-. and VGA2564PCX.PCX
+    {"Letter", "VGA256\033a\r"},          // would be Alt-A
+    {"Csi", "\033[AVGA256\r"},            // would be Up, typing H
+    {"Ss3", "\033OPVGA256\r"},            // would be F1, typing ;
+    {"Digit", "\0331VGA256\r"},           // would be Alt-1
+    {"MouseReport", "\033[<0;1;1MVGA256\r"},  // no mouse report comes from a pipe
+};
+
+class PipedEscRun : public ProgramRun, public testing::WithParamInterface<PipedEscCase> {};
+
+TEST_P(PipedEscRun, EscEndsThePrompt) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    for (const char* decoy : {"VGA2564PCX.PCX", "H.PCX", ";.PCX"}) ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", decoy));
+    std::vector<std::string> before = FolderListing(Folder);
+    int status = RunWithoutTerminal(Folder, {}, GetParam().input, "/dev/null");
+    ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(FolderListing(Folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, PipedEscRun, testing::ValuesIn(PipedEscCases),
+                         [](const testing::TestParamInfo<PipedEscCase>& info) { return info.param.name; });
+
+// A name as wide as the field, pasted: every key waits its turn, however many come at once.
+const std::string FieldWideName = std::string(32, 'P') + ".PCX";
+
+struct PasteCase {
+    const char* name;
+    std::vector<std::string> writes;  // each one write to the terminal, as a paste may come
+};
+
+void PrintTo(const PasteCase& paste, std::ostream* out) { *out << paste.name; }
+
+// Cuts bytes into writes of size bytes each.
+std::vector<std::string> Pieces(const std::string& bytes, size_t size) {
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < bytes.size(); at += size) pieces.push_back(bytes.substr(at, size));
+    return pieces;
+}
+
+const PasteCase PasteCases[] = {
+    // the name and Enter in one write
+    {"FieldWide", {FieldWideName + "\r"}},
+    // 164 more characters than the field takes, then Enter, in one write
+    {"TwoHundred", {FieldWideName + std::string(164, 'Z') + "\r"}},
+    // the same paste, as a terminal passes it on in pieces
+    {"SplitOverWrites", Pieces(FieldWideName + std::string(164, 'Z') + "\r", 7)},
+    // keys pasted beyond the Enter reach the result box before it opens: it drops them, and
+    // waits for the key after them
+    {"BeyondTheEnter", {FieldWideName + "\r" + std::string(500, 'x')}},
+};
+
+class PasteRun : public ProgramRun, public testing::WithParamInterface<PasteCase> {};
+
+// The field holds the first 36 characters and no other: the report of that name is written.
+TEST_P(PasteRun, FieldTakesWhatFitsAndEnterConfirms) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", FieldWideName));
+    StartInFolder();
+    WaitForPrompt();
+    for (const std::string& write : GetParam().writes) SendToProgram(write);
+    std::string report = std::string(32, 'P') + ".RPT";
+    ASSERT_TRUE(WaitForTextInRow(ResultLine13Row, "Report written to disk file: " + report)) << TerminalDump();
+    SendToProgram("\r");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    EXPECT_EQ(FileBytes(Folder + "/" + report), Vga256Report);
+    ExpectTerminalRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, PasteRun, testing::ValuesIn(PasteCases),
+                         [](const testing::TestParamInfo<PasteCase>& info) { return info.param.name; });
+
 // The left button pressed on the name (Enter) and held: the report waits for its release.
-// Keys typed meanwhile fill the keyboard buffer and the rest are dropped, but the release
-// behind them still comes; the keys that were kept are flushed before the result box opens.
+// Keys typed meanwhile wait in the keyboard's queue, but the release behind them still comes;
+// the keys are flushed before the result box opens.
 TEST_F(ProgramRun, HeldButtonIsReleasedBehindAKeyFlood) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
     StartInFolder();
@@ -649,5 +735,155 @@ TEST_F(ProgramRun, HeldButtonIsReleasedBehindAKeyFlood) {
     ExpectFinalScreen();
     ExpectTerminalRestored();
 }
+
+}  // namespace
+
+namespace {
+
+// An Esc that a sequence follows within the Esc delay is still a key of its own: pressed as
+// the mouse moves (the program asks for every movement), or read together with a control key.
+struct EscThenCase {
+    const char* name;
+    std::string first;   // one write
+    int delay_ms;        // before the second one
+    std::string second;  // one write, or nothing
+};
+
+void PrintTo(const EscThenCase& esc, std::ostream* out) { *out << esc.name; }
+
+const EscThenCase EscThenCases[] = {
+    {"MouseMovementSoonAfter", "\033", 5, SgrMouseReport(SgrMotion, 40, 12)},
+    {"ControlByteInOneRead", "\033\001", 0, ""},  // Ctrl-A, which the prompt takes as no name key
+};
+
+class EscThenRun : public ProgramRun, public testing::WithParamInterface<EscThenCase> {
+protected:
+    void SendEscThen() {
+        SendToProgram(GetParam().first);
+        poll(nullptr, 0, GetParam().delay_ms);
+        SendToProgram(GetParam().second);
+    }
+};
+
+TEST_P(EscThenRun, GivesUpThePrompt) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    StartInFolder();
+    TypeName("VGA256");
+    SendEscThen();
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    ExpectAbandonedScreen();
+    EXPECT_FALSE(std::filesystem::exists(Folder + "/VGA256.RPT"));
+    ExpectTerminalRestored();
+}
+
+TEST_P(EscThenRun, ClosesTheResultBox) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    StartInFolder();
+    RunToResultBox(ResultBox[13]);
+    SendEscThen();
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    ExpectFinalScreen();
+    ExpectTerminalRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, EscThenRun, testing::ValuesIn(EscThenCases),
+                         [](const testing::TestParamInfo<EscThenCase>& info) { return info.param.name; });
+
+// Typed while the program starts, before it takes the terminal: the keys end up in the field.
+TEST_F(ProgramRun, KeysTypedBeforeTheStartAppearInTheField) {
+    ASSERT_TRUE(StartSession(Folder, {.typed_ahead = "VGA"})) << "the program could not be started";
+    ASSERT_TRUE(WaitForCursor(16, 25)) << TerminalDump();
+    EXPECT_EQ(TerminalText(16, 22, 4), "VGA ") << TerminalDump();
+    SendToProgram("\033");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+}
+
+// The left button that confirmed the name is still held: Ctrl-C, typed or sent as the signal,
+// ends the program at once all the same.
+struct HeldBreakCase {
+    const char* name;
+    const char* typed;  // or nullptr
+    int signal_number;  // sent when nothing is typed
+};
+
+void PrintTo(const HeldBreakCase& held, std::ostream* out) { *out << held.name; }
+
+const HeldBreakCase HeldBreakCases[] = {
+    {"Typed", "\x03", 0},
+    {"Signal", nullptr, SIGINT},
+};
+
+class HeldButtonBreak : public ProgramRun, public testing::WithParamInterface<HeldBreakCase> {};
+
+TEST_P(HeldButtonBreak, EndsTheProgramAt255) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    StartInFolder();
+    TypeName("VGA256");
+    SendToProgram(SgrMouseReport(SgrLeftButton, 42, 12));
+    ASSERT_TRUE(WaitForText(21, 25, HintBox[1])) << TerminalDump();
+    ASSERT_TRUE(SendAndWaitUntilTaken("")) << TerminalDump();  // it waits for the release
+    if (GetParam().typed != nullptr) SendToProgram(GetParam().typed);
+    else SignalProgram(GetParam().signal_number);
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 255);
+    ExpectTerminalRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, HeldButtonBreak, testing::ValuesIn(HeldBreakCases),
+                         [](const testing::TestParamInfo<HeldBreakCase>& info) { return info.param.name; });
+
+// Ten thousand keys, far beyond the keyboard's queue, typed behind a held button: the program
+// takes them all in (it keeps what its queue holds), then sleeps without using the processor,
+// and the release behind them still ends the wait.
+TEST_F(ProgramRun, HeldButtonSleepsBehindTenThousandKeys) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    StartInFolder();
+    TypeName("VGA256");
+    SendToProgram(SgrMouseReport(SgrLeftButton, 42, 12));
+    ASSERT_TRUE(WaitForText(21, 25, HintBox[1])) << TerminalDump();
+    std::string flood;
+    for (int key = 0; key < 10000; ++key) flood += char('a' + key % 26);
+    ASSERT_TRUE(SendAndWaitUntilTaken(flood)) << TerminalDump();
+    long long before = ProgramCpuTicks();
+    poll(nullptr, 0, 300);
+    EXPECT_LE(ProgramCpuTicks() - before, 1) << "the wait used the processor";
+    SendToProgram(SgrMouseReport(SgrLeftButton, 42, 12, true));
+    ASSERT_TRUE(WaitForText(ResultLine13Row, ResultBoxColumn, ResultBox[13])) << TerminalDump();
+    SendToProgram("\r");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    EXPECT_EQ(FileBytes(Folder + "/VGA256.RPT"), Vga256Report);
+    ExpectFinalScreen();
+}
+
+// Started with one of the standard descriptors closed, the program runs as if it were
+// /dev/null, and none of its own descriptors takes the number.
+TEST_F(ProgramRun, ClosedInputIsAnEndedInput) {
+    ASSERT_TRUE(StartSession(Folder, {.closed = {0}})) << "the program could not be started";
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();  // every key is Esc
+    EXPECT_EQ(SessionExitCode(), 0);
+    ExpectAbandonedScreen();
+    ExpectTerminalRestored();
+}
+
+class ClosedDescriptorRun : public ProgramRun, public testing::WithParamInterface<int> {};
+
+TEST_P(ClosedDescriptorRun, StandsInAsDevNull) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    ASSERT_TRUE(StartSession(Folder, {.closed = {GetParam()}})) << "the program could not be started";
+    ASSERT_TRUE(SendAndWaitUntilTaken("")) << TerminalDump();  // at the prompt
+    EXPECT_EQ(ProgramDescriptor(GetParam()), "/dev/null");
+    ASSERT_TRUE(SendAndWaitUntilTaken("VGA256\r")) << TerminalDump();
+    SendToProgram("\r");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    EXPECT_EQ(FileBytes(Folder + "/VGA256.RPT"), Vga256Report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, ClosedDescriptorRun, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& info) { return "Descriptor" + std::to_string(info.param); });
 
 }  // namespace

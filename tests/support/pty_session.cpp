@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
 #include "pc/codepage.h"
 
@@ -130,6 +131,11 @@ static bool ConnectStandardStreams(int input_slave, int screen_slave, SessionTer
            (streams.error < 0 || dup2(streams.error, 2) == 2);
 }
 
+// Typing before the program runs: the terminal keeps it, in its line editing, for whoever reads.
+static bool TypeAhead(std::string_view bytes) {
+    return bytes.empty() || write(InputMasterFd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+}
+
 bool StartSession(const std::string& folder, const SessionStart& start) {
     int slave = -1;
     if (!OpenTerminal(start.rows, start.columns, slave)) return false;
@@ -140,7 +146,7 @@ bool StartSession(const std::string& folder, const SessionStart& start) {
         tcgetattr(InputMasterFd, &ModesBefore);
     }
     ChildStreams streams;
-    if (!OpenStreams(start, streams)) return false;
+    if (!OpenStreams(start, streams) || !TypeAhead(start.typed_ahead)) return false;
     std::vector<std::string> words {HDRVUE_PROGRAM}, environment = ProgramEnvironment(start.term);
     words.insert(words.end(), start.arguments.begin(), start.arguments.end());
     std::vector<char*> argv = Pointers(words), envp = Pointers(environment);
@@ -148,6 +154,7 @@ bool StartSession(const std::string& folder, const SessionStart& start) {
     if (ProgramPid == 0) {
         if (!ConnectStandardStreams(input_slave, slave, start.kind, streams) || chdir(folder.c_str()) != 0) _exit(126);
         closefrom(3);
+        for (int fd : start.closed) close(fd);
         PrepareChild();
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
@@ -322,6 +329,26 @@ static long long ProgramBytesRead() {
         if (key == "rchar:") return value;
     }
     return -1;
+}
+
+std::string ProgramDescriptor(int fd) {
+    std::string link = "/proc/" + std::to_string(ProgramPid) + "/fd/" + std::to_string(fd);
+    char target[256];
+    ssize_t length = readlink(link.c_str(), target, sizeof target);
+    return length > 0 ? std::string(target, size_t(length)) : "";
+}
+
+// utime and stime, the 12th and 13th fields after the state letter of /proc/PID/stat.
+long long ProgramCpuTicks() {
+    std::string stat = FileBytes("/proc/" + std::to_string(ProgramPid) + "/stat");
+    size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(name_end + 2));
+    std::string field;
+    for (int skipped = 0; skipped < 11; ++skipped) fields >> field;
+    long long user = -1, system = -1;
+    fields >> user >> system;
+    return user < 0 || system < 0 ? -1 : user + system;
 }
 
 static char ProgramState() {

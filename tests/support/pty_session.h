@@ -47,6 +47,8 @@ struct SessionStart {
     bool piped_input = false;  // keys from a pipe: SendToProgram writes into it, CloseProgramInput ends it
     std::string output_path;   // standard output into this file, else the terminal
     std::string error_path;    // standard error into this file, else the terminal
+    std::string typed_ahead;   // typed on the terminal before the program starts
+    std::vector<int> closed;   // standard descriptors the program starts without
 };
 bool StartSession(const std::string& folder, const SessionStart& start = {});
 void CloseProgramInput();  // the program reads the end of its piped input; nothing when none
@@ -109,6 +111,10 @@ int SessionExitCode();    // the exit code, or -1 when the program did not exit 
 int SessionExitSignal();  // the signal that ended the program, or 0
 
 void SignalProgram(int signal_number);
+// What the running program's descriptor fd leads to, as /proc shows it ("/dev/null",
+// "pipe:[N]", a terminal's path); "" when it is not open.
+std::string ProgramDescriptor(int fd);
+long long ProgramCpuTicks();  // the CPU time the running program has used, in clock ticks
 // The window changes size: the kernel tells the program with SIGWINCH, and the terminal
 // keeps what fits, as libvterm does.
 void ResizeTerminal(int rows, int columns);

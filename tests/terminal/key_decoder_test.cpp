@@ -24,13 +24,27 @@ static Codes DrainKeys() {
     return codes;
 }
 
-// Decodes the pieces in turn and says whether any call put more key events than it had bytes.
-static bool DecodeWithinOneEventPerByte(const std::vector<std::string>& pieces) {
+// Key events among codes: an extended key is two codes.
+static int EventCount(const Codes& codes) {
+    int events = 0;
+    for (size_t i = 0; i < codes.size(); ++i, ++events) {
+        if (codes[i] == 0) ++i;
+    }
+    return events;
+}
+
+// Decodes the pieces in turn, taking the keys after each, and says whether the events so far
+// ever outnumbered the bytes so far.
+static bool DecodeWithinOneEventPerByte(const std::vector<std::string>& pieces, Codes& codes) {
     bool within = true;
+    size_t bytes = 0;
     for (const std::string& piece : pieces) {
-        int room = KeyBufferRoom();
         Decode(piece);
-        within = within && room - KeyBufferRoom() <= int(piece.size());
+        bytes += piece.size();
+        if (CtrlBreakPending) return false;  // a key read would end the program
+        Codes taken = DrainKeys();
+        codes.insert(codes.end(), taken.begin(), taken.end());
+        within = within && EventCount(codes) <= int(bytes);
     }
     return within;
 }
@@ -77,8 +91,9 @@ const KeyCase KeyCases[] = {
     {"AltEnterAndTab", "\033\r\033\t", {0, 28, 0, 165}},        // the PC's codes for both
     {"AltWithDoubleEsc", "\033\033x", {0, 45}},                 // Alt-X, not Esc and Alt-X
     {"AltSpaceDropped", "\033 x", {'x'}},                       // the PC has no Alt code for it
-    {"EscBeforeControlDropped", "\033\001", {1}},               // no Alt-Ctrl-A: Ctrl-A counts
-    {"EscBeforeUtf8Dropped", "\033\303\251", {130}},            // no Alt-é: é counts
+    {"EscBeforeControl", "\033\001", {27, 1}},                 // no Alt-Ctrl-A: Esc, then Ctrl-A
+    {"EscBeforeUtf8", "\033\303\251", {27, 130}},              // no Alt-é: Esc, then é
+    {"EscEscBeforeControl", "\033\033\001", {0, 1, 1}},        // Alt-Esc, then Ctrl-A
 
     // Cursor and editing keys
     {"ArrowsCsi", "\033[A\033[B\033[C\033[D", {0, 72, 0, 80, 0, 77, 0, 75}},  // Up Down Right Left
@@ -158,6 +173,8 @@ const KeyCase KeyCases[] = {
     {"LinuxCutByEsc", "\033[[\033[[E", {0, 63}},                // and for the console's F keys
     {"MouseReportTypesNothing", "a\033[<0;10;5Mb\033[<0;10;5mc", {'a', 'b', 'c'}},  // SGR
     {"OldMouseReportTypesNothing", "a\033[M #%b", {'a', 'b'}},  // X10: three raw bytes
+    {"EscBeforeMouseReport", "\033\033[<35;10;5M", {27}},       // Esc as the mouse moves: no Alt
+    {"EscBeforeOldMouseReport", "\033\033[MC#%", {27}},         // the same in X10 form
     {"MouseWrongCount", "\033[<0;10Mx", {'x'}},                 // two numbers: no report
     {"MouseWrongFinal", "\033[<0;10;5Xx", {'x'}},               // neither M nor m
     {"MarkerLate", "\033[1<Ax", {'x'}},                         // a marker after a number
@@ -176,12 +193,16 @@ class KeyDecodeTest : public testing::TestWithParam<KeyCase> {
 
 // Decodes the pieces, settles what waits, and gives the key codes.
 static Codes CodesOf(const KeyCase& c, const std::vector<std::string>& pieces) {
-    EXPECT_TRUE(DecodeWithinOneEventPerByte(pieces));
+    Codes codes;
+    EXPECT_TRUE(DecodeWithinOneEventPerByte(pieces, codes));
     EXPECT_EQ(DecoderWaiting(), c.waits);
     DecodeIdle();
     EXPECT_FALSE(DecoderWaiting());
     EXPECT_FALSE(CtrlBreakPending);  // a key read would end the program
-    return CtrlBreakPending ? Codes{} : DrainKeys();
+    if (CtrlBreakPending) return {};
+    Codes settled = DrainKeys();
+    codes.insert(codes.end(), settled.begin(), settled.end());
+    return codes;
 }
 
 TEST_P(KeyDecodeTest, GivesKeyCodes) {
@@ -209,7 +230,7 @@ class KeyDecoderTest : public testing::Test {
 TEST_F(KeyDecoderTest, EscWaitsUntilIdleAndIsAPrefixUntilThen) {
     Decode("\033");
     EXPECT_TRUE(DecoderWaiting());
-    EXPECT_EQ(KeyBufferRoom(), KeyBufferSize);  // nothing yet: it may begin a sequence
+    EXPECT_FALSE(KeyAvailable());  // nothing yet: it may begin a sequence
     DecodeIdle();
     Decode("a");
     EXPECT_EQ(DrainKeys(), (Codes{27, 'a'}));  // settled first: Esc, then a plain 'a'
@@ -227,7 +248,7 @@ struct BreakCase {
 const BreakCase BreakCases[] = {
     {"BetweenKeys", "a\003b", {'a', 'b'}},   // raises Ctrl-Break, puts no key
     {"InsideCsi", "\033[1;\003x", {'x'}},    // ends the sequence and still counts
-    {"AfterEsc", "\033\003", {}},            // no Alt-Ctrl-C on the PC: the Esc is dropped
+    {"AfterEsc", "\033\003", {27}},          // no Alt-Ctrl-C on the PC: the Esc is a key
 };
 
 class CtrlBreakTest : public testing::TestWithParam<BreakCase> {
@@ -274,6 +295,8 @@ struct MouseCase {
 const MouseCase MouseCases[] = {
     // where the pointer is on the terminal says nothing about the driver's pointer
     {"FirstReportOnlySetsTheCell", SGR_REFERENCE, {{320, 100, 0}}},
+    // an Esc pressed as the mouse moves is a key of its own: the movement still counts
+    {"MotionAfterEsc", SGR_REFERENCE "\033\033[<35;12;5M", {{336, 100, 0}}},
     // a first click moves nothing, but its press and release are seen: the pointer may rest
     // on the window from before the program started
     {"FirstClickMovesNothing", "\033[<0;10;5M\033[<0;10;5m", {{320, 100, 1}, {320, 100, 0}}},
@@ -347,3 +370,34 @@ TEST_F(KeyDecoderTest, ResetForgetsTheReferenceCell) {
     Decode("\033[<35;20;5M");  // a first report again: no movement
     EXPECT_EQ(ReadMouse(), (PointerRead{320, 100, 0}));
 }
+
+// A stream of keys with no terminal behind it: each byte is a key as it comes, Esc at once
+// whatever follows; only a UTF-8 character takes more than one byte.
+struct StreamCase {
+    const char* name;
+    std::string bytes;
+    Codes codes;
+};
+
+const StreamCase StreamCases[] = {
+    {"EscBeforeCsi", "\033[A", {27, '[', 'A'}},           // no Up
+    {"EscBeforeLetter", "\033a", {27, 'a'}},              // no Alt-A
+    {"EscEsc", "\033\033", {27, 27}},                     // no Alt-Esc
+    {"MouseReport", "\033[<0;1;1M", {27, '[', '<', '0', ';', '1', ';', '1', 'M'}},  // typed as it is
+    {"Utf8", "\303\251x", {130, 'x'}},                    // é is one key
+    {"Utf8CutByEsc", "\303\033", {27}},                   // a character cut short is dropped
+    {"LfAndDel", "\n\177", {13, 8}},                      // as from a terminal: Enter, Backspace
+};
+
+class StreamDecodeTest : public testing::TestWithParam<StreamCase> {
+    void SetUp() override { ResetMachine(); ResetHost(); }
+};
+
+TEST_P(StreamDecodeTest, EachByteIsAKey) {
+    const StreamCase& c = GetParam();
+    DecodeStreamInput(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+    EXPECT_EQ(DrainKeys(), c.codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, StreamDecodeTest, testing::ValuesIn(StreamCases),
+                         [](const auto& info) { return std::string(info.param.name); });
