@@ -8,8 +8,7 @@ enum class HostKind { None, Stream, Terminal };
 
 extern HostKind InputKind;  // where keys come from
 
-// Decide the host's kind and take the terminal when there is one. A screen terminal that
-// cannot show the page (TERM dumb, empty or unset) ends the process at once: one line on
-// standard error, exit 1, the terminal untouched.
-void StartHost();
+// StartHost (pc/host.h) decides the host's kind and takes the terminal when there is one. A
+// screen terminal that cannot show the page (TERM dumb, empty or unset) ends the process at
+// once: one line on standard error, exit 1, the terminal untouched.
 void ResetHost();  // no host: nothing decoded, the mirror forgotten, the input ended
