@@ -84,6 +84,15 @@ def WaitForEnd(driver):
     return WaitUntil("the run's end", lambda: Status(driver))
 
 
+# The hint box is drawn before the report box, whose bottom edge is the last thing drawn before
+# the program waits for a key.
+REPORT_DRAWN = (17, "╝")
+
+
+def WaitForReport(driver):
+    WaitForRow(driver, *REPORT_DRAWN)
+
+
 def FileNames(driver):
     return [link.text for link in driver.find_elements(By.CSS_SELECTOR, "#files a")]
 
@@ -134,12 +143,12 @@ def ReportLikeTheTerminal(driver, downloads, picture, typed):
     """The report box cell for cell as the terminal build shows it, and the same .RPT bytes."""
     folder = tempfile.mkdtemp()
     shutil.copy(os.path.join(SAMPLES, picture), folder)
-    terminal, code = TerminalScreen(folder, 21, "Press any key", [typed, "\r"])
+    terminal, code = TerminalScreen(folder, *REPORT_DRAWN, [typed, "\r"])
     Expect(code == 0, f"the terminal build ended with {code}")
     report = os.path.splitext(picture)[0] + ".RPT"
     OpenPage(driver, [picture])
     Type(driver, typed + Keys.ENTER)
-    WaitForRow(driver, 21, "Press any key")
+    WaitForReport(driver)
     ExpectSameCells(Grid(driver), terminal)
     with open(os.path.join(folder, report), "rb") as file:
         Expect(Download(driver, report, downloads) == file.read(), "the downloaded report differs from the native one")
@@ -156,7 +165,7 @@ def MouseCases(driver, downloads):
     OpenPage(driver)
     Type(driver, "VGA256")
     ActionChains(driver).move_to_element(Screen(driver)).click().perform()
-    WaitForRow(driver, 21, "Press any key")
+    WaitForReport(driver)
     ActionChains(driver).move_by_offset(120, 60).move_by_offset(-200, -100).perform()
     time.sleep(0.2)
     Expect("Press any key" in RowText(driver, 21) and not Status(driver), "a movement closed the report")
@@ -172,15 +181,21 @@ def MouseCases(driver, downloads):
 
 def KeyCases(driver, downloads):
     # (what is typed, what the field then shows): editing and the PC's extended keys.
+    # The browser acts on none of them (Backspace would go back, F5 load the page again): each
+    # key's event reaches the document with its default action prevented.
     cases = [
         ("VGA2567" + Keys.BACKSPACE, "VGA256"),
-        ("A" + Keys.ARROW_UP + Keys.F1 + Keys.PAGE_DOWN, "AH;Q"),  # an extended key types its scan code's letter
+        ("A" + Keys.ARROW_UP + Keys.F1 + Keys.PAGE_DOWN + Keys.F5, "AH;Q?"),  # an extended key types its scan code's letter
     ]
     for keys, field in cases:
         OpenPage(driver)
+        driver.execute_script("window.keysLeft = []; document.addEventListener('keydown', event => "
+                              "{ if (!event.defaultPrevented) keysLeft.push(event.key); })")
         Type(driver, keys)
         WaitUntil(f"the field showing {field!r}", lambda: RowText(driver, 16)[21:57].rstrip() == field)
-    Type(driver, Keys.BACKSPACE * 3 + Keys.ENTER)
+        left = driver.execute_script("return window.keysLeft")
+        Expect(left == [], f"keys left to the browser: {left}")
+    Type(driver, Keys.BACKSPACE * 4 + Keys.ENTER)  # the last field, back to "A"
     Expect(WaitForEnd(driver).startswith("hdrvue ended with exit code 1: hdrvue: A.PCX: cannot open"),
            "after Backspace: " + Status(driver))
 
@@ -233,7 +248,7 @@ def SecondRunWithoutReload(driver, downloads):
     WaitUntil("a new run", lambda: not Status(driver))
     WaitForRow(driver, 15, "Type a .PCX file name")
     Type(driver, "VGA256" + Keys.ENTER)
-    WaitForRow(driver, 21, "Press any key")
+    WaitForReport(driver)
     Expect(FileNames(driver) == ["VGA256.PCX", "VGA256.RPT"], f"files: {FileNames(driver)}")
     Type(driver, "q")
     Expect(WaitForEnd(driver) == "hdrvue ended with exit code 0", "status: " + Status(driver))
