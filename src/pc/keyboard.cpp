@@ -1,4 +1,5 @@
 #include "pc/keyboard.h"
+#include <deque>
 #include "pc/exits.h"
 #include "pc/host.h"
 
@@ -10,19 +11,30 @@ struct KeyEvent {
 
 static KeyEvent KeyBuffer[KeyBufferSize];  // a ring: KeyHead is the oldest event
 static int KeyHead, KeyCount;
+static std::deque<KeyEvent> KeyQueue;  // handed in while the buffer was full, oldest first
 static bool ScanCodeHeld;   // an extended key's 0 was read; its scan code comes next
 static uint8_t HeldScanCode;
 
-bool PutKeyEvent(uint8_t character, uint8_t scan_code) {
-    if (KeyCount == KeyBufferSize) return false;
-    KeyBuffer[(KeyHead + KeyCount) % KeyBufferSize] = {character, scan_code};
+static void PutKeyEvent(KeyEvent event) {
+    KeyBuffer[(KeyHead + KeyCount) % KeyBufferSize] = event;
     ++KeyCount;
+}
+
+// The queue is never used while the buffer has room, so the buffer is full whenever keys queue.
+bool QueueKeyEvent(uint8_t character, uint8_t scan_code) {
+    if (KeyCount < KeyBufferSize) {
+        PutKeyEvent({character, scan_code});
+        return true;
+    }
+    if (KeyQueue.size() >= size_t(KeyQueueSize)) return false;
+    KeyQueue.push_back({character, scan_code});
     return true;
 }
 
-int KeyBufferRoom() { return KeyBufferSize - KeyCount; }
-
-void DropKeyEvents() { KeyHead = KeyCount = 0; }
+void DropKeyEvents() {
+    KeyHead = KeyCount = 0;
+    KeyQueue.clear();
+}
 
 void ClearKeyboard() {
     DropKeyEvents();
@@ -40,6 +52,10 @@ static KeyEvent PopKeyEvent() {
     KeyEvent event = KeyBuffer[KeyHead];
     KeyHead = (KeyHead + 1) % KeyBufferSize;
     --KeyCount;
+    if (!KeyQueue.empty()) {
+        PutKeyEvent(KeyQueue.front());
+        KeyQueue.pop_front();
+    }
     return event;
 }
 

@@ -170,7 +170,7 @@ static bool Spells(std::string_view bytes, std::string_view introducer, int numb
 static void PutTableKey(std::string_view introducer, int number, char final, uint8_t modifiers) {
     for (const KeySequence& sequence : KeySequences) {
         if (!Spells(sequence.bytes, introducer, number, final)) continue;
-        PutKeyEvent(0, ScanCodeWith(sequence.key, uint8_t(modifiers | sequence.modifiers)));
+        QueueKeyEvent(0, ScanCodeWith(sequence.key, uint8_t(modifiers | sequence.modifiers)));
         return;
     }
 }
@@ -205,9 +205,9 @@ static void DecodeGround(uint8_t byte) {
     } else if (byte == 3) {
         CtrlBreakPending = true;  // Ctrl-C is the PC's Ctrl-Break: no key
     } else if (byte == 0) {
-        PutKeyEvent(0, CtrlTwoScanCode);
+        QueueKeyEvent(0, CtrlTwoScanCode);
     } else if (byte < 0x80) {
-        PutKeyEvent(TypedCharacter(byte), 0);
+        QueueKeyEvent(TypedCharacter(byte), 0);
     } else {
         StartUtf8(byte);
     }
@@ -221,7 +221,7 @@ static void DecodeUtf8(uint8_t byte) {
     bool valid = CodePoint >= SmallestCodePoint && CodePoint <= 0x10FFFF &&
                  (CodePoint < 0xD800 || CodePoint > 0xDFFF);
     int code = valid ? Cp437OfUnicode(CodePoint) : -1;
-    if (code >= 0) PutKeyEvent(uint8_t(code), 0);
+    if (code >= 0) QueueKeyEvent(uint8_t(code), 0);
 }
 
 static void StartControl(uint8_t introducer) {
@@ -240,14 +240,14 @@ static void DecodeEscape(uint8_t byte) {
         return;
     }
     if (byte == Esc) {
-        PutKeyEvent(0, AltEscScanCode);  // a third Esc: the first two were Alt-Esc
+        QueueKeyEvent(0, AltEscScanCode);  // a third Esc: the first two were Alt-Esc
         AltPrefix = false;
         return;
     }
     Decoding = Stage::Ground;
     uint8_t scan_code = AltScanCode(byte);
     if (scan_code != 0) {
-        PutKeyEvent(0, scan_code);
+        QueueKeyEvent(0, scan_code);
     } else if (!IsPrintable(byte)) {
         DecodeGround(byte);  // no other control key and no UTF-8 byte follows Esc: it goes
     }
@@ -402,7 +402,7 @@ void DecodeInput(const uint8_t* bytes, size_t count) {
 bool DecoderWaiting() { return Decoding != Stage::Ground; }
 
 void DecodeIdle() {
-    if (Decoding == Stage::Escape) PutKeyEvent(AltPrefix ? 0 : EscKey, AltPrefix ? AltEscScanCode : 0);
+    if (Decoding == Stage::Escape) QueueKeyEvent(AltPrefix ? 0 : EscKey, AltPrefix ? AltEscScanCode : 0);
     Decoding = Stage::Ground;
 }
 

@@ -1,12 +1,12 @@
-// Terminal input decoding: the bytes a terminal sends become PC key events in the keyboard
-// buffer, Ctrl-Break, and events of the mouse driver. A sequence split across reads decodes as
+// Terminal input decoding: the bytes a terminal sends become PC key events handed to the
+// keyboard (QueueKeyEvent), Ctrl-Break, and events of the mouse driver. A sequence split across reads decodes as
 // if it came whole; an unknown or broken one is dropped whole.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-// Decodes bytes. Puts at most one key event per byte into the keyboard buffer, so a caller
-// that passes no more bytes than KeyBufferRoom() - 1 never loses a key.
+// Decodes bytes, any number at a time. Hands in at most one key event per byte, counted over
+// all the bytes so far.
 void DecodeInput(const uint8_t* bytes, size_t count);
 
 bool DecoderWaiting();  // the bytes so far are the start of a sequence: more may follow

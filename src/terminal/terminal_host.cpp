@@ -334,11 +334,9 @@ static void EndInput() {
     InputEnded = true;
 }
 
-// While the key buffer has room to spare, no more bytes are read than it has room for keys,
-// so that a paste waits in the terminal rather than being lost. A buffer that fills means the
-// program is not reading keys (it waits for a button's release): the bytes are read anyway, so
-// that the mouse reports among them still come, and the keys that find the buffer full are
-// dropped, as the PC drops them. Returns whether anything was taken in.
+// Every byte that waits is read at each turn: keys wait in the keyboard's queue, not in the
+// terminal, so the mouse reports among them take effect at once. Returns whether anything was
+// taken in.
 static bool ReadInput(bool may_wait) {
     pollfd waits[] = {{InputFd, POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
     int ready = poll(waits, 2, WaitTime(may_wait));
@@ -349,10 +347,8 @@ static bool ReadInput(bool may_wait) {
         return true;
     }
     if (ready < 0 || waits[0].revents == 0) return false;  // a signal: acted on at the end of the turn
-    uint8_t bytes[64];
-    int room = KeyBufferRoom() - 1;  // one byte gives at most one key; the Esc delay one more
-    size_t limit = room > 0 ? std::min(size_t(room), sizeof bytes) : sizeof bytes;
-    ssize_t got = read(InputFd, bytes, limit);
+    uint8_t bytes[4096];
+    ssize_t got = read(InputFd, bytes, sizeof bytes);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     if (got <= 0) {
         EndInput();

@@ -16,7 +16,7 @@
 using Rows = std::vector<std::string>;
 
 static void Type(const std::string& keys) {
-    for (char key : keys) PutKeyEvent(uint8_t(key), 0);
+    for (char key : keys) QueueKeyEvent(uint8_t(key), 0);
 }
 
 class DialogsTest : public testing::Test {
@@ -64,8 +64,8 @@ class EditLineTest : public testing::TestWithParam<EditCase> {
 TEST_P(EditLineTest, EndsWithTheFieldText) {
     std::vector<uint8_t> keys = GetParam().keys;  // an extended key is one event: 0, scan code
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i] == 0) PutKeyEvent(0, keys[++i]);
-        else PutKeyEvent(keys[i], 0);
+        if (keys[i] == 0) QueueKeyEvent(0, keys[++i]);
+        else QueueKeyEvent(keys[i], 0);
     }
     std::string text = EditLine(5, 3, int16_t(GetParam().max));
     EXPECT_EQ(text, GetParam().text);

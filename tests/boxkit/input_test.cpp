@@ -41,7 +41,7 @@ class ReadInputKeyTest : public testing::TestWithParam<InputCase> {
 
 TEST_P(ReadInputKeyTest, GivesTheStrongestEvent) {
     LeftButtonDown = RightButtonDown = false;
-    for (uint8_t key : GetParam().keys) PutKeyEvent(key, 0);
+    for (uint8_t key : GetParam().keys) QueueKeyEvent(key, 0);
     for (MouseEvent event : GetParam().mouse) QueueMouseEvent(event);
     EXPECT_EQ(ReadInputKey(), GetParam().code);
     EXPECT_EQ(LastKey, GetParam().code);
@@ -71,7 +71,7 @@ TEST_F(InputTest, HeldButtonIsReportedOnceAndWaitedOut) {
 TEST_F(InputTest, WithoutDriverKeysComeStraightFromTheKeyboard) {
     InstallInterruptHandlers(false);
     QueueMouseEvent({0, 0, L});  // ignored: nobody asks the driver
-    PutKeyEvent(0, 59);          // F1
+    QueueKeyEvent(0, 59);          // F1
     EXPECT_EQ(ReadInputKey(), 0);
     EXPECT_TRUE(ExtendedKey);
     EXPECT_EQ(ReadInputKey(), 59);
@@ -104,8 +104,8 @@ TEST_F(InputTest, RequestBlockKeepsWhatTheDriverReturned) {
 }
 
 TEST_F(InputTest, FlushDropsTypeAheadAndAHalfReadExtendedKey) {
-    PutKeyEvent(0, 72);
-    PutKeyEvent('a', 0);
+    QueueKeyEvent(0, 72);
+    QueueKeyEvent('a', 0);
     EXPECT_EQ(ReadKeyCode(), 0);  // the scan code is still held
     LeftButtonDown = true;
     QueueMouseEvent({0, 0, L});

@@ -58,7 +58,7 @@ TEST_F(ExitsDeathTest, CtrlBreakWithoutTerminalGoesToOutput) {
     EXPECT_EXIT(
         {
             MessagesToStandardError();
-            PutKeyEvent('x', 0);
+            QueueKeyEvent('x', 0);
             CtrlBreakPending = true;
             ReadKeyCode();
         },

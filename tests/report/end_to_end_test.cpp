@@ -474,6 +474,8 @@ void PrintTo(const StayCase& stay, std::ostream* out) { *out << stay.name; }
 const StayCase StayCases[] = {
     // keys typed while the report is being prepared are dropped when the box opens
     {"KeysTypedAhead", "xyz ", ""},
+    // a paste far beyond the keyboard buffer, all of it behind the Enter: dropped the same
+    {"PasteTypedAhead", std::string(1000, 'x'), ""},
     // a movement to the right, larger than the dead zone
     {"MouseMovement", "", MouseMovement},
     // a movement down, then up again
@@ -623,9 +625,55 @@ TEST_F(ProgramRun, PipedNameWithoutEnterEndsAsEsc) {
     EXPECT_EQ(FileBytes(Folder + "/output"), "");
 }
 
+// A name as wide as the field, pasted: every key waits its turn, however many come at once.
+const std::string FieldWideName = std::string(32, 'P') + ".PCX";
+
+struct PasteCase {
+    const char* name;
+    std::vector<std::string> writes;  // each one write to the terminal, as a paste may come
+};
+
+void PrintTo(const PasteCase& paste, std::ostream* out) { *out << paste.name; }
+
+// Cuts bytes into writes of size bytes each.
+std::vector<std::string> Pieces(const std::string& bytes, size_t size) {
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < bytes.size(); at += size) pieces.push_back(bytes.substr(at, size));
+    return pieces;
+}
+
+const PasteCase PasteCases[] = {
+    // the name and Enter in one write
+    {"FieldWide", {FieldWideName + "\r"}},
+    // 164 more characters than the field takes, then Enter, in one write
+    {"TwoHundred", {FieldWideName + std::string(164, 'Z') + "\r"}},
+    // the same paste, as a terminal passes it on in pieces
+    {"SplitOverWrites", Pieces(FieldWideName + std::string(164, 'Z') + "\r", 7)},
+};
+
+class PasteRun : public ProgramRun, public testing::WithParamInterface<PasteCase> {};
+
+// The field holds the first 36 characters and no other: the report of that name is written.
+TEST_P(PasteRun, FieldTakesWhatFitsAndEnterConfirms) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", FieldWideName));
+    StartInFolder();
+    WaitForPrompt();
+    for (const std::string& write : GetParam().writes) SendToProgram(write);
+    std::string report = std::string(32, 'P') + ".RPT";
+    ASSERT_TRUE(WaitForTextInRow(ResultLine13Row, "Report written to disk file: " + report)) << TerminalDump();
+    SendToProgram("\r");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    EXPECT_EQ(FileBytes(Folder + "/" + report), Vga256Report);
+    ExpectTerminalRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, PasteRun, testing::ValuesIn(PasteCases),
+                         [](const testing::TestParamInfo<PasteCase>& info) { return info.param.name; });
+
 // The left button pressed on the name (Enter) and held: the report waits for its release.
-// Keys typed meanwhile fill the keyboard buffer and the rest are dropped, but the release
-// behind them still comes; the keys that were kept are flushed before the result box opens.
+// Keys typed meanwhile wait in the keyboard's queue, but the release behind them still comes;
+// the keys are flushed before the result box opens.
 TEST_F(ProgramRun, HeldButtonIsReleasedBehindAKeyFlood) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
     StartInFolder();

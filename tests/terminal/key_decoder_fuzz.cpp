@@ -2,7 +2,7 @@
 // rest is terminal input. Cut there, it must decode exactly as it does in pieces of a fixed
 // length (same key codes, same Ctrl-Break, same mouse driver reads), never put more key
 // events than it was given bytes, and give only whole key events: every extended key is one
-// a PC BIOS gives. The keyboard buffer is drained after every piece, so it never fills.
+// a PC BIOS gives. The keyboard is drained after every piece.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr size_t MostPerPiece = KeyBufferSize - 1;  // the host keeps one event of room
+// Longer than the keyboard buffer, so that pieces also go through the queue; far below the
+// queue's bound, so that nothing is dropped.
+constexpr size_t MostPerPiece = 4 * KeyBufferSize;
 
 struct ScanRange {
     int first, last;
@@ -70,20 +72,22 @@ static bool IsPcExtendedKey(int scan_code) {
     return false;
 }
 
-// Takes what the decoder put since the last drain; the events must be no more than allowed.
-static void Drain(Outcome& outcome, int room_before, size_t allowed) {
-    Require(room_before - KeyBufferRoom() <= int(allowed), "more key events than bytes");
+// Takes what the decoder handed in since the last drain; returns how many key events it was.
+static size_t Drain(Outcome& outcome) {
+    size_t events = 0;
     if (CtrlBreakPending) outcome.ctrl_break = true;
     CtrlBreakPending = false;  // a key read would act on it and end the process
     while (KeyAvailable()) {
         int code = ReadKeyCode();
         outcome.codes.push_back(code);
+        ++events;
         if (code != 0) continue;
         Require(KeyAvailable(), "an extended key without its scan code");
         int scan_code = ReadKeyCode();
         Require(IsPcExtendedKey(scan_code), "an extended key the PC does not have");
         outcome.codes.push_back(scan_code);
     }
+    return events;
 }
 
 static void ReadMouse(Outcome& outcome) {
@@ -96,26 +100,25 @@ static void ReadMouse(Outcome& outcome) {
 }
 
 // Decodes the input in pieces of the given lengths, taken in turn and over again, as the
-// terminal host would: never more than the keyboard buffer has room for, less one.
+// terminal host's reads would cut it. The key events so far are never more than the bytes.
 static Outcome DecodeInPieces(const uint8_t* input, size_t size,
                               const std::vector<size_t>& lengths) {
     ClearKeyboard();
     ResetMouseDriver();
     ResetDecoder();
     Outcome outcome;
-    size_t turn = 0;
+    size_t turn = 0, events = 0;
     for (size_t done = 0; done < size; ++turn) {
         size_t length = std::min(lengths[turn % lengths.size()], size - done);
-        int room = KeyBufferRoom();
-        Require(length >= 1 && int(length) <= room - 1, "a piece the host would not pass");
         DecodeInput(input + done, length);
-        Drain(outcome, room, length);
         done += length;
+        events += Drain(outcome);
+        Require(events <= done, "more key events than bytes");
     }
-    int room = KeyBufferRoom();
     DecodeIdle();
     Require(!DecoderWaiting(), "still waiting after DecodeIdle");
-    Drain(outcome, room, 1);
+    events += Drain(outcome);
+    Require(events <= std::max(size, size_t(1)), "more key events than bytes");
     ReadMouse(outcome);
     return outcome;
 }

@@ -24,13 +24,27 @@ static Codes DrainKeys() {
     return codes;
 }
 
-// Decodes the pieces in turn and says whether any call put more key events than it had bytes.
-static bool DecodeWithinOneEventPerByte(const std::vector<std::string>& pieces) {
+// Key events among codes: an extended key is two codes.
+static int EventCount(const Codes& codes) {
+    int events = 0;
+    for (size_t i = 0; i < codes.size(); ++i, ++events) {
+        if (codes[i] == 0) ++i;
+    }
+    return events;
+}
+
+// Decodes the pieces in turn, taking the keys after each, and says whether the events so far
+// ever outnumbered the bytes so far.
+static bool DecodeWithinOneEventPerByte(const std::vector<std::string>& pieces, Codes& codes) {
     bool within = true;
+    size_t bytes = 0;
     for (const std::string& piece : pieces) {
-        int room = KeyBufferRoom();
         Decode(piece);
-        within = within && room - KeyBufferRoom() <= int(piece.size());
+        bytes += piece.size();
+        if (CtrlBreakPending) return false;  // a key read would end the program
+        Codes taken = DrainKeys();
+        codes.insert(codes.end(), taken.begin(), taken.end());
+        within = within && EventCount(codes) <= int(bytes);
     }
     return within;
 }
@@ -176,12 +190,16 @@ class KeyDecodeTest : public testing::TestWithParam<KeyCase> {
 
 // Decodes the pieces, settles what waits, and gives the key codes.
 static Codes CodesOf(const KeyCase& c, const std::vector<std::string>& pieces) {
-    EXPECT_TRUE(DecodeWithinOneEventPerByte(pieces));
+    Codes codes;
+    EXPECT_TRUE(DecodeWithinOneEventPerByte(pieces, codes));
     EXPECT_EQ(DecoderWaiting(), c.waits);
     DecodeIdle();
     EXPECT_FALSE(DecoderWaiting());
     EXPECT_FALSE(CtrlBreakPending);  // a key read would end the program
-    return CtrlBreakPending ? Codes{} : DrainKeys();
+    if (CtrlBreakPending) return {};
+    Codes settled = DrainKeys();
+    codes.insert(codes.end(), settled.begin(), settled.end());
+    return codes;
 }
 
 TEST_P(KeyDecodeTest, GivesKeyCodes) {
@@ -209,7 +227,7 @@ class KeyDecoderTest : public testing::Test {
 TEST_F(KeyDecoderTest, EscWaitsUntilIdleAndIsAPrefixUntilThen) {
     Decode("\033");
     EXPECT_TRUE(DecoderWaiting());
-    EXPECT_EQ(KeyBufferRoom(), KeyBufferSize);  // nothing yet: it may begin a sequence
+    EXPECT_FALSE(KeyAvailable());  // nothing yet: it may begin a sequence
     DecodeIdle();
     Decode("a");
     EXPECT_EQ(DrainKeys(), (Codes{27, 'a'}));  // settled first: Esc, then a plain 'a'
