@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include "pc/codepage.h"
 #include "pc/host.h"
-#include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "terminal/key_decoder.h"
 
@@ -25,10 +24,10 @@ EM_JS(void, StartPage, (const char16_t* glyphs), { Module.hdrvuePage.start(HEAPU
 EM_JS(void, ShowPageCells, (const uint8_t* cells, int column, int row), {
     Module.hdrvuePage.show(HEAPU8.subarray(cells, cells + 4000), column, row);
 });
-// Copies the oldest piece of input of a kind into bytes; its length, or 0 when none waits (or
-// it does not fit, and is dropped).
-EM_JS(int, TakePageInput, (int kind, uint8_t* bytes, int size), {
-    const piece = Module.hdrvuePage.take(kind);
+// Copies the oldest piece of input into bytes; its length, or 0 when none waits (or it does
+// not fit, and is dropped).
+EM_JS(int, TakePageInput, (uint8_t* bytes, int size), {
+    const piece = Module.hdrvuePage.take();
     if (!piece || piece.length > size) return 0;
     HEAPU8.set(piece, bytes);
     return piece.length;
@@ -62,17 +61,13 @@ static void Decode(const uint8_t* bytes, int count) {
     if (DecoderWaiting()) DecodeIdle();
 }
 
-// What acts at once is taken in first. Keys are taken while the key buffer has room, one
-// piece (at most one key) at a time, so that a paste waits in the page until the program
-// reads it. Returns whether anything was taken in.
+// Everything the page holds is taken in at each turn: keys go to the keyboard's queue, which
+// hands them to the program as it reads them, and mouse reports and Ctrl-C act at once.
+// Returns whether anything was taken in.
 static bool TakeInput() {
     uint8_t bytes[64];
     bool taken = false;
-    for (int count; (count = TakePageInput(int(PageInput::AtOnce), bytes, sizeof bytes)) > 0; taken = true)
-        Decode(bytes, count);
-    for (int count; KeyBufferRoom() > 0 && (count = TakePageInput(int(PageInput::Key), bytes, sizeof bytes)) > 0;
-         taken = true)
-        Decode(bytes, count);
+    for (int count; (count = TakePageInput(bytes, sizeof bytes)) > 0; taken = true) Decode(bytes, count);
     return taken;
 }
 

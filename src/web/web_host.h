@@ -6,11 +6,6 @@
 // for a character, ESC [ 1 ; 5 A for Ctrl-Up, 0x03 for Ctrl-C), a mouse change as an SGR mouse
 // report in cells. The terminal's own decoder turns those into the PC's keys, Ctrl-Break and
 // mouse events, so that every key and every movement means in the page exactly what it means
-// in a terminal. Each piece of input comes whole: a lone Esc is settled at once, with no delay.
+// in a terminal. Each piece of input comes whole: a lone Esc is settled at once, with no
+// delay. The host declares nothing beyond pc/host.h.
 #pragma once
-
-// The page's two queues of input, as it numbers them.
-enum class PageInput {
-    Key = 0,     // one key's bytes: waits, in order, until the key buffer has room
-    AtOnce = 1,  // a mouse report or Ctrl-C: acts at once, whatever keys wait
-};
