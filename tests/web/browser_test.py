@@ -84,13 +84,18 @@ def WaitForEnd(driver):
     return WaitUntil("the run's end", lambda: Status(driver))
 
 
-# The hint box is drawn before the report box, whose bottom edge is the last thing drawn before
-# the program waits for a key.
-REPORT_DRAWN = (17, "╝")
+# The report's screen is drawn in steps: the hint box below first, then the report box, whose
+# bottom edge (where the prompt box had its own) is the last thing drawn before the program waits.
+REPORT_DRAWN = [(21, "Press any key"), (17, "╝")]
+
+
+def WaitForRows(driver, conditions):
+    for row, text in conditions:
+        WaitForRow(driver, row, text)
 
 
 def WaitForReport(driver):
-    WaitForRow(driver, *REPORT_DRAWN)
+    WaitForRows(driver, REPORT_DRAWN)
 
 
 def FileNames(driver):
@@ -115,11 +120,22 @@ def Expect(condition, message):
         raise Failure(message)
 
 
-def TerminalScreen(folder, until_row, until_text, keys):
-    """The terminal build's 25 rows (text, colours, backgrounds) and its exit code."""
-    lines = subprocess.run([os.path.join(NATIVE_BUILD, "terminal_screen"), folder, str(until_row), until_text, *keys],
+def TerminalScreen(folder, conditions, keys):
+    """The terminal build's 25 rows (text, colours, backgrounds), its cursor and its exit code,
+    once its rows show what the conditions (row, text) say, in turn."""
+    until = [str(part) for condition in conditions for part in condition]
+    lines = subprocess.run([os.path.join(NATIVE_BUILD, "terminal_screen"), folder, *until, "--", *keys],
                            check=True, capture_output=True, text=True).stdout.split("\n")
-    return [lines[3 * n:3 * n + 3] for n in range(25)], int(lines[75])
+    return [lines[3 * n:3 * n + 3] for n in range(25)], [int(n) for n in lines[75].split()], int(lines[76])
+
+
+def PageCursor(driver):
+    """The page's cursor cell, counted from 1; None while it is hidden."""
+    return driver.execute_script("""
+const cursor = document.getElementById('cursor'), screen = document.getElementById('screen').getBoundingClientRect();
+const row = document.querySelector('#screen .row').getBoundingClientRect(), place = cursor.getBoundingClientRect();
+return cursor.hidden ? null : [Math.floor((place.top - row.top) / row.height) + 1,
+                               Math.round((place.left - row.left) / (row.width / 80)) + 1];""")
 
 
 def ExpectSameCells(page, terminal):
@@ -139,11 +155,23 @@ def Download(driver, name, downloads):
         return file.read()
 
 
+def PromptLikeTheTerminal(driver, downloads):
+    """The prompt with a name being typed, cell for cell and with its cursor, as in the terminal."""
+    folder = tempfile.mkdtemp()
+    terminal, cursor, _ = TerminalScreen(folder, [(16, "CGA")], ["CGA"])
+    OpenPage(driver, [])
+    Type(driver, "CGA")
+    WaitForRow(driver, 16, "CGA")
+    ExpectSameCells(Grid(driver), terminal)
+    Expect(PageCursor(driver) == cursor, f"the cursor at {PageCursor(driver)} on the page, {cursor} on the terminal")
+    shutil.rmtree(folder)
+
+
 def ReportLikeTheTerminal(driver, downloads, picture, typed):
     """The report box cell for cell as the terminal build shows it, and the same .RPT bytes."""
     folder = tempfile.mkdtemp()
     shutil.copy(os.path.join(SAMPLES, picture), folder)
-    terminal, code = TerminalScreen(folder, *REPORT_DRAWN, [typed, "\r"])
+    terminal, _, code = TerminalScreen(folder, REPORT_DRAWN, [typed, "\r"])
     Expect(code == 0, f"the terminal build ended with {code}")
     report = os.path.splitext(picture)[0] + ".RPT"
     OpenPage(driver, [picture])
@@ -264,6 +292,7 @@ def FocusShown(driver, downloads):
 
 
 CASES = [
+    ("the prompt and its cursor as the terminal build's", PromptLikeTheTerminal),
     ("the report box and .RPT as the terminal build's (VGA256)",
      lambda d, dl: ReportLikeTheTerminal(d, dl, "VGA256.PCX", "VGA256")),
     ("the report box and .RPT as the terminal build's (CGA2, typed with a dot)",
