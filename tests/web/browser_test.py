@@ -6,6 +6,7 @@ folder (its terminal_screen shows what the terminal build shows, for the same pi
 Each case runs on a freshly loaded page. Prints a line per case and, last, "N passed, N failed";
 exits non-zero when any case failed.
 """
+import base64
 import os
 import shutil
 import subprocess
@@ -267,6 +268,23 @@ def PasteWaitsForTheBuffer(driver, downloads):
            "status: " + Status(driver))
 
 
+DROP_SCRIPT = """
+const data = new DataTransfer();
+data.items.add(new File([Uint8Array.from(atob(arguments[1]), c => c.charCodeAt(0))], arguments[0]));
+document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));"""
+
+
+def DroppedPicture(driver, downloads):
+    """A picture dropped anywhere on the page goes into the folder of the running program."""
+    OpenPage(driver, [])
+    with open(os.path.join(SAMPLES, "EGA16.PCX"), "rb") as file:
+        driver.execute_script(DROP_SCRIPT, "dropped.pcx", base64.b64encode(file.read()).decode())
+    WaitUntil("the dropped picture listed", lambda: FileNames(driver) == ["dropped.pcx"])
+    Type(driver, "dropped.pcx" + Keys.ENTER)
+    WaitForReport(driver)
+    Expect(FileNames(driver) == ["dropped.RPT", "dropped.pcx"], f"files: {FileNames(driver)}")
+
+
 def SecondRunWithoutReload(driver, downloads):
     OpenPage(driver)
     Type(driver, Keys.ESCAPE)
@@ -303,6 +321,7 @@ CASES = [
     ("a missing picture ends with exit 1 and its line", MissingPicture),
     ("Ctrl-C is Ctrl-Break: ^C, exit 255", CtrlCBreaks),
     ("a paste of 40 characters fills the field in order", PasteWaitsForTheBuffer),
+    ("a picture dropped on the page goes into the folder", DroppedPicture),
     ("a second run without a reload keeps the folder", SecondRunWithoutReload),
     ("a screen without the focus shows it", FocusShown),
 ]
