@@ -10,7 +10,7 @@
 
 bool ScreenShown;
 bool InputEnded = true;
-bool MouseReported = true;
+bool MouseReported = true;  // the page reports every mouse change over the grid
 
 static bool HostStarted;                 // StartHost has run: turns show the page and take input
 static bool LastTurnIdle;                // the turn before found nothing to take and took in nothing
@@ -21,14 +21,15 @@ static int CursorShownColumn = -1, CursorShownRow = -1;
 EM_JS(void, StartPage, (const char16_t* glyphs), { Module.hdrvuePage.start(HEAPU16.subarray(glyphs >> 1, (glyphs >> 1) + 256)); });
 // The grid shows the 2000 cells (character, attribute) and the cursor at a cell counted from
 // 0; a cursor off the grid is hidden.
-EM_JS(void, ShowPageCells, (const uint8_t* cells, int column, int row), {
-    Module.hdrvuePage.show(HEAPU8.subarray(cells, cells + 4000), column, row);
+EM_JS(void, ShowPageCells, (const uint8_t* cells, int size, int column, int row), {
+    Module.hdrvuePage.show(HEAPU8.subarray(cells, cells + size), column, row);
 });
-// Copies the oldest piece of input into bytes; its length, or 0 when none waits (or it does
-// not fit, and is dropped).
+// Copies the oldest piece of input into bytes: its length, 0 when none waits, -1 when it does
+// not fit (no key or report is that long) and is dropped.
 EM_JS(int, TakePageInput, (uint8_t* bytes, int size), {
     const piece = Module.hdrvuePage.take();
-    if (!piece || piece.length > size) return 0;
+    if (!piece) return 0;
+    if (piece.length > size) return -1;
     HEAPU8.set(piece, bytes);
     return piece.length;
 });
@@ -39,7 +40,6 @@ void StartHost() {
     umask(022);  // the runtime starts with 0777, which would give a new report mode 0
     ScreenShown = true;
     InputEnded = false;
-    MouseReported = true;
     HostStarted = true;
     std::memset(PageShown, 0, sizeof PageShown);
     CursorShownColumn = CursorShownRow = -1;
@@ -53,7 +53,7 @@ static void ShowPage() {
     std::memcpy(PageShown, cells, TextPageBytes);
     CursorShownColumn = column;
     CursorShownRow = row;
-    ShowPageCells(cells, column, row);
+    ShowPageCells(cells, TextPageBytes, column, row);
 }
 
 static void Decode(const uint8_t* bytes, int count) {
@@ -67,7 +67,9 @@ static void Decode(const uint8_t* bytes, int count) {
 static bool TakeInput() {
     uint8_t bytes[64];
     bool taken = false;
-    for (int count; (count = TakePageInput(bytes, sizeof bytes)) > 0; taken = true) Decode(bytes, count);
+    for (int count; (count = TakePageInput(bytes, sizeof bytes)) != 0; taken = true) {
+        if (count > 0) Decode(bytes, count);
+    }
     return taken;
 }
 
