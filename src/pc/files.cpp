@@ -54,6 +54,13 @@ void StartFileServices() {
     signal(SIGXFSZ, SIG_IGN);
 }
 
+void OpenStandardHandles() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        // The lowest free number is this one, as the lower ones are open by now.
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDONLY);
+    }
+}
+
 // The name is looked at before it is opened, as opening a pipe or a device already acts on it.
 // It is opened non-blocking and looked at again, in case it was given to a pipe in between.
 int OpenExistingFile(std::string_view name) {

@@ -33,6 +33,12 @@ struct FileIdentity {
 void StartFileServices();
 uint16_t IoResult();  // the pending failure, cleared by this query
 
+// Standard input, output or error closed when the program started is /dev/null opened for
+// reading: an ended input, and output that fails as it would have on the closed descriptor, but
+// no file the program opens can take one of those numbers. main does this first, for the
+// command line as for the screen.
+void OpenStandardHandles();
+
 // Read only, and only a regular file: a folder, pipe, socket or device (or a link to one)
 // fails (AccessDenied, "not a regular file") without being read. -1 on failure.
 int OpenExistingFile(std::string_view name);

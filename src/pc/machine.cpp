@@ -3,6 +3,7 @@
 #include "pc/console.h"
 #include "pc/files.h"
 #include "pc/heap.h"
+#include "pc/host.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
@@ -11,7 +12,7 @@
 // Every device but the memory, which the process starts with as zeros.
 static void StartDevices() {
     VideoModeByte() = 3;
-    InstallInterruptHandlers(true);
+    InstallInterruptHandlers(MouseReported);
     InterruptRegisters = {};
     ResetHeap();
     ClearKeyboard();

@@ -11,7 +11,6 @@
 #include <termios.h>
 #include <unistd.h>
 #include "pc/host.h"
-#include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/mouse_driver.h"
@@ -22,6 +21,7 @@
 HostKind InputKind = HostKind::None;
 bool ScreenShown;
 bool InputEnded = true;
+bool MouseReported = true;  // the machine's reset keeps its driver until a start decides
 
 constexpr int InputFd = 0;
 constexpr int ScreenFd = 1;
@@ -219,18 +219,12 @@ void ResetHost() {
     InputKind = HostKind::None;
     ScreenShown = false;
     InputEnded = true;
+    MouseReported = true;
     TerminalRows = ScreenRows;
     TerminalColumns = ScreenColumns;
     SizeNoticeShown = false;
     LastTurnIdle = false;
     TerminalGone = false;
-}
-
-void OpenClosedStandardFiles() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        // The lowest free number is this one, as the lower ones are open by now.
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDONLY);
-    }
 }
 
 void StartHost() {
@@ -239,7 +233,7 @@ void StartHost() {
     ScreenShown = isatty(ScreenFd);
     InputEnded = false;
     MouseTracking = InputKind == HostKind::Terminal && ScreenShown;
-    PointVectorAt(0x33, MouseTracking ? MouseDriverEntry : BareReturnEntry);
+    MouseReported = MouseTracking;
     if (SignalPipe[0] < 0 && pipe2(SignalPipe, O_NONBLOCK | O_CLOEXEC) != 0) SignalPipe[0] = SignalPipe[1] = -1;
     CatchSignals();
     if (InputKind == HostKind::Terminal) EnterRawMode();
