@@ -81,9 +81,9 @@ TEST_F(InputTest, WithoutDriverKeysComeStraightFromTheKeyboard) {
 
 TEST_F(InputTest, PresenceComesFromTheVectorAlone) {
     EXPECT_TRUE(MousePresent());
-    SetVector(0x33, 0, 0);
+    SetVector(MouseInterrupt, 0, 0);
     EXPECT_FALSE(MousePresent());
-    SetVector(0x33, 0x9000, 0x0010);  // somewhere that holds a bare interrupt return
+    SetVector(MouseInterrupt, 0x9000, 0x0010);  // somewhere that holds a bare interrupt return
     Memory[0x90010] = 0xCF;
     EXPECT_FALSE(MousePresent());
     Memory[0x90010] = 0x55;  // the same place, now with code in it: nothing is cached

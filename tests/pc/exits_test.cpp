@@ -85,7 +85,7 @@ TEST_F(ExitsDeathTest, BrokenVideoVectorStillShowsItsMessage) {
         {
             ScreenShown = true;
             ShowTopRowAtExit();
-            SetVector(0x10, 0x1234, 0x5678);  // nothing there: no handler, no bare return
+            SetVector(VideoInterrupt, 0x1234, 0x5678);  // nothing there: no handler, no bare return
             ConsoleWrite("x");
         },
         testing::ExitedWithCode(UnhandledInterruptError), "^\\[Runtime er\\]$");

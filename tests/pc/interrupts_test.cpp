@@ -14,7 +14,7 @@ protected:
 
 TEST_F(InterruptsTest, InterruptCallsKeepRegistersTheyDoNotAnswer) {
     RegisterRecord regs {0x3533, 0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x8888, 0x0202};
-    CallInterrupt(0x21, regs);
+    CallInterrupt(DosInterrupt, regs);
     EXPECT_EQ(LinearAddress(regs.es, regs.bx), MouseDriverEntry);
     EXPECT_EQ(regs.ax, 0x3533);
     EXPECT_EQ(regs.cx, 0x2222);
@@ -26,7 +26,7 @@ TEST_F(InterruptsTest, InterruptCallsKeepRegistersTheyDoNotAnswer) {
     EXPECT_EQ(regs.flags, 0x0202);
 
     regs = {0x0200, 0x0000, 0x2222, 0x0307, 0, 0, 0, 0, 0, 0};  // cursor to row 3, column 7
-    CallInterrupt(0x10, regs);
+    CallInterrupt(VideoInterrupt, regs);
     EXPECT_EQ(CursorColumn(), 8);
     EXPECT_EQ(CursorRow(), 4);
     EXPECT_EQ(regs.dx, 0x0307);
@@ -36,10 +36,10 @@ TEST_F(InterruptsTest, InterruptCallsKeepRegistersTheyDoNotAnswer) {
 TEST_F(InterruptsTest, BareReturnVectorDoesNothing) {
     InstallInterruptHandlers(false);
     uint16_t segment, offset;
-    GetInterruptVector(0x33, segment, offset);
+    GetInterruptVector(MouseInterrupt, segment, offset);
     EXPECT_EQ(Memory[LinearAddress(segment, offset)], InterruptReturnOpcode);
     RegisterRecord regs {3, 9, 9, 9, 0, 0, 0, 0, 0, 0};
-    CallInterrupt(0x33, regs);
+    CallInterrupt(MouseInterrupt, regs);
     EXPECT_EQ(regs.bx, 9);
     EXPECT_EQ(regs.cx, 9);
 }

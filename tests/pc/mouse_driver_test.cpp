@@ -10,26 +10,26 @@ protected:
 
 TEST_F(MouseDriverTest, AnswersItsThreeRequests) {
     RegisterRecord regs {4, 0, 700, 0xFFFF, 0, 0, 0, 0, 0, 0};  // move beyond the right edge, to y -1
-    CallInterrupt(0x33, regs);
+    CallInterrupt(MouseInterrupt, regs);
     QueueMouseEvent({-16, 24, LeftButtonBit});
     QueueMouseEvent({0, 0, 0});  // the release came with the press
     regs = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    CallInterrupt(0x33, regs);
+    CallInterrupt(MouseInterrupt, regs);
     EXPECT_EQ(regs.bx, LeftButtonBit);  // the press is seen before its release
     EXPECT_EQ(regs.cx, 639 - 16);
     EXPECT_EQ(regs.dx, 24);
-    regs.ax = 3;
-    CallInterrupt(0x33, regs);
+    regs.ax = ReadMouseRequest;
+    CallInterrupt(MouseInterrupt, regs);
     EXPECT_EQ(regs.bx, 0);
-    regs.ax = 2;
-    CallInterrupt(0x33, regs);
+    regs.ax = HidePointerRequest;
+    CallInterrupt(MouseInterrupt, regs);
     EXPECT_FALSE(PointerShown);
 }
 
 static RegisterRecord ReadPointer() {
     RegisterRecord regs {};
-    regs.ax = 3;
-    CallInterrupt(0x33, regs);
+    regs.ax = ReadMouseRequest;
+    CallInterrupt(MouseInterrupt, regs);
     return regs;
 }
 
