@@ -50,46 +50,6 @@ static int UsageError(const std::string& problem) {
     return UsageExitCode;
 }
 
-// A name as given, fit for a one-line message: control bytes show as '?'.
-static std::string ShownName(std::string_view given) {
-    std::string shown(given);
-    for (char& byte : shown) {
-        if (uint8_t(byte) < 0x20 || byte == 0x7F) byte = '?';
-    }
-    return shown;
-}
-
-// The code point at the front of bytes and its length in bytes; length 0 when the bytes are
-// not UTF-8. An overlong form is refused: it would stand for a character the host does not see.
-struct Utf8Char {
-    char32_t code_point;
-    size_t length;
-};
-static Utf8Char FrontUtf8Char(std::string_view bytes) {
-    uint8_t first = uint8_t(bytes[0]);
-    if (first < 0x80) return {first, 1};
-    const Utf8Lead* lead = FindUtf8Lead(first);
-    if (lead == nullptr || size_t(lead->continuations) >= bytes.size()) return {0, 0};
-    char32_t code_point = first & lead->payload_mask;
-    for (int i = 1; i <= lead->continuations; ++i) {
-        if ((uint8_t(bytes[i]) & 0xC0) != 0x80) return {0, 0};
-        code_point = code_point << 6 | (uint8_t(bytes[i]) & 0x3F);
-    }
-    if (code_point < lead->smallest) return {0, 0};
-    return {code_point, size_t(lead->continuations) + 1};
-}
-
-// The code of the console's code page that HostFileName turns back into this very character,
-// so that the name reaches the same file: ASCII as itself, the upper half by its own glyph
-// only (a look-alike would name another file); -1 for none.
-static int NameCodeOf(char32_t code_point) {
-    if (code_point < 0x80) return int(code_point);
-    for (int code = 0x80; code <= 0xFF; ++code) {
-        if (UnicodeOfCp437[code] == code_point) return code;
-    }
-    return -1;
-}
-
 // The name in the console's code page, or why it cannot be used as given: it is never cut
 // or changed into another file's name.
 static std::string NameOnThePc(std::string_view given, std::string& name) {
@@ -98,11 +58,9 @@ static std::string NameOnThePc(std::string_view given, std::string& name) {
     for (std::string_view rest = given; !rest.empty();) {
         Utf8Char front = FrontUtf8Char(rest);
         if (front.length == 0) return "not a UTF-8 name";
-        int code = NameCodeOf(front.code_point);
-        if (code < 0x20 || code == 0x7F) {
-            return code < 0 ? "'" + std::string(rest.substr(0, front.length)) + "' is not in the PC's code page"
-                            : "it holds a control character";
-        }
+        int code = FileNameCodeOf(front.code_point);
+        if (code < 0) return "'" + PrintableText(rest.substr(0, front.length)) + "' is not in the PC's code page";
+        if (code < 0x20 || code == 0x7F) return "it holds a control character";
         name += char(code);
         rest.remove_prefix(front.length);
     }
@@ -132,7 +90,7 @@ static bool ReportPicture(std::string_view given) {
     std::string name;
     std::string refusal = NameOnThePc(given, name);
     if (!refusal.empty()) {
-        Complain(std::string(ProgramName) + ": " + ShownName(given) + ": name refused: " + refusal);
+        Complain(std::string(ProgramName) + ": " + PrintableText(given) + ": name refused: " + refusal);
         return false;
     }
     PcxHeader header;
@@ -140,14 +98,23 @@ static bool ReportPicture(std::string_view given) {
         Complain(PictureNotReadMessage(name));
         return false;
     }
-    std::string report_name = MakeReportName(name);
+    std::string report_name = MakeReportName(PictureName);
     TextLine lines[ResultLineCount + 1] = {};
-    BuildReportLines(header, report_name, lines);
+    BuildReportLines(header, report_name, lines);  // line 13, which names the report, is not printed
     bool written = NoWrite || (!CreateReport(report_name) && WriteReport(lines));
-    std::string failure = written ? "" : ReportNotWrittenMessage(report_name);
-    PrintReport(name, lines);
+    std::string failure = written ? "" : ReportNotWrittenMessage(ReportFileName);
+    PrintReport(PictureName, lines);
     if (!written) Complain(failure);
     return written;
+}
+
+// The exit code once standard output is written out: a failure, told, when any write to it failed.
+static int FinishOutput(int exit_code) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {  // a flush before this one may have failed
+        Complain(std::string(ProgramName) + ": standard output: " + std::strerror(errno));
+        return FailureExitCode;
+    }
+    return exit_code;
 }
 
 // -1 when pictures are to be reported; else the exit code of a run that ends with its options.
@@ -157,12 +124,12 @@ static int ReadOptions(int argc, char** argv) {
         switch (getopt_long(argc, argv, "nhV", LongOptions, nullptr)) {
         case -1: return optind < argc ? -1 : UsageError("no picture named");
         case 'n': NoWrite = true; break;
-        case 'h': std::fputs(UsageText, stdout); return 0;
-        case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return 0;
+        case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);
+        case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
         default: {
-            std::string option = optopt != 0 && std::strncmp(argv[optind - 1], "--", 2) != 0
-                                     ? std::string("-") + char(optopt) : argv[optind - 1];
-            return UsageError("unknown option '" + ShownName(option) + "'");
+            std::string option = argv[optind - 1];
+            if (optopt != 0 && option.compare(0, 2, "--") != 0) option = {'-', char(optopt)};  // one of a group
+            return UsageError("unknown option '" + PrintableText(option) + "'");
         }
         }
     }
@@ -175,9 +142,5 @@ int RunCommandLine(int argc, char** argv) {
     ShowHeaders = argc - optind > 1;
     bool all_done = true;
     for (int i = optind; i < argc; ++i) all_done = ReportPicture(argv[i]) && all_done;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {  // a flush before this one may have failed
-        Complain(std::string(ProgramName) + ": standard output: " + std::strerror(errno));
-        return FailureExitCode;
-    }
-    return all_done ? 0 : FailureExitCode;
+    return FinishOutput(all_done ? 0 : FailureExitCode);
 }

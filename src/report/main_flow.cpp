@@ -33,10 +33,12 @@ std::string CompleteName(const std::string& typed) {
 }
 
 static std::string FileMessage(std::string_view name, const char* what) {
-    return std::string(ProgramName) + ": " + HostFileName(name) + ": " + what + ": " + IoFailureReason;
+    return std::string(ProgramName) + ": " + PrintableText(HostFileName(name)) + ": " + what + ": " + IoFailureReason;
 }
 
-std::string PictureNotReadMessage(std::string_view picture_name) { return FileMessage(picture_name, "cannot open"); }
+std::string PictureNotReadMessage(std::string_view picture_name) {
+    return FileMessage(picture_name, IoFailureCode == DiskReadError ? "cannot read" : "cannot open");
+}
 
 std::string ReportNotWrittenMessage(std::string_view report_name) { return FileMessage(report_name, "not written"); }
 
@@ -77,8 +79,9 @@ void RunMainFlow() {
     SourceName = InputText;
     PcxHeader header;
     if (!ReadPcxHeader(SourceName, header)) ExitProgram(FailureExitCode, PictureNotReadMessage(SourceName));
-    ReportName = MakeReportName(SourceName);
-    WriteFailed = CreateReport(ReportName);
+    SourceName = PictureName;
+    WriteFailed = CreateReport(MakeReportName(SourceName));
+    ReportName = ReportFileName;
     std::string failure = ShowReport(header);
     SetTextBackground(Black);
     SetTextColor(LightGray);

@@ -15,9 +15,9 @@ std::string NameExtension(std::string_view typed);
 // The typed name and its extension, cut to NameStringMax characters.
 std::string CompleteName(const std::string& typed);
 
-// The one line for standard error when a picture could not be read or its report not
-// written: the program, the file's name (in the console's code page) and the reason the file
-// layer kept for its last failure.
+// The one line for standard error when a picture could not be opened or read, or its report
+// not written: the program, the file's name (in the console's code page, shown as printable
+// text) and the reason the file layer kept for its last failure.
 std::string PictureNotReadMessage(std::string_view picture_name);
 std::string ReportNotWrittenMessage(std::string_view report_name);
 

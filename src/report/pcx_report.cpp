@@ -6,13 +6,13 @@
 #include "pc/files.h"
 
 static FileIdentity PictureIdentity;  // the picture last read, which no report may replace
-static std::string ReportPath;        // the report's name, from CreateReport to WriteReport
+std::string PictureName;
+std::string ReportFileName;
 
 bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header) {
     std::memset(&header, 0, sizeof header);
-    int handle = OpenExistingFile(picture_name);
+    int handle = OpenExistingFile(picture_name, PictureName, PictureIdentity);
     if (IoResult() != 0) return false;
-    PictureIdentity = IdentityOf(handle);
     ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
     CloseFile(handle);
     return IoResult() == 0;
@@ -53,18 +53,28 @@ std::string ModeText(ModeGuess guess) {
     return Texts[guess <= 7 ? guess : 0];
 }
 
+static bool SmallLettersOnly(std::string_view text) {
+    bool small = false;
+    for (char byte : text) {
+        if (byte >= 'A' && byte <= 'Z') return false;
+        small = small || (byte >= 'a' && byte <= 'z');
+    }
+    return small;
+}
+
 // The cut stops at the last '/', so that a report always lands in its picture's own folder.
 std::string MakeReportName(std::string_view picture_name) {
     size_t slash = picture_name.rfind('/');
     size_t base_length = picture_name.size() - (slash == std::string_view::npos ? 0 : slash + 1);
-    std::string name(picture_name.substr(0, picture_name.size() - std::min<size_t>(4, base_length)));
-    name += ".RPT";
+    size_t kept = picture_name.size() - std::min<size_t>(4, base_length);
+    std::string name(picture_name.substr(0, kept));
+    name += SmallLettersOnly(picture_name.substr(kept)) ? ".rpt" : ".RPT";
     return name.substr(0, NameStringMax);
 }
 
 bool CreateReport(std::string_view report_name) {
-    CheckReplaceable(report_name, PictureIdentity);
-    ReportPath = report_name;
+    ReportFileName = report_name;
+    CheckReplaceable(ReportFileName, PictureIdentity);
     return IoResult() != 0;
 }
 
@@ -92,7 +102,7 @@ void BuildReportLines(const PcxHeader& header, std::string_view report_name, Tex
 // The report's file exists only within this call, so no way out of the program between the
 // two calls can leave it behind.
 bool WriteReport(const TextLine* lines) {
-    int handle = CreateTextFile(ReportPath, PictureIdentity);
+    int handle = CreateTextFile(ReportFileName, PictureIdentity);
     if (IoResult() != 0) return false;
     for (int i = 1; i <= ReportLineCount; ++i) WriteTextLine(handle, LineText(lines[i]));
     CloseTextFile(handle);

@@ -191,6 +191,20 @@ TEST_F(CommandLineRun, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"VGA256.PCX"});
 }
 
+// The help and the version are output like the reports: a write of them that fails is a failure,
+// told on standard error. Standard output a full device, or closed as a shell's ">&-" closes it.
+TEST_F(CommandLineRun, HelpAndVersionThatCannotBeWrittenFail) {
+    for (const char* option : {"--help", "-V"}) {
+        Outcome full = Run({option}, "/dev/full");
+        EXPECT_EQ(full.exit_code, 1) << option;
+        EXPECT_EQ(full.err, "hdrvue: standard output: No space left on device\n") << option;
+        std::string command = std::string("exec '") + HDRVUE_PROGRAM + "' " + option + " >&- 2>'" + Folder + ".err'";
+        int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option << ": status " << status;
+        EXPECT_EQ(FileBytes(Folder + ".err"), "hdrvue: standard output: Bad file descriptor\n") << option;
+    }
+}
+
 // A command line that cannot be run: one line saying why, the hint, exit 2, nothing done.
 struct UsageCase {
     const char* name;
@@ -231,27 +245,43 @@ TEST_F(CommandLineRun, DoubleDashEndsTheOptions) {
 }
 
 // A name that cannot be used as given is refused, never cut or changed into another name: the
-// folder holds the picture that the changed name would open, and it is left alone.
+// folder holds the picture that the changed name would open, and it is left alone. The message
+// shows the name as printable text only: each byte of a control character or of what is not
+// UTF-8 as \xHH, so that a name cannot put a terminal control on the screen.
 struct RefusedCase {
     const char* name;
     std::string argument;
     std::string trap;  // the picture a cut or changed name would reach
-    const char* reason;
+    std::string error;  // the whole line on standard error
 };
 void PrintTo(const RefusedCase& refused, std::ostream* out) { *out << refused.name; }
 const RefusedCase RefusedCases[] = {
     // 81 characters once completed: cut to 80 it would end in ".PC"
-    {"TooLong", std::string(77, 'L'), std::string(77, 'L') + ".PC", "longer than 80 characters with its extension"},
+    {"TooLong", std::string(77, 'L'), std::string(77, 'L') + ".PC",
+     "hdrvue: " + std::string(77, 'L') + ": name refused: longer than 80 characters with its extension\n"},
     // beta is drawn with the PC's sharp s, a look-alike that names another file
-    {"LookAlike", "\xce\xb2", "\xc3\x9f.PCX", "'\xce\xb2' is not in the PC's code page"},
+    {"LookAlike", "\xce\xb2", "\xc3\x9f.PCX", "hdrvue: \xce\xb2: name refused: '\xce\xb2' is not in the PC's code page\n"},
     // the smiley is the glyph of code 1, which a host file name keeps as the byte 1
-    {"ControlGlyph", "\xe2\x98\xba", "\x01.PCX", "'\xe2\x98\xba' is not in the PC's code page"},
-    {"ControlCharacter", "A\tB", "A\tB.PCX", "it holds a control character"},
+    {"ControlGlyph", "\xe2\x98\xba", "\x01.PCX",
+     "hdrvue: \xe2\x98\xba: name refused: '\xe2\x98\xba' is not in the PC's code page\n"},
+    {"ControlCharacter", "A\tB", "A\tB.PCX", "hdrvue: A\\x09B: name refused: it holds a control character\n"},
+    {"Escape", "\x1b[2J", "\x1b[2J.PCX", "hdrvue: \\x1b[2J: name refused: it holds a control character\n"},
+    {"Delete", "A\x7f", "A\x7f.PCX", "hdrvue: A\\x7f: name refused: it holds a control character\n"},
+    // the C1 control CSI in UTF-8, and alone: either would start a sequence on a terminal
+    {"C1Control", "\xc2\x9b" "2J", "\xc2\x9b" "2J.PCX",
+     "hdrvue: \\xc2\\x9b2J: name refused: '\\xc2\\x9b' is not in the PC's code page\n"},
+    {"LoneC1Byte", "\x9b" "2J", "\xc3\xa9.PCX", "hdrvue: \\x9b2J: name refused: not a UTF-8 name\n"},
     // Latin-1's e acute, not UTF-8; and an overlong "A", which a loose decoder takes for "A"
-    {"NotUtf8", "\xe9", "\xc3\xa9.PCX", "not a UTF-8 name"},
-    {"OverlongLetter", "\xe0\x81\x81", "A.PCX", "not a UTF-8 name"},
+    {"NotUtf8", "\xe9", "\xc3\xa9.PCX", "hdrvue: \\xe9: name refused: not a UTF-8 name\n"},
+    {"OverlongLetter", "\xe0\x81\x81", "A.PCX", "hdrvue: \\xe0\\x81\\x81: name refused: not a UTF-8 name\n"},
+    // a surrogate half and a code point above U+10FFFF are not UTF-8 either
+    {"Surrogate", "\xed\xa0\x80", "\xed\xa0\x80.PCX", "hdrvue: \\xed\\xa0\\x80: name refused: not a UTF-8 name\n"},
+    {"BeyondUnicode", "\xf4\x90\x80\x80", "A.PCX",
+     "hdrvue: \\xf4\\x90\\x80\\x80: name refused: not a UTF-8 name\n"},
+    // a backslash is shown doubled, so that no name looks like an escaped one
+    {"Backslash", "A\\x41\t", "A\\x41\t.PCX", "hdrvue: A\\\\x41\\x09: name refused: it holds a control character\n"},
     // empty, where the prompt would give up: the completion would open ".PCX"
-    {"Empty", "", ".PCX", "an empty name"},
+    {"Empty", "", ".PCX", "hdrvue: : name refused: an empty name\n"},
 };
 
 class RefusedRun : public CommandLineRun, public testing::WithParamInterface<RefusedCase> {};
@@ -262,14 +292,50 @@ TEST_P(RefusedRun, SaysWhyAndReadsNothing) {
     Outcome outcome = Run({refused.argument});
     EXPECT_EQ(outcome.exit_code, 1);
     EXPECT_EQ(outcome.out, "");
-    std::string shown = refused.argument;
-    for (char& byte : shown) byte = byte == '\t' ? '?' : byte;
-    EXPECT_EQ(outcome.err, "hdrvue: " + shown + ": name refused: " + refused.reason + "\n");
+    EXPECT_EQ(outcome.err, refused.error);
     EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {refused.trap});
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, RefusedRun, testing::ValuesIn(RefusedCases),
                          [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+// A picture that opens but fails when it is read says so: the process's own memory, read from
+// its first address, which is never mapped.
+TEST_F(CommandLineRun, PictureThatFailsWhenReadCannotBeRead) {
+    std::filesystem::create_symlink("/proc/self/mem", Folder + "/MEM.PCX");
+    Outcome outcome = Run({"MEM"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "hdrvue: MEM.PCX: cannot read: Input/output error\n");
+    EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"MEM.PCX -> /proc/self/mem"});
+}
+
+// Ctrl-C on the terminal, or SIGTERM, at many points of a run that writes many reports: the
+// run ends by the signal, and no temporary file of a report is left in the folder.
+TEST_F(CommandLineRun, EndingSignalsLeaveNoTemporaryFile) {
+    const int pictures = 3000;
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "P0.PCX"));
+    std::vector<std::string> arguments;
+    for (int i = 0; i < pictures; ++i) {
+        std::string name = "P" + std::to_string(i) + ".PCX";
+        if (i > 0) ASSERT_EQ(link((Folder + "/P0.PCX").c_str(), (Folder + "/" + name).c_str()), 0);
+        arguments.push_back(name);
+    }
+    int ended_by_signal = 0;
+    for (int delay_ms = 0; delay_ms < 60; delay_ms += 3) {
+        ASSERT_TRUE(StartSession(Folder, {.arguments = arguments, .output_path = "/dev/null"}));
+        usleep(useconds_t(delay_ms * 1000));
+        if (delay_ms % 2 == 0) SendToProgram("\x03");
+        else SignalProgram(SIGTERM);
+        ASSERT_TRUE(WaitForExit());
+        ended_by_signal += SessionExitSignal() != 0;
+        EndSession();
+        for (const std::string& name : FolderListing(Folder)) {
+            ASSERT_NE(name[0], '.') << "after " << delay_ms << " ms: " << name;
+        }
+    }
+    EXPECT_GT(ended_by_signal, 10) << "the signals came after the runs had ended";
+}
 
 // Reports that cannot reach standard output are a failure, told on standard error.
 TEST_F(CommandLineRun, FullStandardOutputIsAFailure) {
