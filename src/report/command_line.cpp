@@ -50,6 +50,15 @@ static int UsageError(const std::string& problem) {
     return UsageExitCode;
 }
 
+// Appended to a quote, not prepended to the character: GCC 12 takes a string inserted at its
+// front for an overlapping copy (-Wrestrict) in an optimised build.
+static std::string NotInTheCodePage(std::string_view character) {
+    std::string refusal = "'";
+    refusal += PrintableText(character);
+    refusal += "' is not in the PC's code page";
+    return refusal;
+}
+
 // The name in the console's code page, or why it cannot be used as given: it is never cut
 // or changed into another file's name.
 static std::string NameOnThePc(std::string_view given, std::string& name) {
@@ -59,7 +68,7 @@ static std::string NameOnThePc(std::string_view given, std::string& name) {
         Utf8Char front = FrontUtf8Char(rest);
         if (front.length == 0) return "not a UTF-8 name";
         int code = FileNameCodeOf(front.code_point);
-        if (code < 0) return "'" + PrintableText(rest.substr(0, front.length)) + "' is not in the PC's code page";
+        if (code < 0) return NotInTheCodePage(rest.substr(0, front.length));
         if (code < 0x20 || code == 0x7F) return "it holds a control character";
         name += char(code);
         rest.remove_prefix(front.length);
