@@ -318,7 +318,9 @@ TEST_F(CommandLineRun, EndingSignalsLeaveNoTemporaryFile) {
     std::vector<std::string> arguments;
     for (int i = 0; i < pictures; ++i) {
         std::string name = "P" + std::to_string(i) + ".PCX";
-        if (i > 0) ASSERT_EQ(link((Folder + "/P0.PCX").c_str(), (Folder + "/" + name).c_str()), 0);
+        if (i > 0) {
+            ASSERT_EQ(link((Folder + "/P0.PCX").c_str(), (Folder + "/" + name).c_str()), 0);
+        }
         arguments.push_back(name);
     }
     int ended_by_signal = 0;
@@ -355,6 +357,152 @@ TEST_F(CommandLineRun, InATerminalPrintsOnlyTheReport) {
     EXPECT_EQ(ProgramOutput, WithCrLf(Vga256Lines));  // the terminal's own output processing
     ExpectTerminalRestored();
     EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"VGA256.PCX"});
+}
+
+// A name names one file whatever its letter case, as on the PC: the exact name when it exists,
+// else the one name of the folder equal to it ignoring case; the report's name follows the name
+// found, and a report in another case is that report. Each row: what the folder holds, what is
+// named, and afterwards which picture was read into which report, the folder's whole listing,
+// the exit code and the one line on standard error. Run on the command line and at the prompt
+// with piped keys.
+enum class Held { Vga256, Cga2, OldReport, Folder, Fifo, Link, HardLink };
+struct Entry {
+    std::string name;
+    Held held;
+    std::string target = "";  // a link's
+};
+struct FoundCase {
+    const char* name;
+    std::vector<Entry> folder;
+    std::string typed;
+    const char* read;     // the sample whose report was printed (and written, when it was); nullptr for none
+    std::string report;   // the report file written; "" for none
+    std::vector<std::string> listing;
+    int exit_code;
+    std::string error;
+};
+void PrintTo(const FoundCase& found, std::ostream* out) { *out << found.name; }
+const FoundCase FoundCases[] = {
+    {"Exact", {{"VGA256.PCX", Held::Vga256}}, "VGA256", "VGA256", "VGA256.RPT", {"VGA256.PCX", "VGA256.RPT"}, 0, ""},
+    // a DOS floppy's short names as Linux shows them: the report in small letters too
+    {"SmallLettersTypedSmall", {{"vga256.pcx", Held::Vga256}}, "vga256", "VGA256", "vga256.rpt",
+     {"vga256.pcx", "vga256.rpt"}, 0, ""},
+    {"SmallLettersTypedCapitals", {{"vga256.pcx", Held::Vga256}}, "VGA256.PCX", "VGA256", "vga256.rpt",
+     {"vga256.pcx", "vga256.rpt"}, 0, ""},
+    // any capital in the extension replaced gives capitals
+    {"MixedCase", {{"Vga256.Pcx", Held::Vga256}}, "vga256", "VGA256", "Vga256.RPT", {"Vga256.Pcx", "Vga256.RPT"}, 0, ""},
+    {"NoMatch", {{"CGA2.PCX", Held::Cga2}}, "vga256", nullptr, "", {"CGA2.PCX"}, 1,
+     "hdrvue: vga256.PCX: cannot open: No such file or directory\n"},
+    {"TwoVariants", {{"vga256.pcx", Held::Vga256}, {"VGA256.pcx", Held::Cga2}}, "Vga256", nullptr, "",
+     {"VGA256.pcx", "vga256.pcx"}, 1, "hdrvue: Vga256.PCX: cannot open: ambiguous: 2 files match ignoring case\n"},
+    // the exact name wins over its variants
+    {"ExactAmongVariants", {{"vga256.pcx", Held::Cga2}, {"VGA256.PCX", Held::Vga256}}, "VGA256", "VGA256",
+     "VGA256.RPT", {"VGA256.PCX", "VGA256.RPT", "vga256.pcx"}, 0, ""},
+    // a picture is read through a link, as by its own name
+    {"VariantIsALink", {{"CGA2.BIN", Held::Cga2}, {"cga2.pcx", Held::Link, "CGA2.BIN"}}, "CGA2", "CGA2", "cga2.rpt",
+     {"CGA2.BIN", "cga2.pcx -> CGA2.BIN", "cga2.rpt"}, 0, ""},
+    {"VariantIsAFolder", {{"vga256.pcx", Held::Folder}}, "VGA256", nullptr, "", {"vga256.pcx"}, 1,
+     "hdrvue: VGA256.PCX: cannot open: not a regular file\n"},
+    {"VariantIsAFifo", {{"vga256.pcx", Held::Fifo}}, "VGA256", nullptr, "", {"vga256.pcx"}, 1,
+     "hdrvue: VGA256.PCX: cannot open: not a regular file\n"},
+    // a report in another case is the report: replaced under its own name, no second one beside it
+    {"ReportInAnotherCase", {{"VGA256.PCX", Held::Vga256}, {"vga256.Rpt", Held::OldReport}}, "VGA256", "VGA256",
+     "vga256.Rpt", {"VGA256.PCX", "vga256.Rpt"}, 0, ""},
+    {"ReportVariantIsALink", {{"VGA256.PCX", Held::Vga256}, {"OTHER", Held::OldReport}, {"vga256.rpt", Held::Link, "OTHER"}},
+     "VGA256", "VGA256", "", {"OTHER", "VGA256.PCX", "vga256.rpt -> OTHER"}, 1,
+     "hdrvue: vga256.rpt: not written: symbolic link\n"},
+    {"TwoReportVariants", {{"VGA256.PCX", Held::Vga256}, {"vga256.rpt", Held::OldReport}, {"Vga256.Rpt", Held::OldReport}},
+     "VGA256", "VGA256", "", {"VGA256.PCX", "Vga256.Rpt", "vga256.rpt"}, 1,
+     "hdrvue: VGA256.RPT: not written: ambiguous: 2 files match ignoring case\n"},
+    // the picture under its report's name in another case is never replaced by its report
+    {"PictureIsItsReportsVariant", {{"pic.pcx", Held::Vga256}, {"PIC.RPT", Held::HardLink, "pic.pcx"}}, "PIC", "VGA256",
+     "", {"PIC.RPT", "pic.pcx"}, 1, "hdrvue: PIC.RPT: not written: it is the picture itself\n"},
+    {"PictureNamedAsAReport", {{"x.rpt", Held::Vga256}}, "X.RPT", "VGA256", "", {"x.rpt"}, 1,
+     "hdrvue: x.rpt: not written: it is the picture itself\n"},
+};
+
+enum class Way { CommandLine, PipedKeys };
+class FoundRun : public CommandLineRun, public testing::WithParamInterface<std::tuple<FoundCase, Way>> {
+protected:
+    bool Make(const Entry& entry) {
+        std::string path = Folder + "/" + entry.name;
+        switch (entry.held) {
+        case Held::Vga256: return CopySample(Folder, "VGA256.PCX", entry.name);
+        case Held::Cga2: return CopySample(Folder, "CGA2.PCX", entry.name);
+        case Held::OldReport: return bool(std::ofstream(path, std::ios::binary) << "old\r\n");
+        case Held::Folder: return mkdir(path.c_str(), 0755) == 0;
+        case Held::Fifo: return mkfifo(path.c_str(), 0644) == 0;
+        case Held::Link: return symlink(entry.target.c_str(), path.c_str()) == 0;
+        case Held::HardLink: return link((Folder + "/" + entry.target).c_str(), path.c_str()) == 0;
+        }
+        return false;
+    }
+};
+
+TEST_P(FoundRun, FindsTheOneFileWhateverItsCase) {
+    const auto& [found, way] = GetParam();
+    for (const Entry& entry : found.folder) ASSERT_TRUE(Make(entry)) << entry.name;
+    int status = way == Way::CommandLine ? RunWithoutTerminal(Folder, {found.typed}, "", Folder + ".out", Folder + ".err")
+                                         : RunWithoutTerminal(Folder, {}, found.typed + "\r", Folder + ".out", Folder + ".err");
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), found.exit_code);
+    EXPECT_EQ(FileBytes(Folder + ".err"), found.error);
+    std::string lines = found.read == nullptr ? "" : std::string(found.read) == "VGA256" ? Vga256Lines : Cga2Lines;
+    if (way == Way::CommandLine) {
+        EXPECT_EQ(FileBytes(Folder + ".out"), lines);
+    }
+    if (!found.report.empty()) {
+        EXPECT_EQ(FileBytes(Folder + "/" + found.report), WithCrLf(lines));
+    }
+    for (const Entry& entry : found.folder) {
+        if (entry.held == Held::OldReport && entry.name != found.report) {
+            EXPECT_EQ(FileBytes(Folder + "/" + entry.name), "old\r\n") << entry.name;
+        }
+    }
+    EXPECT_EQ(FolderListing(Folder), found.listing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FoundRun, testing::Combine(testing::ValuesIn(FoundCases),
+                                                           testing::Values(Way::CommandLine, Way::PipedKeys)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == Way::CommandLine ? "OnTheCommandLine" : "AtThePrompt");
+                         });
+
+// Two pictures of one run whose reports' names differ only in case: the second finds the report
+// the first has just made, and replaces it.
+TEST_F(CommandLineRun, ReportMadeEarlierInTheRunIsFoundInAnotherCase) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "PIC.PCX"));
+    ASSERT_TRUE(CopySample(Folder, "CGA2.PCX", "pic.gif"));
+    Outcome outcome = Run({"PIC.PCX", "pic.gif"});
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_EQ(FileBytes(Folder + "/PIC.RPT"), WithCrLf(Cga2Lines));
+    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"PIC.PCX", "PIC.RPT", "pic.gif"}));
+}
+
+// A file system that itself ignores case (a FAT image, mounted where the machine lets the test
+// mount one) finds the same files: the picture in small letters read by its name in capitals,
+// and the old report in another case replaced, never a second report beside it.
+TEST_F(CommandLineRun, CaseIgnoringFileSystemFindsTheSameFiles) {
+    std::string image = Folder + ".img", fat = Folder + ".fat";
+    std::string make = "mkfs.vfat -C '" + image + "' 1024 >/dev/null 2>&1";
+    std::string mount = "mount -o loop '" + image + "' '" + fat + "' 2>/dev/null";
+    bool mounted = mkdir(fat.c_str(), 0755) == 0 && std::system(make.c_str()) == 0 && std::system(mount.c_str()) == 0;
+    if (mounted) {
+        ASSERT_TRUE(CopySample(fat, "VGA256.PCX", "vga256.pcx"));
+        ASSERT_TRUE(std::ofstream(fat + "/Vga256.Rpt", std::ios::binary) << "old\r\n");
+        int status = RunWithoutTerminal(fat, {"VGA256"}, "", Folder + ".out", Folder + ".err");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(FileBytes(Folder + ".out"), Vga256Lines);
+        EXPECT_EQ(FileBytes(Folder + ".err"), "");
+        std::vector<std::string> listing = FolderListing(fat);
+        EXPECT_EQ(listing.size(), 2u) << testing::PrintToString(listing);
+        EXPECT_EQ(FileBytes(fat + "/vga256.rpt"), WithCrLf(Vga256Lines));
+        std::system(("umount '" + fat + "'").c_str());
+    }
+    rmdir(fat.c_str());
+    std::remove(image.c_str());
+    if (!mounted) GTEST_SKIP() << "no FAT file system can be made and mounted here";
 }
 
 }  // namespace
