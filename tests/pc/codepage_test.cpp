@@ -153,8 +153,10 @@ class DecodeTest : public testing::TestWithParam<DecodeCase> {};
 TEST_P(DecodeTest, TakesOneWholeCharacterOrNone) {
     Utf8Char front = FrontUtf8Char(GetParam().bytes);
     EXPECT_EQ(front.length, GetParam().length);
-    if (front.length != 0) EXPECT_EQ(front.code_point, GetParam().code_point);
-    if (!GetParam().bytes.empty() && front.length != 0) EXPECT_EQ(Utf8Length(uint8_t(GetParam().bytes[0])), front.length);
+    if (front.length != 0) {
+        EXPECT_EQ(front.code_point, GetParam().code_point);
+        EXPECT_EQ(Utf8Length(uint8_t(GetParam().bytes[0])), front.length);  // as a byte-at-a-time reader sees it
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePage, DecodeTest, testing::ValuesIn(DecodeCases),
