@@ -1,6 +1,6 @@
 // namesbench: hdrvue's command line over a folder of many pictures (copies of the samples),
-// beside file and identify given the same names, each in one call: pictures per second and
-// peak memory. hdrvue's memory is also measured over a tenth of the names, to show whether it
+// beside names_floor (a C program that only opens, reads and prints each, built beside this one),
+// file and identify given the same names, each in one call: pictures per second and peak memory. hdrvue's memory is also measured over a tenth of the names, to show whether it
 // grows with their number. It prints figures and asserts nothing.
 //
 //   namesbench HDRVUE SAMPLES [--pictures N] [--runs N]
@@ -21,6 +21,7 @@ extern char** environ;
 
 // The run's choices, from the command line.
 static std::string HdrvuePath, SamplesDir;
+static std::string FloorPath;  // names_floor, built beside the benchmark
 static int PictureCount = 10000;
 static int Runs = 3;
 
@@ -44,6 +45,7 @@ static void ReadArguments(int argc, char** argv) {
         std::exit(2);
     }
     HdrvuePath = std::filesystem::absolute(argv[1]);
+    FloorPath = std::filesystem::absolute(std::filesystem::path(argv[0]).parent_path() / "names_floor");
     SamplesDir = argv[2];
     for (int i = 3; i + 1 < argc; i += 2) {
         std::string option = argv[i];
@@ -149,6 +151,7 @@ int main(int argc, char** argv) {
     const char* hdrvue = HdrvuePath.c_str();
     Figures floor = Measure({"true"}, PictureCount);
     Figures no_write = Measure({hdrvue, "--no-write"}, PictureCount);
+    Figures names_floor = Measure({FloorPath.c_str()}, PictureCount);
     Figures no_write_tenth = Measure({hdrvue, "--no-write"}, tenth);
     Figures writing = Measure({hdrvue}, PictureCount);
     Figures file = Measure({"file"}, PictureCount);
@@ -158,10 +161,13 @@ int main(int argc, char** argv) {
     std::printf("  %-26s %12s %10s %8s %6s\n", "command", "pictures/s", "us/picture", "peak MB", "exit");
     PrintRow("hdrvue --no-write", no_write, PictureCount);
     PrintRow("hdrvue (writes reports)", writing, PictureCount);
+    PrintRow("names_floor (open, read)", names_floor, PictureCount);
     PrintRow("file", file, PictureCount);
     PrintRow("identify", identify, PictureCount);
-    PrintRow("true (the floor)", floor, PictureCount);
+    PrintRow("true (the start alone)", floor, PictureCount);
     std::printf("\n  hdrvue --no-write / file: %.1f times as fast (target: more than 1)\n", file.seconds / no_write.seconds);
+    std::printf("  hdrvue --no-write / names_floor: %.2f times its time (target: at most 1.25)\n",
+                no_write.seconds / names_floor.seconds);
     std::printf("  hdrvue --no-write peak memory: %.1f MB for %d pictures, %.1f MB for %d (target: flat)\n",
                 no_write_tenth.max_rss_kb / 1024.0, tenth, no_write.max_rss_kb / 1024.0, PictureCount);
     std::filesystem::remove_all(Folder);

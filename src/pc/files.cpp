@@ -163,12 +163,18 @@ int OpenExistingFile(std::string_view name, std::string& found, FileIdentity& id
 }
 
 size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count) {
-    ssize_t got = read(handle, buffer, count);
-    if (got < 0) {
-        FailWithErrno(DiskReadError);
-        return 0;
+    size_t total = 0;
+    while (total < count) {
+        ssize_t got = read(handle, buffer + total, count - total);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            FailWithErrno(DiskReadError);
+            return 0;
+        }
+        if (got == 0) break;
+        total += size_t(got);
     }
-    return size_t(got);
+    return total;
 }
 
 void CloseFile(int handle) {

@@ -42,7 +42,10 @@ uint16_t IoResult();  // the pending failure, cleared by this query
 // fails (AccessDenied, "not a regular file") without being read. -1 on failure; else `found`
 // is the name of the file opened, in the code page, and `identity` the file's.
 int OpenExistingFile(std::string_view name, std::string& found, FileIdentity& identity);
-size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count);  // bytes read; 0 on failure
+constexpr int StandardInputHandle = 0;  // open from the start, as on DOS
+// Reads until count bytes came or the file ended, as a pipe gives its bytes in pieces: the bytes
+// read; 0 on failure.
+size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count);
 void CloseFile(int handle);
 
 // Fails (AccessDenied) when a new file may not take the name: it is a symbolic link, not a

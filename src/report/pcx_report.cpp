@@ -1,5 +1,6 @@
 #include "report/pcx_report.h"
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string>
 #include "boxkit/dialogs.h"
@@ -7,14 +8,28 @@
 
 static FileIdentity PictureIdentity;  // the picture last read, which no report may replace
 std::string PictureName;
+size_t PictureBytes;
 std::string ReportFileName;
+
+static void ReadHeaderBytes(int handle, PcxHeader& header) {
+    PictureBytes = ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
+}
 
 bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header) {
     std::memset(&header, 0, sizeof header);
+    PictureBytes = 0;
     int handle = OpenExistingFile(picture_name, PictureName, PictureIdentity);
     if (IoResult() != 0) return false;
-    ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
+    ReadHeaderBytes(handle, header);
     CloseFile(handle);
+    return IoResult() == 0;
+}
+
+bool ReadPcxHeaderFromInput(PcxHeader& header) {
+    std::memset(&header, 0, sizeof header);
+    PictureName = StandardInputName;
+    PictureIdentity = {};
+    ReadHeaderBytes(StandardInputHandle, header);
     return IoResult() == 0;
 }
 
@@ -78,22 +93,30 @@ bool CreateReport(std::string_view report_name) {
     return IoResult() != 0;
 }
 
-static std::string Pair(unsigned first, unsigned second) {
-    return std::to_string(first) + "/" + std::to_string(second);
+// A line of a label and one or two numbers ("first/second"), composed in place: the command line
+// builds eleven of them for each of many pictures, so none takes memory of its own.
+static void StoreNumbers(TextLine& line, std::string_view label, unsigned first, int second = -1) {
+    char text[TextLineMax];
+    char* end = std::copy(label.begin(), label.end(), text);
+    end = std::to_chars(end, text + sizeof text, first).ptr;
+    if (second >= 0 && end < text + sizeof text) {
+        *end++ = '/';
+        end = std::to_chars(end, text + sizeof text, unsigned(second)).ptr;
+    }
+    StoreLine(line, std::string_view(text, size_t(end - text)));
 }
 
 void BuildReportLines(const PcxHeader& header, std::string_view report_name, TextLine* lines) {
-    using std::to_string;
-    StoreLine(lines[1], "\"manufacturer\": " + to_string(header.manufacturer));
-    StoreLine(lines[2], "Version: " + to_string(header.version));
-    StoreLine(lines[3], "encode_mode: " + to_string(header.encode_mode));
-    StoreLine(lines[4], "Bits Per Pixel: " + to_string(header.bits_per_pixel));
-    StoreLine(lines[5], "Upper left corner: " + Pair(header.x_min, header.y_min));
-    StoreLine(lines[6], "Lower right corter: " + Pair(header.x_max, header.y_max));
-    StoreLine(lines[7], "Planes: " + to_string(header.planes));
-    StoreLine(lines[8], "X/Y Resolution: " + Pair(header.h_res, header.v_res));
-    StoreLine(lines[9], "Bytes per Line: " + to_string(header.bytes_per_line));
-    StoreLine(lines[10], "pmode: " + to_string(header.pmode));
+    StoreNumbers(lines[1], "\"manufacturer\": ", header.manufacturer);
+    StoreNumbers(lines[2], "Version: ", header.version);
+    StoreNumbers(lines[3], "encode_mode: ", header.encode_mode);
+    StoreNumbers(lines[4], "Bits Per Pixel: ", header.bits_per_pixel);
+    StoreNumbers(lines[5], "Upper left corner: ", header.x_min, header.y_min);
+    StoreNumbers(lines[6], "Lower right corter: ", header.x_max, header.y_max);
+    StoreNumbers(lines[7], "Planes: ", header.planes);
+    StoreNumbers(lines[8], "X/Y Resolution: ", header.h_res, header.v_res);
+    StoreNumbers(lines[9], "Bytes per Line: ", header.bytes_per_line);
+    StoreNumbers(lines[10], "pmode: ", header.pmode);
     StoreLine(lines[11], "Likely graphics mode: " + ModeText(GuessMode(header)));
     StoreLine(lines[12], "");
     StoreLine(lines[13], "Report written to disk file: " + std::string(report_name));

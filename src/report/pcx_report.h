@@ -24,6 +24,8 @@ struct PcxHeader {
 #pragma pack(pop)
 static_assert(sizeof(PcxHeader) == 128);
 
+constexpr uint8_t PcxManufacturer = 10;  // the first byte of every PCX picture
+
 using ModeGuess = uint8_t;  // 0 unknown, 1..7 a display mode
 
 constexpr int ReportLineCount = 11;  // lines 1..11 go to the report file
@@ -34,6 +36,11 @@ constexpr int ResultLineCount = 13;  // lines 12 and 13 are for the screen only
 // reading only, found as the file services find a name whatever its letter case.
 bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header);
 extern std::string PictureName;  // the picture last read, named as it was found on the disk
+extern size_t PictureBytes;      // how many of the header's bytes it held (fewer for a short file)
+// The same from standard input, a pipe or a file, read from where it stands; it has no folder,
+// so it is read as no picture on the disk (PictureName "-").
+bool ReadPcxHeaderFromInput(PcxHeader& header);
+constexpr char StandardInputName[] = "-";
 
 ModeGuess GuessMode(const PcxHeader& header);
 std::string ModeText(ModeGuess guess);

@@ -219,6 +219,7 @@ const UsageCase UsageCases[] = {
     {"ArgumentToAFlag", {"--no-write=yes", "VGA256"}, "hdrvue: unknown option '--no-write=yes'\n"},
     {"OnlyOptions", {"-n"}, "hdrvue: no picture named\n"},
     {"NothingAfterTheEnd", {"--"}, "hdrvue: no picture named\n"},
+    {"InputTwice", {"-", "VGA256", "-"}, "hdrvue: standard input ('-') named more than once\n"},
 };
 
 class UsageRun : public CommandLineRun, public testing::WithParamInterface<UsageCase> {};
@@ -504,5 +505,132 @@ TEST_F(CommandLineRun, CaseIgnoringFileSystemFindsTheSameFiles) {
     std::remove(image.c_str());
     if (!mounted) GTEST_SKIP() << "no FAT file system can be made and mounted here";
 }
+
+// What a command prints on standard output, run by the shell in the folder: the JSON parser
+// reads hdrvue's output through a real pipe.
+std::string ShellOutput(const std::string& folder, const std::string& command) {
+    std::string line = "cd '" + folder + "' && " + command;
+    FILE* pipe = popen(line.c_str(), "r");
+    if (pipe == nullptr) return "";
+    std::string out;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+    pclose(pipe);
+    return out;
+}
+
+const std::string Hdrvue = std::string("'") + HDRVUE_PROGRAM + "'";
+const char* const SampleNames[] = {"CGA2", "CGA4", "EGALO", "EGA16", "HERC", "VGA16", "VGA256", "RGB24"};
+
+// The JSON records, read by a real parser (jq) and set out as the text report's lines, are the
+// text report: every field of every sample, under the same name, and a failing picture among them
+// in its place with the same reason as its line on standard error.
+TEST_F(CommandLineRun, JsonHoldsTheTextReportsFields) {
+    std::string names;
+    for (const char* sample : SampleNames) {
+        ASSERT_TRUE(CopySample(Folder, std::string(sample) + ".PCX"));
+        names += std::string(" ") + sample;
+    }
+    // every field a value of its own, so that two fields swapped show
+    std::string odd = std::string("\x0a\x05\x01\x08\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\x06\x00", 16) +
+                      std::string(48, '\x11') + std::string("\x07\x08\x09\x00", 4) + std::string(60, '\0');
+    ASSERT_TRUE(std::ofstream(Folder + "/ODD.PCX", std::ios::binary) << odd);
+    names += " ODD NOSUCH";
+    std::string as_text = ShellOutput(Folder, Hdrvue + " -n" + names + " 2>/dev/null");
+    const char* text_of_json = R"jq('.[] | select(.error == null) | "==> \(.picture) <==", "\"manufacturer\": \(.manufacturer)",
+        "Version: \(.version)", "encode_mode: \(.encode_mode)", "Bits Per Pixel: \(.bits_per_pixel)",
+        "Upper left corner: \(.x_min)/\(.y_min)", "Lower right corter: \(.x_max)/\(.y_max)", "Planes: \(.planes)",
+        "X/Y Resolution: \(.h_res)/\(.v_res)", "Bytes per Line: \(.bytes_per_line)", "pmode: \(.pmode)",
+        "Likely graphics mode: \(.guess_text)", ""')jq";
+    std::string json_run = Hdrvue + " -n --json" + names + " 2>'" + Folder + ".err'";
+    EXPECT_EQ(ShellOutput(Folder, json_run + " | jq -r " + text_of_json), as_text + "\n");
+    EXPECT_EQ(FileBytes(Folder + ".err"), "hdrvue: NOSUCH.PCX: cannot open: No such file or directory\n");
+    EXPECT_EQ(ShellOutput(Folder, json_run + R"jq( | jq -r '.[] | "\(.picture) \(.report) \(.guess) \(.error)"')jq"),
+              "CGA2.PCX null 1 null\nCGA4.PCX null 2 null\nEGALO.PCX null 3 null\nEGA16.PCX null 4 null\n"
+              "HERC.PCX null 5 null\nVGA16.PCX null 6 null\nVGA256.PCX null 7 null\nRGB24.PCX null 0 null\n"
+              "ODD.PCX null 7 null\nNOSUCH.PCX null null cannot open: No such file or directory\n");
+    EXPECT_EQ(ShellOutput(Folder, json_run + " | jq -c '.[9]'"),
+              "{\"picture\":\"NOSUCH.PCX\",\"error\":\"cannot open: No such file or directory\"}\n");
+    // the palette is the header's 48 bytes from offset 16, as sixteen triples
+    std::string palette = FileBytes(Folder + "/CGA4.PCX").substr(16, 48), expected = "16";
+    for (char byte : palette) expected += " " + std::to_string(uint8_t(byte));
+    EXPECT_EQ(ShellOutput(Folder, json_run + R"jq( | jq -r '.[1].palette | "\(length) \(flatten | map(tostring) | join(" "))"')jq"),
+              expected + "\n");
+    int status = RunWithoutTerminal(Folder, {"-n", "-j", "NOSUCH"}, "", Folder + ".out", Folder + ".err");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+}
+
+// The report's name when it was written; null, with what failed, when it was not.
+TEST_F(CommandLineRun, JsonNamesTheReportWritten) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "vga256.pcx"));
+    ASSERT_TRUE(CopySample(Folder, "CGA2.PCX"));
+    ASSERT_TRUE(std::ofstream(Folder + "/CGA2.RPT") << "old\r\n");
+    ASSERT_EQ(chmod((Folder + "/CGA2.RPT").c_str(), 0444), 0);
+    std::string out = ShellOutput(
+        Folder, Hdrvue + R"jq( -j VGA256 CGA2 2>/dev/null | jq -r '.[] | "\(.picture) \(.report) \(.version) \(.error)"')jq");
+    EXPECT_EQ(out, "vga256.pcx vga256.rpt 5 null\nCGA2.PCX null 2 not written: read-only file\n");
+    EXPECT_EQ(FileBytes(Folder + "/vga256.rpt"), WithCrLf(Vga256Lines));
+}
+
+// Names with quotes, backslashes and letters beyond ASCII are JSON strings that read back as the
+// name; a name that is not UTF-8 is shown as printable text, so the JSON stays valid.
+TEST_F(CommandLineRun, JsonNamesAreEscaped) {
+    const std::string odd = "q\"b\\c\xc3\xa9\xc3\x9f";  // q"b\cés
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", odd + ".PCX"));
+    int status = RunWithoutTerminal(Folder, {"-n", "--json", odd, "\xe9"}, "", Folder + ".out", Folder + ".err");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(ShellOutput(Folder, "jq -r '.[] | .picture, .error' '" + Folder + ".out'"),
+              odd + ".PCX\nnull\n\\xe9\nname refused: not a UTF-8 name\n");
+}
+
+// "-" reads the header from standard input, a pipe (given in pieces) or a file; it is printed
+// under the name "-", and no report is written, as input has no folder.
+TEST_F(CommandLineRun, DashReadsStandardInput) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "PIC"));
+    ASSERT_TRUE(CopySample(Folder, "CGA2.PCX"));
+    EXPECT_EQ(ShellOutput(Folder, Hdrvue + " - < PIC"), Vga256Lines);
+    EXPECT_EQ(ShellOutput(Folder, "{ head -c 5 PIC; sleep 0.2; tail -c +6 PIC; } | " + Hdrvue + " CGA2 -"),
+              std::string("==> CGA2.PCX <==\n") + Cga2Lines + "\n==> - <==\n" + Vga256Lines);
+    EXPECT_EQ(ShellOutput(Folder, Hdrvue + " -j - < PIC | jq -r '.[0] | \"\\(.picture) \\(.report) \\(.version)\"'"),
+              "- null 5\n");
+    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"CGA2.PCX", "CGA2.RPT", "PIC"}));
+}
+
+// A file whose first byte is not the PCX maker's is no PCX picture: on the command line a failure
+// like an unreadable picture (nothing printed, no report); at the prompt it is reported as its
+// header stands, as ever.
+struct NotPcxCase {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+};
+void PrintTo(const NotPcxCase& not_pcx, std::ostream* out) { *out << not_pcx.name; }
+const NotPcxCase NotPcxCases[] = {
+    {"Empty", "", "not a PCX picture (empty file)"},
+    {"Text", "hello\n", "not a PCX picture (first byte 104)"},
+    {"FirstByteZero", std::string(128, '\0'), "not a PCX picture (first byte 0)"},
+    {"FirstByteNine", "\x09\x05\x01\x08", "not a PCX picture (first byte 9)"},
+    {"FirstByteEleven", "\x0b\x05\x01\x08", "not a PCX picture (first byte 11)"},
+};
+
+class NotPcxRun : public CommandLineRun, public testing::WithParamInterface<NotPcxCase> {};
+
+TEST_P(NotPcxRun, FailsOnTheCommandLineOnly) {
+    ASSERT_TRUE(std::ofstream(Folder + "/NOTPCX.PCX", std::ios::binary) << GetParam().bytes);
+    Outcome outcome = Run({"notpcx"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, std::string("hdrvue: NOTPCX.PCX: ") + GetParam().reason + "\n");
+    EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"NOTPCX.PCX"});
+    EXPECT_EQ(ShellOutput(Folder, Hdrvue + " -j notpcx 2>/dev/null | jq -r '.[0].error'"), GetParam().reason + std::string("\n"));
+    int status = RunWithoutTerminal(Folder, {}, "notpcx\r", Folder + ".out", Folder + ".err");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::string report = FileBytes(Folder + "/NOTPCX.RPT");
+    EXPECT_EQ(report.substr(0, report.find('\r')), "\"manufacturer\": " + std::to_string(uint8_t(GetParam().bytes[0])))
+        << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, NotPcxRun, testing::ValuesIn(NotPcxCases),
+                         [](const testing::TestParamInfo<NotPcxCase>& info) { return info.param.name; });
 
 }  // namespace
