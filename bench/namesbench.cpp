@@ -122,20 +122,21 @@ static void RemoveReports() {
     }
 }
 
-// The command with the first count names after it, run Runs times; reports are removed
+// The command with the first count names after it, run once into figures; reports are removed
 // before each run, so that a writing run creates every one of them.
-static Figures Measure(std::vector<const char*> command, int count) {
+static void MeasureOnce(std::vector<const char*> command, int count, Figures& figures) {
     std::vector<char*> argv;
     for (const char* word : command) argv.push_back(const_cast<char*>(word));
     argv.insert(argv.end(), Names.begin(), Names.begin() + count);
     argv.push_back(nullptr);
     CheckArgumentSpace(argv);
-    std::string output = Folder + ".out";
+    RemoveReports();
+    RunOnce(argv, Folder + ".out", figures);
+}
+
+static Figures Measure(std::vector<const char*> command, int count) {
     Figures figures;
-    for (int run = 0; run < Runs; ++run) {
-        RemoveReports();
-        RunOnce(argv, output, figures);
-    }
+    for (int run = 0; run < Runs; ++run) MeasureOnce(command, count, figures);
     return figures;
 }
 
@@ -150,8 +151,13 @@ int main(int argc, char** argv) {
     int tenth = std::max(1, PictureCount / 10);
     const char* hdrvue = HdrvuePath.c_str();
     Figures floor = Measure({"true"}, PictureCount);
-    Figures no_write = Measure({hdrvue, "--no-write"}, PictureCount);
-    Figures names_floor = Measure({FloorPath.c_str()}, PictureCount);
+    // hdrvue --no-write and its floor in turn, so that a change in the machine's load between
+    // them does not show as a difference of theirs
+    Figures no_write, names_floor;
+    for (int run = 0; run < Runs; ++run) {
+        MeasureOnce({hdrvue, "--no-write"}, PictureCount, no_write);
+        MeasureOnce({FloorPath.c_str()}, PictureCount, names_floor);
+    }
     Figures no_write_tenth = Measure({hdrvue, "--no-write"}, tenth);
     Figures writing = Measure({hdrvue}, PictureCount);
     Figures file = Measure({"file"}, PictureCount);

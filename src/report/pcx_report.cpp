@@ -60,7 +60,7 @@ ModeGuess GuessMode(const PcxHeader& header) {
     return guess;
 }
 
-std::string ModeText(ModeGuess guess) {
+std::string_view ModeText(ModeGuess guess) {
     static const char* const Texts[] = {
         "- Unknown -",      "1:CGA Hi 2-color",  "2:CGA Lo 4-color",  "3:EGA-Lo 16-color",
         "4:EGA 16-color",   "5:Hercules Mono",   "6:VGA Hi 16-color", "7:VGA Lo 256-color",
@@ -93,17 +93,26 @@ bool CreateReport(std::string_view report_name) {
     return IoResult() != 0;
 }
 
-// A line of a label and one or two numbers ("first/second"), composed in place: the command line
-// builds eleven of them for each of many pictures, so none takes memory of its own.
-static void StoreNumbers(TextLine& line, std::string_view label, unsigned first, int second = -1) {
+// Lines of a label and a value, composed in place: the command line builds them for each of
+// many pictures, so none takes memory of its own. The value is cut where the line ends.
+static void StoreText(TextLine& line, std::string_view label, std::string_view value) {
     char text[TextLineMax];
-    char* end = std::copy(label.begin(), label.end(), text);
-    end = std::to_chars(end, text + sizeof text, first).ptr;
+    size_t length = std::min(label.size(), sizeof text);
+    std::copy_n(label.begin(), length, text);
+    size_t more = std::min(value.size(), sizeof text - length);
+    std::copy_n(value.begin(), more, text + length);
+    StoreLine(line, std::string_view(text, length + more));
+}
+
+// The value one number, or two as "first/second".
+static void StoreNumbers(TextLine& line, std::string_view label, unsigned first, int second = -1) {
+    char text[24];
+    char* end = std::to_chars(text, text + sizeof text, first).ptr;
     if (second >= 0 && end < text + sizeof text) {
         *end++ = '/';
         end = std::to_chars(end, text + sizeof text, unsigned(second)).ptr;
     }
-    StoreLine(line, std::string_view(text, size_t(end - text)));
+    StoreText(line, label, std::string_view(text, size_t(end - text)));
 }
 
 void BuildReportLines(const PcxHeader& header, std::string_view report_name, TextLine* lines) {
@@ -117,9 +126,9 @@ void BuildReportLines(const PcxHeader& header, std::string_view report_name, Tex
     StoreNumbers(lines[8], "X/Y Resolution: ", header.h_res, header.v_res);
     StoreNumbers(lines[9], "Bytes per Line: ", header.bytes_per_line);
     StoreNumbers(lines[10], "pmode: ", header.pmode);
-    StoreLine(lines[11], "Likely graphics mode: " + ModeText(GuessMode(header)));
+    StoreText(lines[11], "Likely graphics mode: ", ModeText(GuessMode(header)));
     StoreLine(lines[12], "");
-    StoreLine(lines[13], "Report written to disk file: " + std::string(report_name));
+    StoreText(lines[13], "Report written to disk file: ", report_name);
 }
 
 // The report's file exists only within this call, so no way out of the program between the

@@ -43,7 +43,7 @@ bool ReadPcxHeaderFromInput(PcxHeader& header);
 constexpr char StandardInputName[] = "-";
 
 ModeGuess GuessMode(const PcxHeader& header);
-std::string ModeText(ModeGuess guess);
+std::string_view ModeText(ModeGuess guess);
 // The picture's name with at most its last four characters, and none of its folder's, replaced
 // by ".RPT", or ".rpt" when the characters it replaces hold letters, all of them small (a
 // picture copied from a DOS disk in small letters gets a report in small letters); cut at
