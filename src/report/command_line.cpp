@@ -25,7 +25,8 @@ static bool AnyShown;     // a report (or a JSON object) is printed: the next on
 static const char UsageText[] =
     "Usage: hdrvue [OPTION]... PICTURE...\n"
     "Report the header of each PCX PICTURE on standard output and in a .RPT file beside it.\n"
-    "A PICTURE without a dot gets .PCX; a PICTURE - is read from standard input and not written.\n"
+    "A PICTURE without a dot gets .PCX, and names one file whatever its letter case;\n"
+    "a PICTURE - is read from standard input and not written.\n"
     "With no argument, ask for one picture on a text screen.\n"
     "\n"
     "  -n, --no-write  print the reports, write no report file\n"
@@ -33,7 +34,8 @@ static const char UsageText[] =
     "  -h, --help      show this help and exit\n"
     "  -V, --version   show the version and exit\n"
     "\n"
-    "Exit status: 0 all reported, 1 a picture not read or a report not written, 2 a usage error.\n";
+    "Exit status: 0 all reported, 1 a picture not read or not a PCX picture, or a report not\n"
+    "written, 2 a usage error.\n";
 
 static const option LongOptions[] = {
     {"no-write", no_argument, nullptr, 'n'},
