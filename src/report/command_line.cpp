@@ -34,8 +34,8 @@ static const char UsageText[] =
     "  -h, --help      show this help and exit\n"
     "  -V, --version   show the version and exit\n"
     "\n"
-    "Exit status: 0 all reported, 1 a picture not read or not a PCX picture, or a report not\n"
-    "written, 2 a usage error.\n";
+    "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
+    "or a report not written; 2 a usage error.\n";
 
 static const option LongOptions[] = {
     {"no-write", no_argument, nullptr, 'n'},
