@@ -148,8 +148,11 @@ static void AddHeaderFields(std::string& object, const PcxHeader& header) {
     std::string palette = "[";
     for (size_t i = 0; i < sizeof header.palette; i += 3) {
         if (i > 0) palette += ", ";
-        palette += "[" + to_string(header.palette[i]) + ", " + to_string(header.palette[i + 1]) + ", " +
-                   to_string(header.palette[i + 2]) + "]";
+        for (size_t part = 0; part < 3; ++part) {
+            palette += part == 0 ? "[" : ", ";
+            palette += to_string(header.palette[i + part]);
+        }
+        palette += "]";
     }
     AddJsonField(object, "palette", palette + "]");
     ModeGuess guess = GuessMode(header);

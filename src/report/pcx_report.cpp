@@ -27,7 +27,8 @@ bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header) {
 
 bool ReadPcxHeaderFromInput(PcxHeader& header) {
     std::memset(&header, 0, sizeof header);
-    PictureName = StandardInputName;
+    // a new string moved in: a copy into the old one draws GCC 12's -Wrestrict in a Release build
+    PictureName = std::string(StandardInputName);
     PictureIdentity = {};
     ReadHeaderBytes(StandardInputHandle, header);
     return IoResult() == 0;

@@ -40,7 +40,7 @@ extern size_t PictureBytes;      // how many of the header's bytes it held (fewe
 // The same from standard input, a pipe or a file, read from where it stands; it has no folder,
 // so it is read as no picture on the disk (PictureName "-").
 bool ReadPcxHeaderFromInput(PcxHeader& header);
-constexpr char StandardInputName[] = "-";
+constexpr std::string_view StandardInputName = "-";
 
 ModeGuess GuessMode(const PcxHeader& header);
 std::string_view ModeText(ModeGuess guess);

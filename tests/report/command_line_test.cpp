@@ -318,7 +318,8 @@ TEST_F(CommandLineRun, EndingSignalsLeaveNoTemporaryFile) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "P0.PCX"));
     std::vector<std::string> arguments;
     for (int i = 0; i < pictures; ++i) {
-        std::string name = "P" + std::to_string(i) + ".PCX";
+        std::string name = "P";
+        name += std::to_string(i) + ".PCX";
         if (i > 0) {
             ASSERT_EQ(link((Folder + "/P0.PCX").c_str(), (Folder + "/" + name).c_str()), 0);
         }
@@ -553,7 +554,10 @@ TEST_F(CommandLineRun, JsonHoldsTheTextReportsFields) {
               "{\"picture\":\"NOSUCH.PCX\",\"error\":\"cannot open: No such file or directory\"}\n");
     // the palette is the header's 48 bytes from offset 16, as sixteen triples
     std::string palette = FileBytes(Folder + "/CGA4.PCX").substr(16, 48), expected = "16";
-    for (char byte : palette) expected += " " + std::to_string(uint8_t(byte));
+    for (char byte : palette) {
+        expected += ' ';
+        expected += std::to_string(uint8_t(byte));
+    }
     EXPECT_EQ(ShellOutput(Folder, json_run + R"jq( | jq -r '.[1].palette | "\(length) \(flatten | map(tostring) | join(" "))"')jq"),
               expected + "\n");
     int status = RunWithoutTerminal(Folder, {"-n", "-j", "NOSUCH"}, "", Folder + ".out", Folder + ".err");
