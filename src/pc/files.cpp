@@ -113,13 +113,18 @@ static void RememberNewName(const std::string& path) {
     NamesFolderStatus = status;
 }
 
-// For a path whose exact last part names no file: the path becomes that of the one file of its
-// folder whose name equals it ignoring the case, when there is one. False, with the failure,
-// when there are several.
+// For a path whose exact last part names no file it can open: the path becomes that of the one
+// file of its folder whose name equals it ignoring the case, when there is one. False, with the
+// failure, when there are several. The exact name, when the folder holds it (a dangling link),
+// is the one it names, as ever.
 static bool FindCaseVariant(std::string& path) {
     std::string folder = FolderOf(path);
     if (!ReadFolderNames(folder)) return true;
-    auto [first, last] = FolderNames.equal_range(FoldedCase(path.substr(folder.size())));
+    std::string name = path.substr(folder.size());
+    auto [first, last] = FolderNames.equal_range(FoldedCase(name));
+    for (auto entry = first; entry != last; ++entry) {
+        if (entry->second == name) return true;
+    }
     size_t count = size_t(std::distance(first, last));
     if (count > 1) {
         Fail(FileNotFound, ("ambiguous: " + std::to_string(count) + " files match ignoring case").c_str());

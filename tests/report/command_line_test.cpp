@@ -403,6 +403,9 @@ const FoundCase FoundCases[] = {
     // a picture is read through a link, as by its own name
     {"VariantIsALink", {{"CGA2.BIN", Held::Cga2}, {"cga2.pcx", Held::Link, "CGA2.BIN"}}, "CGA2", "CGA2", "cga2.rpt",
      {"CGA2.BIN", "cga2.pcx -> CGA2.BIN", "cga2.rpt"}, 0, ""},
+    // the exact name, a link to nothing, is the one named: no variant is looked for
+    {"ExactIsADanglingLink", {{"VGA256.PCX", Held::Link, "NOWHERE"}, {"vga256.pcx", Held::Vga256}}, "VGA256", nullptr, "",
+     {"VGA256.PCX -> NOWHERE", "vga256.pcx"}, 1, "hdrvue: VGA256.PCX: cannot open: No such file or directory\n"},
     {"VariantIsAFolder", {{"vga256.pcx", Held::Folder}}, "VGA256", nullptr, "", {"vga256.pcx"}, 1,
      "hdrvue: VGA256.PCX: cannot open: not a regular file\n"},
     {"VariantIsAFifo", {{"vga256.pcx", Held::Fifo}}, "VGA256", nullptr, "", {"vga256.pcx"}, 1,
