@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -312,8 +313,38 @@ TEST_F(CommandLineRun, PictureThatFailsWhenReadCannotBeRead) {
 }
 
 // Ctrl-C on the terminal, or SIGTERM, at many points of a run that writes many reports: the
-// run ends by the signal, and no temporary file of a report is left in the folder.
-TEST_F(CommandLineRun, EndingSignalsLeaveNoTemporaryFile) {
+// run ends by the signal, and no temporary file of a report is left in the folder. On a file
+// system that makes unnamed files, and on one that makes none, where the report has its
+// temporary name from the start.
+enum class FileSystem { MakesUnnamedFiles, MakesNoUnnamedFiles };
+class SignalRun : public CommandLineRun, public testing::WithParamInterface<FileSystem> {
+protected:
+    void SetUp() override {
+        CommandLineRun::SetUp();
+        if (GetParam() == FileSystem::MakesUnnamedFiles) return;
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        for (const char* name : {"LD_PRELOAD", "ASAN_OPTIONS", "NO_UNNAMED_FILES_TOLD"}) {
+            const char* value = std::getenv(name);
+            Restore.emplace_back(name, value == nullptr ? std::nullopt : std::optional<std::string>(value));
+        }
+        setenv("LD_PRELOAD", HDRVUE_NO_UNNAMED_FILES, 1);
+        // the shim comes before the sanitizers' run-time, which would refuse to start
+        setenv("ASAN_OPTIONS", ((asan == nullptr ? "" : std::string(asan) + ":") + "verify_asan_link_order=0").c_str(), 1);
+        setenv("NO_UNNAMED_FILES_TOLD", (Folder + ".told").c_str(), 1);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : Restore) {
+            if (value.has_value()) setenv(name, value->c_str(), 1);
+            else unsetenv(name);
+        }
+        std::remove((Folder + ".told").c_str());
+        CommandLineRun::TearDown();
+    }
+
+    std::vector<std::pair<const char*, std::optional<std::string>>> Restore;  // the environment before
+};
+
+TEST_P(SignalRun, EndingSignalsLeaveNoTemporaryFile) {
     const int pictures = 3000;
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "P0.PCX"));
     std::vector<std::string> arguments;
@@ -339,7 +370,16 @@ TEST_F(CommandLineRun, EndingSignalsLeaveNoTemporaryFile) {
         }
     }
     EXPECT_GT(ended_by_signal, 10) << "the signals came after the runs had ended";
+    EXPECT_EQ(FileBytes(Folder + "/P1.RPT"), WithCrLf(Vga256Lines));
+    bool refused = !FileBytes(Folder + ".told").empty();
+    EXPECT_EQ(refused, GetParam() == FileSystem::MakesNoUnnamedFiles) << "the file system was not the one meant";
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, SignalRun,
+                         testing::Values(FileSystem::MakesUnnamedFiles, FileSystem::MakesNoUnnamedFiles),
+                         [](const auto& info) {
+                             return info.param == FileSystem::MakesUnnamedFiles ? "MakesUnnamedFiles" : "MakesNoUnnamedFiles";
+                         });
 
 // Reports that cannot reach standard output are a failure, told on standard error.
 TEST_F(CommandLineRun, FullStandardOutputIsAFailure) {
