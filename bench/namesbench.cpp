@@ -1,6 +1,6 @@
 // namesbench: hdrvue's command line over a folder of many pictures (copies of the samples),
-// beside file and identify given the same names, each in one call: pictures per second and
-// peak memory. hdrvue's memory is also measured over a tenth of the names, to show whether it
+// beside names_floor (a C program that only opens, reads and prints each, built beside this one),
+// file and identify given the same names, each in one call: pictures per second and peak memory. hdrvue's memory is also measured over a tenth of the names, to show whether it
 // grows with their number. It prints figures and asserts nothing.
 //
 //   namesbench HDRVUE SAMPLES [--pictures N] [--runs N]
@@ -21,6 +21,7 @@ extern char** environ;
 
 // The run's choices, from the command line.
 static std::string HdrvuePath, SamplesDir;
+static std::string FloorPath;  // names_floor, built beside the benchmark
 static int PictureCount = 10000;
 static int Runs = 3;
 
@@ -44,6 +45,7 @@ static void ReadArguments(int argc, char** argv) {
         std::exit(2);
     }
     HdrvuePath = std::filesystem::absolute(argv[1]);
+    FloorPath = std::filesystem::absolute(std::filesystem::path(argv[0]).parent_path() / "names_floor");
     SamplesDir = argv[2];
     for (int i = 3; i + 1 < argc; i += 2) {
         std::string option = argv[i];
@@ -120,20 +122,21 @@ static void RemoveReports() {
     }
 }
 
-// The command with the first count names after it, run Runs times; reports are removed
+// The command with the first count names after it, run once into figures; reports are removed
 // before each run, so that a writing run creates every one of them.
-static Figures Measure(std::vector<const char*> command, int count) {
+static void MeasureOnce(std::vector<const char*> command, int count, Figures& figures) {
     std::vector<char*> argv;
     for (const char* word : command) argv.push_back(const_cast<char*>(word));
     argv.insert(argv.end(), Names.begin(), Names.begin() + count);
     argv.push_back(nullptr);
     CheckArgumentSpace(argv);
-    std::string output = Folder + ".out";
+    RemoveReports();
+    RunOnce(argv, Folder + ".out", figures);
+}
+
+static Figures Measure(std::vector<const char*> command, int count) {
     Figures figures;
-    for (int run = 0; run < Runs; ++run) {
-        RemoveReports();
-        RunOnce(argv, output, figures);
-    }
+    for (int run = 0; run < Runs; ++run) MeasureOnce(command, count, figures);
     return figures;
 }
 
@@ -148,7 +151,13 @@ int main(int argc, char** argv) {
     int tenth = std::max(1, PictureCount / 10);
     const char* hdrvue = HdrvuePath.c_str();
     Figures floor = Measure({"true"}, PictureCount);
-    Figures no_write = Measure({hdrvue, "--no-write"}, PictureCount);
+    // hdrvue --no-write and its floor in turn, so that a change in the machine's load between
+    // them does not show as a difference of theirs
+    Figures no_write, names_floor;
+    for (int run = 0; run < Runs; ++run) {
+        MeasureOnce({hdrvue, "--no-write"}, PictureCount, no_write);
+        MeasureOnce({FloorPath.c_str()}, PictureCount, names_floor);
+    }
     Figures no_write_tenth = Measure({hdrvue, "--no-write"}, tenth);
     Figures writing = Measure({hdrvue}, PictureCount);
     Figures file = Measure({"file"}, PictureCount);
@@ -158,10 +167,13 @@ int main(int argc, char** argv) {
     std::printf("  %-26s %12s %10s %8s %6s\n", "command", "pictures/s", "us/picture", "peak MB", "exit");
     PrintRow("hdrvue --no-write", no_write, PictureCount);
     PrintRow("hdrvue (writes reports)", writing, PictureCount);
+    PrintRow("names_floor (open, read)", names_floor, PictureCount);
     PrintRow("file", file, PictureCount);
     PrintRow("identify", identify, PictureCount);
-    PrintRow("true (the floor)", floor, PictureCount);
+    PrintRow("true (the start alone)", floor, PictureCount);
     std::printf("\n  hdrvue --no-write / file: %.1f times as fast (target: more than 1)\n", file.seconds / no_write.seconds);
+    std::printf("  hdrvue --no-write / names_floor: %.2f times its time (target: at most 1.25)\n",
+                no_write.seconds / names_floor.seconds);
     std::printf("  hdrvue --no-write peak memory: %.1f MB for %d pictures, %.1f MB for %d (target: flat)\n",
                 no_write_tenth.max_rss_kb / 1024.0, tenth, no_write.max_rss_kb / 1024.0, PictureCount);
     std::filesystem::remove_all(Folder);

@@ -49,17 +49,48 @@ static const GlyphAlias GlyphAliases[] = {
     {0x2126, 0xEA},  // Ω (ohm) as Ω
 };
 
+// A UTF-8 lead byte: the bits it carries, how many continuation bytes follow, and the least
+// code point that length may hold (a smaller one is an overlong form).
+struct Utf8Lead {
+    uint8_t first, last, payload_mask;
+    size_t continuations;
+    char32_t smallest;
+};
 static const Utf8Lead Utf8Leads[] = {
     {0xC2, 0xDF, 0x1F, 1, 0x80},
     {0xE0, 0xEF, 0x0F, 2, 0x800},
     {0xF0, 0xF4, 0x07, 3, 0x10000},
 };
+constexpr char32_t LastCodePoint = 0x10FFFF;
+constexpr char32_t FirstSurrogate = 0xD800, LastSurrogate = 0xDFFF;
 
-const Utf8Lead* FindUtf8Lead(uint8_t byte) {
+static const Utf8Lead* FindUtf8Lead(uint8_t byte) {
     for (const Utf8Lead& lead : Utf8Leads) {
         if (byte >= lead.first && byte <= lead.last) return &lead;
     }
     return nullptr;
+}
+
+size_t Utf8Length(uint8_t lead) {
+    if (lead < 0x80) return 1;
+    const Utf8Lead* found = FindUtf8Lead(lead);
+    return found == nullptr ? 0 : found->continuations + 1;
+}
+
+Utf8Char FrontUtf8Char(std::string_view bytes) {
+    if (bytes.empty()) return {0, 0};
+    uint8_t first = uint8_t(bytes[0]);
+    if (first < 0x80) return {first, 1};
+    const Utf8Lead* lead = FindUtf8Lead(first);
+    if (lead == nullptr || lead->continuations >= bytes.size()) return {0, 0};
+    char32_t code_point = first & lead->payload_mask;
+    for (size_t i = 1; i <= lead->continuations; ++i) {
+        if ((uint8_t(bytes[i]) & 0xC0) != 0x80) return {0, 0};
+        code_point = code_point << 6 | (uint8_t(bytes[i]) & 0x3F);
+    }
+    if (code_point < lead->smallest || code_point > LastCodePoint) return {0, 0};
+    if (code_point >= FirstSurrogate && code_point <= LastSurrogate) return {0, 0};
+    return {code_point, lead->continuations + 1};
 }
 
 void AppendUtf8(std::string& out, char32_t code_point) {
@@ -80,13 +111,19 @@ void AppendUtf8(std::string& out, char32_t code_point) {
     }
 }
 
+// Code 0 is left out: its blank stands in for no glyph, and 32 is the blank's own code.
+int Cp437CodeOf(char32_t code_point) {
+    for (int code = 1; code <= 0xFF; ++code) {
+        if (UnicodeOfCp437[code] == code_point) return code;
+    }
+    return -1;
+}
+
 // Only printable codes come back: a typed glyph of 1..31 or 127 would reach the program as a
 // control key (Ctrl+letter, Ctrl+Backspace), and 255 as an invisible blank, so those give -1.
 int Cp437OfUnicode(char32_t code_point) {
-    if (code_point >= 0x20 && code_point < 0x7F) return int(code_point);
-    for (int code = 0x80; code < 0xFF; ++code) {
-        if (UnicodeOfCp437[code] == code_point) return code;
-    }
+    int code = Cp437CodeOf(code_point);
+    if (code >= 0x20 && code != 0x7F && code != 0xFF) return code;
     for (const GlyphAlias& alias : GlyphAliases) {
         if (alias.code_point == code_point) return alias.code;
     }
@@ -104,4 +141,52 @@ std::string HostFileName(std::string_view name) {
         }
     }
     return host;
+}
+
+int FileNameCodeOf(char32_t code_point) {
+    if (code_point < 0x80) return int(code_point);
+    int code = Cp437CodeOf(code_point);
+    return code >= 0x80 ? code : -1;  // a glyph of the lower half stands for no byte of a name
+}
+
+bool PcFileName(std::string_view host_name, std::string& name) {
+    name.clear();
+    for (std::string_view rest = host_name; !rest.empty();) {
+        Utf8Char front = FrontUtf8Char(rest);
+        int code = front.length == 0 ? -1 : FileNameCodeOf(front.code_point);
+        if (code < 0) return false;
+        name += char(code);
+        rest.remove_prefix(front.length);
+    }
+    return true;
+}
+
+static bool IsControl(char32_t code_point) {
+    return code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
+}
+
+static void AppendEscapedBytes(std::string& out, std::string_view bytes) {
+    static const char Hex[] = "0123456789abcdef";
+    for (char byte : bytes) {
+        out += "\\x";
+        out += Hex[uint8_t(byte) >> 4];
+        out += Hex[uint8_t(byte) & 0xF];
+    }
+}
+
+std::string PrintableText(std::string_view bytes) {
+    std::string shown;
+    while (!bytes.empty()) {
+        Utf8Char front = FrontUtf8Char(bytes);
+        size_t length = front.length == 0 ? 1 : front.length;
+        if (front.length == 0 || IsControl(front.code_point)) {
+            AppendEscapedBytes(shown, bytes.substr(0, length));
+        } else if (front.code_point == '\\') {
+            shown += "\\\\";
+        } else {
+            shown += bytes.substr(0, length);
+        }
+        bytes.remove_prefix(length);
+    }
+    return shown;
 }

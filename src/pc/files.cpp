@@ -1,16 +1,21 @@
 #include "pc/files.h"
+#include <dirent.h>
+#include <sys/random.h>
+#include <iterator>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "pc/codepage.h"
 
 uint16_t LastIoResult;
 std::string IoFailureReason;
+uint16_t IoFailureCode;
 
 uint16_t IoResult() {
     uint16_t result = LastIoResult;
@@ -30,6 +35,7 @@ static uint16_t DosErrorOfOpen(int error) {
 
 static void Fail(uint16_t code, const char* reason) {
     LastIoResult = code;
+    IoFailureCode = code;
     IoFailureReason = reason;
 }
 
@@ -50,6 +56,7 @@ static const char NotRegular[] = "not a regular file";
 
 void StartFileServices() {
     LastIoResult = 0;
+    IoFailureCode = 0;
     IoFailureReason.clear();
     signal(SIGXFSZ, SIG_IGN);
 }
@@ -61,43 +68,136 @@ void OpenStandardHandles() {
     }
 }
 
-// The name is looked at before it is opened, as opening a pipe or a device already acts on it.
-// It is opened non-blocking and looked at again, in case it was given to a pipe in between.
-int OpenExistingFile(std::string_view name) {
-    std::string path = HostFileName(name);
+// The folder's part of a host path, '/' included: "" for a name in the working folder.
+static std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+static std::string FoldedCase(std::string_view name) {
+    std::string folded(name);
+    for (char& byte : folded) {
+        if (byte >= 'A' && byte <= 'Z') byte = char(byte - 'A' + 'a');
+    }
+    return folded;
+}
+
+// The names of the last folder searched for a case variant, by their folded case, kept while
+// the folder is unchanged: a run over many pictures of one folder reads it once, not once each.
+// The program's own new files are added as it makes them.
+static std::string NamesFolder;
+static struct stat NamesFolderStatus;
+static std::unordered_multimap<std::string, std::string> FolderNames;
+
+static bool SameChange(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// False when the folder cannot be read, which leaves no variant to find.
+static bool ReadFolderNames(const std::string& folder) {
+    std::string place = folder.empty() ? "." : folder;
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return FailedOpen();
-    if (!S_ISREG(status.st_mode)) return Failed(AccessDenied, NotRegular);
-    int handle = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (stat(place.c_str(), &status) != 0) return false;
+    if (folder == NamesFolder && SameChange(status, NamesFolderStatus)) return true;
+    DIR* listing = opendir(place.c_str());
+    if (listing == nullptr) return false;
+    NamesFolder = folder;
+    NamesFolderStatus = status;
+    FolderNames.clear();
+    while (const dirent* entry = readdir(listing)) FolderNames.emplace(FoldedCase(entry->d_name), entry->d_name);
+    closedir(listing);
+    return true;
+}
+
+// The program made a file in the folder: its name joins those kept, and the folder's change is its.
+static void RememberNewName(const std::string& path) {
+    std::string folder = FolderOf(path);
+    struct stat status {};
+    if (folder != NamesFolder || stat(folder.empty() ? "." : folder.c_str(), &status) != 0) return;
+    std::string name = path.substr(folder.size());
+    auto [first, last] = FolderNames.equal_range(FoldedCase(name));
+    bool known = false;
+    for (auto entry = first; entry != last; ++entry) known = known || entry->second == name;
+    if (!known) FolderNames.emplace(FoldedCase(name), name);
+    NamesFolderStatus = status;
+}
+
+// For a path whose exact last part names no file it can open: the path becomes that of the one
+// file of its folder whose name equals it ignoring the case, when there is one. False, with the
+// failure, when there are several. The exact name, when the folder holds it (a dangling link),
+// is the one it names, as ever.
+static bool FindCaseVariant(std::string& path) {
+    std::string folder = FolderOf(path);
+    if (!ReadFolderNames(folder)) return true;
+    std::string name = path.substr(folder.size());
+    auto [first, last] = FolderNames.equal_range(FoldedCase(name));
+    for (auto entry = first; entry != last; ++entry) {
+        if (entry->second == name) return true;
+    }
+    size_t count = size_t(std::distance(first, last));
+    if (count > 1) {
+        Fail(FileNotFound, ("ambiguous: " + std::to_string(count) + " files match ignoring case").c_str());
+        return false;
+    }
+    if (count == 1) path = folder + first->second;
+    return true;
+}
+
+// Non-blocking, so that a pipe with no writer or a device waiting for a line cannot hang the
+// open; fstat then tells what was opened, and anything but a regular file is closed unread.
+static int OpenForReading(const std::string& path) {
+    return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+
+// The name in the code page of the file a host path reached.
+static std::string FoundName(std::string_view given, const std::string& given_path, const std::string& path) {
+    std::string found;
+    if (path == given_path || !PcFileName(path, found)) return std::string(given);
+    return found;
+}
+
+int OpenExistingFile(std::string_view name, std::string& found, FileIdentity& identity) {
+    std::string given_path = HostFileName(name);
+    std::string path = given_path;
+    int handle = OpenForReading(path);
+    if (handle < 0 && errno == ENOENT) {
+        if (!FindCaseVariant(path)) return -1;
+        if (path != given_path) handle = OpenForReading(path);
+        else errno = ENOENT;
+    }
     if (handle < 0) return FailedOpen();
+    struct stat status {};
     if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(handle);
         return Failed(AccessDenied, NotRegular);
     }
+    identity = {status.st_dev, status.st_ino};
+    found = FoundName(name, given_path, path);
     return handle;
 }
 
 size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count) {
-    ssize_t got = read(handle, buffer, count);
-    if (got < 0) {
-        FailWithErrno(DiskReadError);
-        return 0;
+    size_t total = 0;
+    while (total < count) {
+        ssize_t got = read(handle, buffer + total, count - total);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            FailWithErrno(DiskReadError);
+            return 0;
+        }
+        if (got == 0) break;
+        total += size_t(got);
     }
-    return size_t(got);
-}
-
-FileIdentity IdentityOf(int handle) {
-    struct stat status {};
-    fstat(handle, &status);
-    return {status.st_dev, status.st_ino};
+    return total;
 }
 
 void CloseFile(int handle) {
-    if (close(handle) != 0) FailWithErrno(DiskWriteError);
+    if (close(handle) != 0) FailWithErrno(DiskReadError);  // a file opened for reading only
 }
 
-static std::string TextFilePath;  // the text file being written, under a temporary name
-static std::string TextFileName;  // the name it takes once it is written whole
+static std::string TextFilePath;   // the name the text file takes once it is written whole
+// The text file's name until it takes its own: "" while it has none. The ending signals are
+// held back while it has one, so that no way out but SIGKILL can leave it behind.
+static std::string TemporaryPath;
+static sigset_t SignalsBefore;  // the signal mask to go back to once the temporary name is gone
 
 // Why a file that exists may not be replaced, or nullptr when it may.
 static const char* RefusalOf(const struct stat& status, FileIdentity keep) {
@@ -114,11 +214,19 @@ static mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-// lstat, so that a link is judged as itself and never followed. Sets the mode bits a new file
-// of the name gets: those of the file it replaces, or what a file created new would have.
-static bool MayReplace(const std::string& path, FileIdentity keep, mode_t& mode) {
+// lstat, so that a link is judged as itself and never followed. The path becomes that of the
+// file found for it (see FindCaseVariant). Sets the mode bits a new file of the name gets: those
+// of the file it replaces, or what a file created new would have.
+static bool MayReplace(std::string& path, FileIdentity keep, mode_t& mode) {
     struct stat status {};
-    if (lstat(path.c_str(), &status) != 0) {
+    int found = lstat(path.c_str(), &status);
+    if (found != 0 && errno == ENOENT) {
+        std::string given = path;
+        if (!FindCaseVariant(path)) return false;
+        found = path == given ? -1 : lstat(path.c_str(), &status);
+        if (path == given) errno = ENOENT;
+    }
+    if (found != 0) {
         if (errno != ENOENT) {
             FailWithErrno(DosErrorOfOpen(errno));
             return false;
@@ -135,29 +243,71 @@ static bool MayReplace(const std::string& path, FileIdentity keep, mode_t& mode)
     return true;
 }
 
-void CheckReplaceable(std::string_view name, FileIdentity keep) {
+void CheckReplaceable(std::string& name, FileIdentity keep) {
+    std::string given_path = HostFileName(name);
+    std::string path = given_path;
     mode_t mode = 0;
-    MayReplace(HostFileName(name), keep, mode);
+    MayReplace(path, keep, mode);
+    name = FoundName(name, given_path, path);
 }
 
-// A hidden name beside the file's own; mkstemp makes it new, so it never opens an existing
-// file or follows a link.
+static void HoldSignals() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &SignalsBefore);
+}
+
+static void ReleaseSignals() { sigprocmask(SIG_SETMASK, &SignalsBefore, nullptr); }
+
+// A hidden name beside the file's own, ".NAME." and six random characters.
+static std::string TemporaryNameFor(const std::string& path) {
+    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    uint8_t random[6] = {};
+    if (getrandom(random, sizeof random, 0) != sizeof random) {
+        for (uint8_t& byte : random) byte = uint8_t(std::rand());
+    }
+    std::string folder = FolderOf(path);
+    std::string name = folder + "." + path.substr(folder.size()) + ".";
+    for (uint8_t byte : random) name += Letters[byte % (sizeof Letters - 1)];
+    return name;
+}
+
+// Where the folder's file system makes no unnamed files (or the system does not know them), the
+// file is made under a temporary name at once; mkstemp makes it new, so it never opens an
+// existing file or follows a link.
+static bool UnnamedRefused(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+static int CreateNamedTemporary(const std::string& path) {
+    HoldSignals();
+    TemporaryPath = TemporaryNameFor(path);
+    TemporaryPath.replace(TemporaryPath.size() - 6, 6, "XXXXXX");
+    int handle = mkstemp(TemporaryPath.data());
+    if (handle < 0) {
+        TemporaryPath.clear();
+        int error = errno;
+        ReleaseSignals();
+        errno = error;
+    }
+    return handle;
+}
+
+// The file is made with no name in the report's folder, so that it cannot be left behind
+// while it is written: it takes a name only in CloseTextFile, once it is whole.
 int CreateTextFile(std::string_view name, FileIdentity keep) {
     std::string path = HostFileName(name);
     mode_t mode = 0;
     if (!MayReplace(path, keep, mode)) return -1;
-    size_t base = path.rfind('/') + 1;  // 0 when the name has no folder part
-    std::string temporary = path.substr(0, base) + "." + path.substr(base) + ".XXXXXX";
-    int handle = mkstemp(temporary.data());
+    std::string folder = FolderOf(path);
+    TemporaryPath.clear();
+    int handle = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (handle < 0 && UnnamedRefused(errno)) handle = CreateNamedTemporary(path);
     if (handle < 0) return FailedOpen();
+    TextFilePath = path;
     if (fchmod(handle, mode) != 0) {
         FailWithErrno(AccessDenied);
-        close(handle);
-        unlink(temporary.c_str());
+        CloseTextFile(handle);
         return -1;
     }
-    TextFilePath = temporary;
-    TextFileName = path;
     return handle;
 }
 
@@ -180,10 +330,39 @@ void WriteTextLine(int handle, std::string_view line) {
     WriteAll(handle, bytes);
 }
 
+// linkat cannot replace a name, so the unnamed file takes a temporary name first, and rename
+// then puts it over the old file in one step. Through /proc, as a link from the handle itself
+// needs a privilege; the handle's own link is the way where /proc is not mounted.
+static bool NameUnnamedFile(int handle) {
+    std::string own = "/proc/self/fd/" + std::to_string(handle);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TemporaryNameFor(TextFilePath);
+        int linked = linkat(AT_FDCWD, own.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno == ENOENT) linked = linkat(handle, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+        if (linked == 0) {
+            TemporaryPath = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
 // rename replaces the name in one step: whoever opens it finds the old file or the new one
-// whole, never a part of either.
+// whole, never a part of either. The name is given only once the file is closed.
 void CloseTextFile(int handle) {
+    if (TemporaryPath.empty() && LastIoResult == 0) {
+        HoldSignals();
+        if (!NameUnnamedFile(handle)) {
+            FailWithErrno(AccessDenied);
+            ReleaseSignals();
+        }
+    }
     if (close(handle) != 0) FailWithErrno(DiskWriteError);
-    if (LastIoResult == 0 && rename(TextFilePath.c_str(), TextFileName.c_str()) != 0) FailWithErrno(AccessDenied);
-    if (LastIoResult != 0) unlink(TextFilePath.c_str());
+    if (TemporaryPath.empty()) return;
+    if (LastIoResult == 0 && rename(TemporaryPath.c_str(), TextFilePath.c_str()) != 0) FailWithErrno(AccessDenied);
+    if (LastIoResult != 0) unlink(TemporaryPath.c_str());
+    TemporaryPath.clear();
+    ReleaseSignals();
+    if (LastIoResult == 0) RememberNewName(TextFilePath);
 }

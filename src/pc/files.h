@@ -1,7 +1,11 @@
 // DOS file services on the host's files: open an existing file for reading, read its first
 // bytes, write a text file of CR LF lines that replaces any older one of its name whole, close.
 // A failing step leaves its DOS error code in LastIoResult, which stays until IoResult reads it.
-// Names come in the console's code page and are turned into the host's UTF-8.
+// Names come in the console's code page and are turned into the host's UTF-8. As on DOS, a
+// name names one file whatever its letter case: the exact name when that file exists, else the
+// one file of its folder whose name equals it ignoring the case of the ASCII letters (the last
+// part of the path only; folders are taken as given). Several such files and none exact make
+// the name ambiguous: the step fails, and nothing is read or written.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +18,7 @@ extern uint16_t LastIoResult;  // the failure of the last file step, 0 when none
 // for its error, or ours for a refusal of our own ("read-only file"). Set with LastIoResult and
 // kept until the next failure.
 extern std::string IoFailureReason;
+extern uint16_t IoFailureCode;  // the DOS error of that failure, kept with its reason
 
 constexpr uint16_t FileNotFound = 2;
 constexpr uint16_t PathNotFound = 3;
@@ -40,17 +45,22 @@ uint16_t IoResult();  // the pending failure, cleared by this query
 void OpenStandardHandles();
 
 // Read only, and only a regular file: a folder, pipe, socket or device (or a link to one)
-// fails (AccessDenied, "not a regular file") without being read. -1 on failure.
-int OpenExistingFile(std::string_view name);
-size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count);  // bytes read; 0 on failure
-FileIdentity IdentityOf(int handle);
+// fails (AccessDenied, "not a regular file") without being read. -1 on failure; else `found`
+// is the name of the file opened, in the code page, and `identity` the file's.
+int OpenExistingFile(std::string_view name, std::string& found, FileIdentity& identity);
+constexpr int StandardInputHandle = 0;  // open from the start, as on DOS
+// Reads until count bytes came or the file ended, as a pipe gives its bytes in pieces: the bytes
+// read; 0 on failure.
+size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count);
 void CloseFile(int handle);
 
 // Fails (AccessDenied) when a new file may not take the name: it is a symbolic link, not a
 // regular file, marked read-only, or the file `keep`. A name that does not exist may be taken.
-void CheckReplaceable(std::string_view name, FileIdentity keep);
-// A new text file for the name, made beside it with the mode bits of the file it replaces;
-// fails as CheckReplaceable does, or when the folder takes no new file. One at a time.
+// The name becomes that of the file found for it, when one is.
+void CheckReplaceable(std::string& name, FileIdentity keep);
+// A new text file for the name (as CheckReplaceable found it), with the mode bits of the file it
+// replaces; fails as CheckReplaceable does, or when the folder takes no new file. One at a time.
+// It has no name in the folder until CloseTextFile gives it one.
 int CreateTextFile(std::string_view name, FileIdentity keep);
 void WriteTextLine(int handle, std::string_view line);  // the bytes, then CR LF
 // Closes the text file. It takes its name only when no failure is pending; otherwise it is

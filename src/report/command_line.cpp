@@ -1,5 +1,6 @@
 #include "report/command_line.h"
 #include <getopt.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,22 +18,28 @@
 #endif
 
 static bool NoWrite;      // --no-write: print the reports, create no report file
+static bool Json;         // --json: one JSON array of an object per picture instead of the lines
 static bool ShowHeaders;  // more than one picture: each report under its name, as head does
-static bool AnyShown;     // a report is printed: the next one is set apart by an empty line
+static bool AnyShown;     // a report (or a JSON object) is printed: the next one is set apart
 
 static const char UsageText[] =
     "Usage: hdrvue [OPTION]... PICTURE...\n"
     "Report the header of each PCX PICTURE on standard output and in a .RPT file beside it.\n"
-    "A PICTURE without a dot gets .PCX. With no argument, ask for one picture on a text screen.\n"
+    "A PICTURE without a dot gets .PCX, and names one file whatever its letter case;\n"
+    "a PICTURE - is read from standard input and not written.\n"
+    "With no argument, ask for one picture on a text screen.\n"
     "\n"
     "  -n, --no-write  print the reports, write no report file\n"
+    "  -j, --json      print one JSON array with an object for each picture instead\n"
     "  -h, --help      show this help and exit\n"
     "  -V, --version   show the version and exit\n"
     "\n"
-    "Exit status: 0 all reported, 1 a picture not read or a report not written, 2 a usage error.\n";
+    "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
+    "or a report not written; 2 a usage error.\n";
 
 static const option LongOptions[] = {
     {"no-write", no_argument, nullptr, 'n'},
+    {"json", no_argument, nullptr, 'j'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -50,44 +57,13 @@ static int UsageError(const std::string& problem) {
     return UsageExitCode;
 }
 
-// A name as given, fit for a one-line message: control bytes show as '?'.
-static std::string ShownName(std::string_view given) {
-    std::string shown(given);
-    for (char& byte : shown) {
-        if (uint8_t(byte) < 0x20 || byte == 0x7F) byte = '?';
-    }
-    return shown;
-}
-
-// The code point at the front of bytes and its length in bytes; length 0 when the bytes are
-// not UTF-8. An overlong form is refused: it would stand for a character the host does not see.
-struct Utf8Char {
-    char32_t code_point;
-    size_t length;
-};
-static Utf8Char FrontUtf8Char(std::string_view bytes) {
-    uint8_t first = uint8_t(bytes[0]);
-    if (first < 0x80) return {first, 1};
-    const Utf8Lead* lead = FindUtf8Lead(first);
-    if (lead == nullptr || size_t(lead->continuations) >= bytes.size()) return {0, 0};
-    char32_t code_point = first & lead->payload_mask;
-    for (int i = 1; i <= lead->continuations; ++i) {
-        if ((uint8_t(bytes[i]) & 0xC0) != 0x80) return {0, 0};
-        code_point = code_point << 6 | (uint8_t(bytes[i]) & 0x3F);
-    }
-    if (code_point < lead->smallest) return {0, 0};
-    return {code_point, size_t(lead->continuations) + 1};
-}
-
-// The code of the console's code page that HostFileName turns back into this very character,
-// so that the name reaches the same file: ASCII as itself, the upper half by its own glyph
-// only (a look-alike would name another file); -1 for none.
-static int NameCodeOf(char32_t code_point) {
-    if (code_point < 0x80) return int(code_point);
-    for (int code = 0x80; code <= 0xFF; ++code) {
-        if (UnicodeOfCp437[code] == code_point) return code;
-    }
-    return -1;
+// Appended to a quote, not prepended to the character: GCC 12 takes a string inserted at its
+// front for an overlapping copy (-Wrestrict) in an optimised build.
+static std::string NotInTheCodePage(std::string_view character) {
+    std::string refusal = "'";
+    refusal += PrintableText(character);
+    refusal += "' is not in the PC's code page";
+    return refusal;
 }
 
 // The name in the console's code page, or why it cannot be used as given: it is never cut
@@ -98,11 +74,9 @@ static std::string NameOnThePc(std::string_view given, std::string& name) {
     for (std::string_view rest = given; !rest.empty();) {
         Utf8Char front = FrontUtf8Char(rest);
         if (front.length == 0) return "not a UTF-8 name";
-        int code = NameCodeOf(front.code_point);
-        if (code < 0x20 || code == 0x7F) {
-            return code < 0 ? "'" + std::string(rest.substr(0, front.length)) + "' is not in the PC's code page"
-                            : "it holds a control character";
-        }
+        int code = FileNameCodeOf(front.code_point);
+        if (code < 0) return NotInTheCodePage(rest.substr(0, front.length));
+        if (code < 0x20 || code == 0x7F) return "it holds a control character";
         name += char(code);
         rest.remove_prefix(front.length);
     }
@@ -113,11 +87,12 @@ static std::string NameOnThePc(std::string_view given, std::string& name) {
     return "";
 }
 
-static void PrintReport(std::string_view name, const TextLine* lines) {
-    std::string text;
+static void PrintReport(std::string_view host_name, const TextLine* lines) {
+    static std::string text;  // kept from picture to picture, so that its memory is taken once
+    text.clear();
     if (ShowHeaders) {
         if (AnyShown) text += '\n';
-        text += "==> " + HostFileName(name) + " <==\n";
+        text += "==> " + std::string(host_name) + " <==\n";
     }
     for (int i = 1; i <= ReportLineCount; ++i) {
         text += LineText(lines[i]);
@@ -127,42 +102,161 @@ static void PrintReport(std::string_view name, const TextLine* lines) {
     AnyShown = true;
 }
 
-// The dialogue's steps for one picture, with no screen; false when it failed.
-static bool ReportPicture(std::string_view given) {
+// A JSON string of UTF-8 text: quotes, backslashes and controls escaped.
+static std::string JsonString(std::string_view text) {
+    static const char Hex[] = "0123456789abcdef";
+    std::string json = "\"";
+    for (char byte : text) {
+        uint8_t code = uint8_t(byte);
+        if (byte == '"' || byte == '\\') {
+            json += '\\';
+            json += byte;
+        } else if (code < 0x20 || code == 0x7F) {
+            json += "\\u00";
+            json += Hex[code >> 4];
+            json += Hex[code & 0xF];
+        } else {
+            json += byte;
+        }
+    }
+    return json + "\"";
+}
+
+static void AddJsonField(std::string& object, const char* key, const std::string& value) {
+    object += object.size() > 1 ? ", \"" : "\"";
+    object += key;
+    object += "\": ";
+    object += value;
+}
+
+// The header's fields under their record names, the palette as sixteen [r, g, b], the guess.
+static void AddHeaderFields(std::string& object, const PcxHeader& header) {
+    using std::to_string;
+    AddJsonField(object, "manufacturer", to_string(header.manufacturer));
+    AddJsonField(object, "version", to_string(header.version));
+    AddJsonField(object, "encode_mode", to_string(header.encode_mode));
+    AddJsonField(object, "bits_per_pixel", to_string(header.bits_per_pixel));
+    AddJsonField(object, "x_min", to_string(header.x_min));
+    AddJsonField(object, "y_min", to_string(header.y_min));
+    AddJsonField(object, "x_max", to_string(header.x_max));
+    AddJsonField(object, "y_max", to_string(header.y_max));
+    AddJsonField(object, "h_res", to_string(header.h_res));
+    AddJsonField(object, "v_res", to_string(header.v_res));
+    AddJsonField(object, "pmode", to_string(header.pmode));
+    AddJsonField(object, "planes", to_string(header.planes));
+    AddJsonField(object, "bytes_per_line", to_string(header.bytes_per_line));
+    std::string palette = "[";
+    for (size_t i = 0; i < sizeof header.palette; i += 3) {
+        if (i > 0) palette += ", ";
+        for (size_t part = 0; part < 3; ++part) {
+            palette += part == 0 ? "[" : ", ";
+            palette += to_string(header.palette[i + part]);
+        }
+        palette += "]";
+    }
+    AddJsonField(object, "palette", palette + "]");
+    ModeGuess guess = GuessMode(header);
+    AddJsonField(object, "guess", to_string(guess));
+    AddJsonField(object, "guess_text", JsonString(ModeText(guess)));
+}
+
+// One picture's object: its name as shown, and its report's name (null when none was written)
+// with the header's fields, or only what failed when the picture could not be read; a report
+// that was not written adds what failed to the fields.
+static void PrintJsonObject(std::string_view host_name, const PcxHeader* header, std::string_view report_host_name,
+                            std::string_view failure) {
+    std::string object = "{";
+    AddJsonField(object, "picture", JsonString(host_name));
+    if (header != nullptr) {
+        AddJsonField(object, "report", report_host_name.empty() ? "null" : JsonString(report_host_name));
+        AddHeaderFields(object, *header);
+    }
+    if (!failure.empty()) AddJsonField(object, "error", JsonString(failure));
+    std::string text = (AnyShown ? ",\n  " : "  ") + object + "}";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    AnyShown = true;
+}
+
+// A name for a JSON string, which holds only UTF-8: as it is when it is UTF-8, else as printable text.
+static std::string JsonName(std::string_view host_name) {
+    for (std::string_view rest = host_name; !rest.empty(); rest.remove_prefix(FrontUtf8Char(rest).length)) {
+        if (FrontUtf8Char(rest).length == 0) return PrintableText(host_name);
+    }
+    return std::string(host_name);
+}
+
+// A picture that failed before it had a report: one line on standard error, and in JSON its
+// object with what failed. The name is the host's, or the one given.
+static bool PictureFailed(std::string_view host_name, std::string_view failure) {
+    if (Json) PrintJsonObject(JsonName(host_name), nullptr, "", failure);
+    Complain(FailureMessage(host_name, failure));
+    return false;
+}
+
+// What the command line takes for a PCX picture: its first byte the maker's, which the dialogue
+// does not ask (it reports whatever the header holds). "" when it is one.
+static std::string NotAPicture(const PcxHeader& header) {
+    if (PictureBytes == 0) return "not a PCX picture (empty file)";
+    if (header.manufacturer == PcxManufacturer) return "";
+    return "not a PCX picture (first byte " + std::to_string(header.manufacturer) + ")";
+}
+
+// The header of the picture named, read from standard input for "-"; false, told, when it failed.
+static bool ReadNamedHeader(std::string_view given, PcxHeader& header) {
+    if (given == StandardInputName) {
+        if (ReadPcxHeaderFromInput(header)) return true;
+        return PictureFailed(StandardInputName, PictureFailure());
+    }
     std::string name;
     std::string refusal = NameOnThePc(given, name);
-    if (!refusal.empty()) {
-        Complain(std::string(ProgramName) + ": " + ShownName(given) + ": name refused: " + refusal);
-        return false;
-    }
+    if (!refusal.empty()) return PictureFailed(given, "name refused: " + refusal);
+    if (ReadPcxHeader(name, header)) return true;
+    return PictureFailed(HostFileName(name), PictureFailure());
+}
+
+// The dialogue's steps for one picture, with no screen; false when it failed.
+static bool ReportPicture(std::string_view given) {
     PcxHeader header;
-    if (!ReadPcxHeader(name, header)) {
-        Complain(PictureNotReadMessage(name));
-        return false;
-    }
-    std::string report_name = MakeReportName(name);
+    if (!ReadNamedHeader(given, header)) return false;
+    std::string shown = HostFileName(PictureName);
+    std::string not_a_picture = NotAPicture(header);
+    if (!not_a_picture.empty()) return PictureFailed(shown, not_a_picture);
+    std::string report_name = MakeReportName(PictureName);
     TextLine lines[ResultLineCount + 1] = {};
-    BuildReportLines(header, report_name, lines);
-    bool written = NoWrite || (!CreateReport(report_name) && WriteReport(lines));
-    std::string failure = written ? "" : ReportNotWrittenMessage(report_name);
-    PrintReport(name, lines);
-    if (!written) Complain(failure);
+    BuildReportLines(header, report_name, lines);  // line 13, which names the report, is not printed
+    bool no_report = NoWrite || PictureName == StandardInputName;  // input has no folder to hold one
+    bool written = no_report || (!CreateReport(report_name) && WriteReport(lines));
+    std::string failure = written ? "" : ReportFailure();
+    std::string report_shown = no_report || !written ? "" : HostFileName(ReportFileName);
+    if (Json) PrintJsonObject(shown, &header, report_shown, failure);
+    else PrintReport(shown, lines);
+    if (!written) Complain(FailureMessage(HostFileName(ReportFileName), failure));
     return written;
+}
+
+// The exit code once standard output is written out: a failure, told, when any write to it failed.
+static int FinishOutput(int exit_code) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {  // a flush before this one may have failed
+        Complain(std::string(ProgramName) + ": standard output: " + std::strerror(errno));
+        return FailureExitCode;
+    }
+    return exit_code;
 }
 
 // -1 when pictures are to be reported; else the exit code of a run that ends with its options.
 static int ReadOptions(int argc, char** argv) {
     opterr = 0;  // our own one-line messages, under the program's name rather than its path
     for (;;) {
-        switch (getopt_long(argc, argv, "nhV", LongOptions, nullptr)) {
+        switch (getopt_long(argc, argv, "njhV", LongOptions, nullptr)) {
         case -1: return optind < argc ? -1 : UsageError("no picture named");
         case 'n': NoWrite = true; break;
-        case 'h': std::fputs(UsageText, stdout); return 0;
-        case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return 0;
+        case 'j': Json = true; break;
+        case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);
+        case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
         default: {
-            std::string option = optopt != 0 && std::strncmp(argv[optind - 1], "--", 2) != 0
-                                     ? std::string("-") + char(optopt) : argv[optind - 1];
-            return UsageError("unknown option '" + ShownName(option) + "'");
+            std::string option = argv[optind - 1];
+            if (optopt != 0 && option.compare(0, 2, "--") != 0) option = {'-', char(optopt)};  // one of a group
+            return UsageError("unknown option '" + PrintableText(option) + "'");
         }
         }
     }
@@ -171,13 +265,14 @@ static int ReadOptions(int argc, char** argv) {
 int RunCommandLine(int argc, char** argv) {
     int ended = ReadOptions(argc, argv);
     if (ended >= 0) return ended;
+    if (std::count(argv + optind, argv + argc, std::string_view(StandardInputName)) > 1) {
+        return UsageError("standard input ('-') named more than once");
+    }
     StartFileServices();  // the one part of the PC that reporting without a screen uses
     ShowHeaders = argc - optind > 1;
+    if (Json) std::fputs("[\n", stdout);
     bool all_done = true;
     for (int i = optind; i < argc; ++i) all_done = ReportPicture(argv[i]) && all_done;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {  // a flush before this one may have failed
-        Complain(std::string(ProgramName) + ": standard output: " + std::strerror(errno));
-        return FailureExitCode;
-    }
-    return all_done ? 0 : FailureExitCode;
+    if (Json) std::fputs("\n]\n", stdout);
+    return FinishOutput(all_done ? 0 : FailureExitCode);
 }

@@ -32,13 +32,23 @@ std::string CompleteName(const std::string& typed) {
     return (typed + NameExtension(typed)).substr(0, NameStringMax);
 }
 
-static std::string FileMessage(std::string_view name, const char* what) {
-    return std::string(ProgramName) + ": " + HostFileName(name) + ": " + what + ": " + IoFailureReason;
+std::string PictureFailure() {
+    return (IoFailureCode == DiskReadError ? "cannot read: " : "cannot open: ") + IoFailureReason;
 }
 
-std::string PictureNotReadMessage(std::string_view picture_name) { return FileMessage(picture_name, "cannot open"); }
+std::string ReportFailure() { return "not written: " + IoFailureReason; }
 
-std::string ReportNotWrittenMessage(std::string_view report_name) { return FileMessage(report_name, "not written"); }
+std::string FailureMessage(std::string_view shown_name, std::string_view failure) {
+    return std::string(ProgramName) + ": " + PrintableText(shown_name) + ": " + std::string(failure);
+}
+
+std::string PictureNotReadMessage(std::string_view picture_name) {
+    return FailureMessage(HostFileName(picture_name), PictureFailure());
+}
+
+std::string ReportNotWrittenMessage(std::string_view report_name) {
+    return FailureMessage(HostFileName(report_name), ReportFailure());
+}
 
 // Title box, then the prompt over it; afterwards both are gone again.
 static void AskForPicture() {
@@ -77,8 +87,9 @@ void RunMainFlow() {
     SourceName = InputText;
     PcxHeader header;
     if (!ReadPcxHeader(SourceName, header)) ExitProgram(FailureExitCode, PictureNotReadMessage(SourceName));
-    ReportName = MakeReportName(SourceName);
-    WriteFailed = CreateReport(ReportName);
+    SourceName = PictureName;
+    WriteFailed = CreateReport(MakeReportName(SourceName));
+    ReportName = ReportFileName;
     std::string failure = ShowReport(header);
     SetTextBackground(Black);
     SetTextColor(LightGray);

@@ -15,11 +15,16 @@ std::string NameExtension(std::string_view typed);
 // The typed name and its extension, cut to NameStringMax characters.
 std::string CompleteName(const std::string& typed);
 
-// The one line for standard error when a picture could not be read or its report not
-// written: the program, the file's name (in the console's code page) and the reason the file
-// layer kept for its last failure.
+// The one line for standard error when a picture could not be opened or read, or its report
+// not written: the program, the file's name (in the console's code page, shown as printable
+// text) and the reason the file layer kept for its last failure.
 std::string PictureNotReadMessage(std::string_view picture_name);
 std::string ReportNotWrittenMessage(std::string_view report_name);
+// Their parts: what failed, in the file layer's words for its last failure ("cannot open: ...",
+// "cannot read: ...", "not written: ..."), and the line for a name as the host has it.
+std::string PictureFailure();
+std::string ReportFailure();
+std::string FailureMessage(std::string_view shown_name, std::string_view failure);
 
 // Exit code 0 when the report was written or the prompt given up, 1 when the picture could
 // not be read or the report not written, with the message above once the terminal is back.

@@ -1,20 +1,36 @@
 #include "report/pcx_report.h"
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string>
 #include "boxkit/dialogs.h"
 #include "pc/files.h"
 
 static FileIdentity PictureIdentity;  // the picture last read, which no report may replace
-static std::string ReportPath;        // the report's name, from CreateReport to WriteReport
+std::string PictureName;
+size_t PictureBytes;
+std::string ReportFileName;
+
+static void ReadHeaderBytes(int handle, PcxHeader& header) {
+    PictureBytes = ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
+}
 
 bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header) {
     std::memset(&header, 0, sizeof header);
-    int handle = OpenExistingFile(picture_name);
+    PictureBytes = 0;
+    int handle = OpenExistingFile(picture_name, PictureName, PictureIdentity);
     if (IoResult() != 0) return false;
-    PictureIdentity = IdentityOf(handle);
-    ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
+    ReadHeaderBytes(handle, header);
     CloseFile(handle);
+    return IoResult() == 0;
+}
+
+bool ReadPcxHeaderFromInput(PcxHeader& header) {
+    std::memset(&header, 0, sizeof header);
+    // a new string moved in: a copy into the old one draws GCC 12's -Wrestrict in a Release build
+    PictureName = std::string(StandardInputName);
+    PictureIdentity = {};
+    ReadHeaderBytes(StandardInputHandle, header);
     return IoResult() == 0;
 }
 
@@ -45,7 +61,7 @@ ModeGuess GuessMode(const PcxHeader& header) {
     return guess;
 }
 
-std::string ModeText(ModeGuess guess) {
+std::string_view ModeText(ModeGuess guess) {
     static const char* const Texts[] = {
         "- Unknown -",      "1:CGA Hi 2-color",  "2:CGA Lo 4-color",  "3:EGA-Lo 16-color",
         "4:EGA 16-color",   "5:Hercules Mono",   "6:VGA Hi 16-color", "7:VGA Lo 256-color",
@@ -53,46 +69,73 @@ std::string ModeText(ModeGuess guess) {
     return Texts[guess <= 7 ? guess : 0];
 }
 
+static bool SmallLettersOnly(std::string_view text) {
+    bool small = false;
+    for (char byte : text) {
+        if (byte >= 'A' && byte <= 'Z') return false;
+        small = small || (byte >= 'a' && byte <= 'z');
+    }
+    return small;
+}
+
 // The cut stops at the last '/', so that a report always lands in its picture's own folder.
 std::string MakeReportName(std::string_view picture_name) {
     size_t slash = picture_name.rfind('/');
     size_t base_length = picture_name.size() - (slash == std::string_view::npos ? 0 : slash + 1);
-    std::string name(picture_name.substr(0, picture_name.size() - std::min<size_t>(4, base_length)));
-    name += ".RPT";
+    size_t kept = picture_name.size() - std::min<size_t>(4, base_length);
+    std::string name(picture_name.substr(0, kept));
+    name += SmallLettersOnly(picture_name.substr(kept)) ? ".rpt" : ".RPT";
     return name.substr(0, NameStringMax);
 }
 
 bool CreateReport(std::string_view report_name) {
-    CheckReplaceable(report_name, PictureIdentity);
-    ReportPath = report_name;
+    ReportFileName = report_name;
+    CheckReplaceable(ReportFileName, PictureIdentity);
     return IoResult() != 0;
 }
 
-static std::string Pair(unsigned first, unsigned second) {
-    return std::to_string(first) + "/" + std::to_string(second);
+// Lines of a label and a value, composed in place: the command line builds them for each of
+// many pictures, so none takes memory of its own. The value is cut where the line ends.
+static void StoreText(TextLine& line, std::string_view label, std::string_view value) {
+    char text[TextLineMax];
+    size_t length = std::min(label.size(), sizeof text);
+    std::copy_n(label.begin(), length, text);
+    size_t more = std::min(value.size(), sizeof text - length);
+    std::copy_n(value.begin(), more, text + length);
+    StoreLine(line, std::string_view(text, length + more));
+}
+
+// The value one number, or two as "first/second".
+static void StoreNumbers(TextLine& line, std::string_view label, unsigned first, int second = -1) {
+    char text[24];
+    char* end = std::to_chars(text, text + sizeof text, first).ptr;
+    if (second >= 0 && end < text + sizeof text) {
+        *end++ = '/';
+        end = std::to_chars(end, text + sizeof text, unsigned(second)).ptr;
+    }
+    StoreText(line, label, std::string_view(text, size_t(end - text)));
 }
 
 void BuildReportLines(const PcxHeader& header, std::string_view report_name, TextLine* lines) {
-    using std::to_string;
-    StoreLine(lines[1], "\"manufacturer\": " + to_string(header.manufacturer));
-    StoreLine(lines[2], "Version: " + to_string(header.version));
-    StoreLine(lines[3], "encode_mode: " + to_string(header.encode_mode));
-    StoreLine(lines[4], "Bits Per Pixel: " + to_string(header.bits_per_pixel));
-    StoreLine(lines[5], "Upper left corner: " + Pair(header.x_min, header.y_min));
-    StoreLine(lines[6], "Lower right corter: " + Pair(header.x_max, header.y_max));
-    StoreLine(lines[7], "Planes: " + to_string(header.planes));
-    StoreLine(lines[8], "X/Y Resolution: " + Pair(header.h_res, header.v_res));
-    StoreLine(lines[9], "Bytes per Line: " + to_string(header.bytes_per_line));
-    StoreLine(lines[10], "pmode: " + to_string(header.pmode));
-    StoreLine(lines[11], "Likely graphics mode: " + ModeText(GuessMode(header)));
+    StoreNumbers(lines[1], "\"manufacturer\": ", header.manufacturer);
+    StoreNumbers(lines[2], "Version: ", header.version);
+    StoreNumbers(lines[3], "encode_mode: ", header.encode_mode);
+    StoreNumbers(lines[4], "Bits Per Pixel: ", header.bits_per_pixel);
+    StoreNumbers(lines[5], "Upper left corner: ", header.x_min, header.y_min);
+    StoreNumbers(lines[6], "Lower right corter: ", header.x_max, header.y_max);
+    StoreNumbers(lines[7], "Planes: ", header.planes);
+    StoreNumbers(lines[8], "X/Y Resolution: ", header.h_res, header.v_res);
+    StoreNumbers(lines[9], "Bytes per Line: ", header.bytes_per_line);
+    StoreNumbers(lines[10], "pmode: ", header.pmode);
+    StoreText(lines[11], "Likely graphics mode: ", ModeText(GuessMode(header)));
     StoreLine(lines[12], "");
-    StoreLine(lines[13], "Report written to disk file: " + std::string(report_name));
+    StoreText(lines[13], "Report written to disk file: ", report_name);
 }
 
 // The report's file exists only within this call, so no way out of the program between the
 // two calls can leave it behind.
 bool WriteReport(const TextLine* lines) {
-    int handle = CreateTextFile(ReportPath, PictureIdentity);
+    int handle = CreateTextFile(ReportFileName, PictureIdentity);
     if (IoResult() != 0) return false;
     for (int i = 1; i <= ReportLineCount; ++i) WriteTextLine(handle, LineText(lines[i]));
     CloseTextFile(handle);

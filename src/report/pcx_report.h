@@ -24,6 +24,8 @@ struct PcxHeader {
 #pragma pack(pop)
 static_assert(sizeof(PcxHeader) == 128);
 
+constexpr uint8_t PcxManufacturer = 10;  // the first byte of every PCX picture
+
 using ModeGuess = uint8_t;  // 0 unknown, 1..7 a display mode
 
 constexpr int ReportLineCount = 11;  // lines 1..11 go to the report file
@@ -31,19 +33,29 @@ constexpr int ResultLineCount = 13;  // lines 12 and 13 are for the screen only
 
 // The file's first 128 bytes; a shorter file leaves the rest zero. False when the file cannot
 // be opened or read: a folder, pipe, socket or device is never read. The picture is opened for
-// reading only.
+// reading only, found as the file services find a name whatever its letter case.
 bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header);
+extern std::string PictureName;  // the picture last read, named as it was found on the disk
+extern size_t PictureBytes;      // how many of the header's bytes it held (fewer for a short file)
+// The same from standard input, a pipe or a file, read from where it stands; it has no folder,
+// so it is read as no picture on the disk (PictureName "-").
+bool ReadPcxHeaderFromInput(PcxHeader& header);
+constexpr std::string_view StandardInputName = "-";
 
 ModeGuess GuessMode(const PcxHeader& header);
-std::string ModeText(ModeGuess guess);
+std::string_view ModeText(ModeGuess guess);
 // The picture's name with at most its last four characters, and none of its folder's, replaced
-// by ".RPT"; cut at NameStringMax characters.
+// by ".RPT", or ".rpt" when the characters it replaces hold letters, all of them small (a
+// picture copied from a DOS disk in small letters gets a report in small letters); cut at
+// NameStringMax characters.
 std::string MakeReportName(std::string_view picture_name);
 
 // Makes sure that the report may be created or replaced; true when it may not: its name is a
 // symbolic link, a folder or anything else but a regular file, a read-only file, or the picture
-// last read by ReadPcxHeader. Nothing is touched either way.
+// last read by ReadPcxHeader, or it is ambiguous. A file whose name equals the report's
+// ignoring case is the report. Nothing is touched either way.
 bool CreateReport(std::string_view report_name);
+extern std::string ReportFileName;  // the report's name from CreateReport on, as found on the disk
 
 // Sets lines[1..13]; lines[0] is not touched, so BoxLines can be passed as it is numbered.
 void BuildReportLines(const PcxHeader& header, std::string_view report_name, TextLine* lines);

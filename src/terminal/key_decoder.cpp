@@ -125,9 +125,8 @@ static char Marker;                     // a private marker before the parameter
 static int Parameters[MaxParameters];
 static int ParameterCount;              // 0 until a parameter byte comes
 static bool Malformed;                  // a byte no key has came: the sequence ends as nothing
-static char32_t CodePoint;              // the UTF-8 character so far
-static int ContinuationsLeft;
-static char32_t SmallestCodePoint;      // below this the character was overlong
+static char Utf8Bytes[4];               // the UTF-8 character's bytes so far
+static size_t Utf8Count, Utf8Needed;    // how many came, and how many it takes
 static uint8_t RawMouse[3];             // the raw bytes of an X10 mouse report so far
 static int RawMouseCount;
 static bool MouseCellKnown;             // a report has set the reference cell
@@ -204,12 +203,11 @@ static uint8_t TypedCharacter(uint8_t byte) {
 }
 
 static void StartUtf8(uint8_t byte) {
-    const Utf8Lead* lead = FindUtf8Lead(byte);
-    if (lead == nullptr) return;  // a continuation byte with no lead, or a byte UTF-8 never uses: dropped
+    Utf8Needed = Utf8Length(byte);
+    if (Utf8Needed == 0) return;  // a continuation byte with no lead, or a byte UTF-8 never uses: dropped
     Decoding = Stage::Utf8;
-    CodePoint = byte & lead->payload_mask;
-    ContinuationsLeft = lead->continuations;
-    SmallestCodePoint = lead->smallest;
+    Utf8Bytes[0] = char(byte);
+    Utf8Count = 1;
 }
 
 static void DecodeGround(uint8_t byte) {
@@ -229,12 +227,11 @@ static void DecodeGround(uint8_t byte) {
 
 static void DecodeUtf8(uint8_t byte) {
     if ((byte & 0xC0) != 0x80) return Break(byte);
-    CodePoint = CodePoint << 6 | (byte & 0x3F);
-    if (--ContinuationsLeft > 0) return;
+    Utf8Bytes[Utf8Count++] = char(byte);
+    if (Utf8Count < Utf8Needed) return;
     Decoding = Stage::Ground;
-    bool valid = CodePoint >= SmallestCodePoint && CodePoint <= 0x10FFFF &&
-                 (CodePoint < 0xD800 || CodePoint > 0xDFFF);
-    int code = valid ? Cp437OfUnicode(CodePoint) : -1;
+    Utf8Char typed = FrontUtf8Char(std::string_view(Utf8Bytes, Utf8Count));
+    int code = typed.length == 0 ? -1 : Cp437OfUnicode(typed.code_point);
     if (code >= 0) QueueKeyEvent(uint8_t(code), 0);
 }
 

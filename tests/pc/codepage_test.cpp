@@ -120,4 +120,84 @@ TEST_P(HostFileNameTest, IsUtf8OfTheGlyphs) { EXPECT_EQ(HostFileName(GetParam().
 INSTANTIATE_TEST_SUITE_P(CodePage, HostFileNameTest, testing::ValuesIn(NameCases),
                          [](const testing::TestParamInfo<NameCase>& info) { return info.param.name; });
 
+// The decoder takes a whole character of UTF-8 and nothing else: every form that a loose
+// decoder would take for some character, and every cut one, is refused (length 0).
+struct DecodeCase {
+    const char* name;
+    std::string bytes;
+    char32_t code_point;
+    size_t length;
+};
+const DecodeCase DecodeCases[] = {
+    {"Ascii", "Ab", 'A', 1},
+    {"TwoBytes", "\xc3\xa9x", 0xE9, 2},
+    {"ThreeBytes", "\xe2\x95\x90", 0x2550, 3},
+    {"LastCodePoint", "\xf4\x8f\xbf\xbf", 0x10FFFF, 4},
+    {"LastBeforeSurrogates", "\xed\x9f\xbf", 0xD7FF, 3},
+    {"FirstAfterSurrogates", "\xee\x80\x80", 0xE000, 3},
+    {"Empty", "", 0, 0},
+    {"LoneContinuation", "\x80", 0, 0},
+    {"UnusedByte", "\xff", 0, 0},
+    {"OverlongTwo", "\xc1\x81", 0, 0},           // "A" in two bytes
+    {"OverlongThree", "\xe0\x81\x81", 0, 0},
+    {"OverlongFour", "\xf0\x80\x81\x81", 0, 0},
+    {"FirstSurrogate", "\xed\xa0\x80", 0, 0},
+    {"LastSurrogate", "\xed\xbf\xbf", 0, 0},
+    {"BeyondUnicode", "\xf4\x90\x80\x80", 0, 0},
+    {"CutShort", "\xe2\x95", 0, 0},
+    {"ContinuationMissing", "\xe2\x95x", 0, 0},
+};
+
+class DecodeTest : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTest, TakesOneWholeCharacterOrNone) {
+    Utf8Char front = FrontUtf8Char(GetParam().bytes);
+    EXPECT_EQ(front.length, GetParam().length);
+    if (front.length != 0) {
+        EXPECT_EQ(front.code_point, GetParam().code_point);
+        EXPECT_EQ(Utf8Length(uint8_t(GetParam().bytes[0])), front.length);  // as a byte-at-a-time reader sees it
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePage, DecodeTest, testing::ValuesIn(DecodeCases),
+                         [](const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
+
+// Every code's host name comes back as that code, and the glyphs that name no byte of a file
+// (those of the control codes) give no name.
+TEST(CodePage, HostFileNamesComeBackExactly) {
+    for (int code = 1; code < 256; ++code) {
+        std::string name;
+        ASSERT_TRUE(PcFileName(HostFileName(std::string(1, char(code)) + "x"), name)) << "code " << code;
+        EXPECT_EQ(name, std::string(1, char(code)) + "x") << "code " << code;
+    }
+    std::string name;
+    EXPECT_FALSE(PcFileName("\xe2\x98\xba", name));  // the smiley of code 1
+    EXPECT_FALSE(PcFileName("\xe2\x82\xac", name));  // the euro sign, which the code page lacks
+    EXPECT_FALSE(PcFileName("\xe9", name));          // not UTF-8
+}
+
+struct PrintableCase {
+    const char* name;
+    std::string bytes;
+    std::string shown;
+};
+const PrintableCase PrintableCases[] = {
+    {"Plain", "VGA256.PCX", "VGA256.PCX"},
+    {"Letters", "\xc3\xa9\xce\xb2", "\xc3\xa9\xce\xb2"},  // printable UTF-8 stays as it is
+    {"C0", "a\x1b[2J\x01", "a\\x1b[2J\\x01"},
+    {"Delete", "\x7f", "\\x7f"},
+    {"C1", "\xc2\x9b" "2J\xc2\x85", "\\xc2\\x9b2J\\xc2\\x85"},
+    {"NotUtf8", "\x9b\xe9\xff", "\\x9b\\xe9\\xff"},
+    {"CutCharacter", "A\xe2\x95", "A\\xe2\\x95"},
+    {"Surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+    {"Backslash", "\\x41\\", "\\\\x41\\\\"},
+};
+
+class PrintableTest : public testing::TestWithParam<PrintableCase> {};
+
+TEST_P(PrintableTest, EscapesWhatATerminalWouldAct) { EXPECT_EQ(PrintableText(GetParam().bytes), GetParam().shown); }
+
+INSTANTIATE_TEST_SUITE_P(CodePage, PrintableTest, testing::ValuesIn(PrintableCases),
+                         [](const testing::TestParamInfo<PrintableCase>& info) { return info.param.name; });
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,20 @@ TEST_F(CommandLineRun, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"VGA256.PCX"});
 }
 
+// The help and the version are output like the reports: a write of them that fails is a failure,
+// told on standard error. Standard output a full device, or closed as a shell's ">&-" closes it.
+TEST_F(CommandLineRun, HelpAndVersionThatCannotBeWrittenFail) {
+    for (const char* option : {"--help", "-V"}) {
+        Outcome full = Run({option}, "/dev/full");
+        EXPECT_EQ(full.exit_code, 1) << option;
+        EXPECT_EQ(full.err, "hdrvue: standard output: No space left on device\n") << option;
+        std::string command = std::string("exec '") + HDRVUE_PROGRAM + "' " + option + " >&- 2>'" + Folder + ".err'";
+        int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option << ": status " << status;
+        EXPECT_EQ(FileBytes(Folder + ".err"), "hdrvue: standard output: Bad file descriptor\n") << option;
+    }
+}
+
 // A command line that cannot be run: one line saying why, the hint, exit 2, nothing done.
 struct UsageCase {
     const char* name;
@@ -233,6 +248,7 @@ const UsageCase UsageCases[] = {
     {"ArgumentToAFlag", {"--no-write=yes", "VGA256"}, "hdrvue: unknown option '--no-write=yes'\n"},
     {"OnlyOptions", {"-n"}, "hdrvue: no picture named\n"},
     {"NothingAfterTheEnd", {"--"}, "hdrvue: no picture named\n"},
+    {"InputTwice", {"-", "VGA256", "-"}, "hdrvue: standard input ('-') named more than once\n"},
 };
 
 class UsageRun : public CommandLineRun, public testing::WithParamInterface<UsageCase> {};
@@ -259,27 +275,43 @@ TEST_F(CommandLineRun, DoubleDashEndsTheOptions) {
 }
 
 // A name that cannot be used as given is refused, never cut or changed into another name: the
-// folder holds the picture that the changed name would open, and it is left alone.
+// folder holds the picture that the changed name would open, and it is left alone. The message
+// shows the name as printable text only: each byte of a control character or of what is not
+// UTF-8 as \xHH, so that a name cannot put a terminal control on the screen.
 struct RefusedCase {
     const char* name;
     std::string argument;
     std::string trap;  // the picture a cut or changed name would reach
-    const char* reason;
+    std::string error;  // the whole line on standard error
 };
 void PrintTo(const RefusedCase& refused, std::ostream* out) { *out << refused.name; }
 const RefusedCase RefusedCases[] = {
     // 81 characters once completed: cut to 80 it would end in ".PC"
-    {"TooLong", std::string(77, 'L'), std::string(77, 'L') + ".PC", "longer than 80 characters with its extension"},
+    {"TooLong", std::string(77, 'L'), std::string(77, 'L') + ".PC",
+     "hdrvue: " + std::string(77, 'L') + ": name refused: longer than 80 characters with its extension\n"},
     // beta is drawn with the PC's sharp s, a look-alike that names another file
-    {"LookAlike", "\xce\xb2", "\xc3\x9f.PCX", "'\xce\xb2' is not in the PC's code page"},
+    {"LookAlike", "\xce\xb2", "\xc3\x9f.PCX", "hdrvue: \xce\xb2: name refused: '\xce\xb2' is not in the PC's code page\n"},
     // the smiley is the glyph of code 1, which a host file name keeps as the byte 1
-    {"ControlGlyph", "\xe2\x98\xba", "\x01.PCX", "'\xe2\x98\xba' is not in the PC's code page"},
-    {"ControlCharacter", "A\tB", "A\tB.PCX", "it holds a control character"},
+    {"ControlGlyph", "\xe2\x98\xba", "\x01.PCX",
+     "hdrvue: \xe2\x98\xba: name refused: '\xe2\x98\xba' is not in the PC's code page\n"},
+    {"ControlCharacter", "A\tB", "A\tB.PCX", "hdrvue: A\\x09B: name refused: it holds a control character\n"},
+    {"Escape", "\x1b[2J", "\x1b[2J.PCX", "hdrvue: \\x1b[2J: name refused: it holds a control character\n"},
+    {"Delete", "A\x7f", "A\x7f.PCX", "hdrvue: A\\x7f: name refused: it holds a control character\n"},
+    // the C1 control CSI in UTF-8, and alone: either would start a sequence on a terminal
+    {"C1Control", "\xc2\x9b" "2J", "\xc2\x9b" "2J.PCX",
+     "hdrvue: \\xc2\\x9b2J: name refused: '\\xc2\\x9b' is not in the PC's code page\n"},
+    {"LoneC1Byte", "\x9b" "2J", "\xc3\xa9.PCX", "hdrvue: \\x9b2J: name refused: not a UTF-8 name\n"},
     // Latin-1's e acute, not UTF-8; and an overlong "A", which a loose decoder takes for "A"
-    {"NotUtf8", "\xe9", "\xc3\xa9.PCX", "not a UTF-8 name"},
-    {"OverlongLetter", "\xe0\x81\x81", "A.PCX", "not a UTF-8 name"},
+    {"NotUtf8", "\xe9", "\xc3\xa9.PCX", "hdrvue: \\xe9: name refused: not a UTF-8 name\n"},
+    {"OverlongLetter", "\xe0\x81\x81", "A.PCX", "hdrvue: \\xe0\\x81\\x81: name refused: not a UTF-8 name\n"},
+    // a surrogate half and a code point above U+10FFFF are not UTF-8 either
+    {"Surrogate", "\xed\xa0\x80", "\xed\xa0\x80.PCX", "hdrvue: \\xed\\xa0\\x80: name refused: not a UTF-8 name\n"},
+    {"BeyondUnicode", "\xf4\x90\x80\x80", "A.PCX",
+     "hdrvue: \\xf4\\x90\\x80\\x80: name refused: not a UTF-8 name\n"},
+    // a backslash is shown doubled, so that no name looks like an escaped one
+    {"Backslash", "A\\x41\t", "A\\x41\t.PCX", "hdrvue: A\\\\x41\\x09: name refused: it holds a control character\n"},
     // empty, where the prompt would give up: the completion would open ".PCX"
-    {"Empty", "", ".PCX", "an empty name"},
+    {"Empty", "", ".PCX", "hdrvue: : name refused: an empty name\n"},
 };
 
 class RefusedRun : public CommandLineRun, public testing::WithParamInterface<RefusedCase> {};
@@ -290,14 +322,92 @@ TEST_P(RefusedRun, SaysWhyAndReadsNothing) {
     Outcome outcome = Run({refused.argument});
     EXPECT_EQ(outcome.exit_code, 1);
     EXPECT_EQ(outcome.out, "");
-    std::string shown = refused.argument;
-    for (char& byte : shown) byte = byte == '\t' ? '?' : byte;
-    EXPECT_EQ(outcome.err, "hdrvue: " + shown + ": name refused: " + refused.reason + "\n");
+    EXPECT_EQ(outcome.err, refused.error);
     EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {refused.trap});
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, RefusedRun, testing::ValuesIn(RefusedCases),
                          [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+// A picture that opens but fails when it is read says so: the process's own memory, read from
+// its first address, which is never mapped.
+TEST_F(CommandLineRun, PictureThatFailsWhenReadCannotBeRead) {
+    std::filesystem::create_symlink("/proc/self/mem", Folder + "/MEM.PCX");
+    Outcome outcome = Run({"MEM"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "hdrvue: MEM.PCX: cannot read: Input/output error\n");
+    EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"MEM.PCX -> /proc/self/mem"});
+}
+
+// Ctrl-C on the terminal, or SIGTERM, at many points of a run that writes many reports: the
+// run ends by the signal, and no temporary file of a report is left in the folder. On a file
+// system that makes unnamed files, and on one that makes none, where the report has its
+// temporary name from the start.
+enum class FileSystem { MakesUnnamedFiles, MakesNoUnnamedFiles };
+class SignalRun : public CommandLineRun, public testing::WithParamInterface<FileSystem> {
+protected:
+    void SetUp() override {
+        CommandLineRun::SetUp();
+        if (GetParam() == FileSystem::MakesUnnamedFiles) return;
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        for (const char* name : {"LD_PRELOAD", "ASAN_OPTIONS", "NO_UNNAMED_FILES_TOLD"}) {
+            const char* value = std::getenv(name);
+            Restore.emplace_back(name, value == nullptr ? std::nullopt : std::optional<std::string>(value));
+        }
+        setenv("LD_PRELOAD", HDRVUE_NO_UNNAMED_FILES, 1);
+        // the shim comes before the sanitizers' run-time, which would refuse to start
+        setenv("ASAN_OPTIONS", ((asan == nullptr ? "" : std::string(asan) + ":") + "verify_asan_link_order=0").c_str(), 1);
+        setenv("NO_UNNAMED_FILES_TOLD", (Folder + ".told").c_str(), 1);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : Restore) {
+            if (value.has_value()) setenv(name, value->c_str(), 1);
+            else unsetenv(name);
+        }
+        std::remove((Folder + ".told").c_str());
+        CommandLineRun::TearDown();
+    }
+
+    std::vector<std::pair<const char*, std::optional<std::string>>> Restore;  // the environment before
+};
+
+TEST_P(SignalRun, EndingSignalsLeaveNoTemporaryFile) {
+    const int pictures = 3000;
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "P0.PCX"));
+    std::vector<std::string> arguments;
+    for (int i = 0; i < pictures; ++i) {
+        std::string name = "P";
+        name += std::to_string(i) + ".PCX";
+        if (i > 0) {
+            ASSERT_EQ(link((Folder + "/P0.PCX").c_str(), (Folder + "/" + name).c_str()), 0);
+        }
+        arguments.push_back(name);
+    }
+    int ended_by_signal = 0;
+    for (int delay_ms = 0; delay_ms < 60; delay_ms += 3) {
+        ASSERT_TRUE(StartSession(Folder, {.arguments = arguments, .output_path = "/dev/null"}));
+        usleep(useconds_t(delay_ms * 1000));
+        if (delay_ms % 2 == 0) SendToProgram("\x03");
+        else SignalProgram(SIGTERM);
+        ASSERT_TRUE(WaitForExit());
+        ended_by_signal += SessionExitSignal() != 0;
+        EndSession();
+        for (const std::string& name : FolderListing(Folder)) {
+            ASSERT_NE(name[0], '.') << "after " << delay_ms << " ms: " << name;
+        }
+    }
+    EXPECT_GT(ended_by_signal, 10) << "the signals came after the runs had ended";
+    EXPECT_EQ(FileBytes(Folder + "/P1.RPT"), WithCrLf(Vga256Lines));
+    bool refused = !FileBytes(Folder + ".told").empty();
+    EXPECT_EQ(refused, GetParam() == FileSystem::MakesNoUnnamedFiles) << "the file system was not the one meant";
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, SignalRun,
+                         testing::Values(FileSystem::MakesUnnamedFiles, FileSystem::MakesNoUnnamedFiles),
+                         [](const auto& info) {
+                             return info.param == FileSystem::MakesUnnamedFiles ? "MakesUnnamedFiles" : "MakesNoUnnamedFiles";
+                         });
 
 // Reports that cannot reach standard output are a failure, told on standard error.
 TEST_F(CommandLineRun, FullStandardOutputIsAFailure) {
@@ -318,5 +428,284 @@ TEST_F(CommandLineRun, InATerminalPrintsOnlyTheReport) {
     ExpectTerminalRestored();
     EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"VGA256.PCX"});
 }
+
+// A name names one file whatever its letter case, as on the PC: the exact name when it exists,
+// else the one name of the folder equal to it ignoring case; the report's name follows the name
+// found, and a report in another case is that report. Each row: what the folder holds, what is
+// named, and afterwards which picture was read into which report, the folder's whole listing,
+// the exit code and the one line on standard error. Run on the command line and at the prompt
+// with piped keys.
+enum class Held { Vga256, Cga2, OldReport, Folder, Fifo, Link, HardLink };
+struct Entry {
+    std::string name;
+    Held held;
+    std::string target = "";  // a link's
+};
+struct FoundCase {
+    const char* name;
+    std::vector<Entry> folder;
+    std::string typed;
+    const char* read;     // the sample whose report was printed (and written, when it was); nullptr for none
+    std::string report;   // the report file written; "" for none
+    std::vector<std::string> listing;
+    int exit_code;
+    std::string error;
+};
+void PrintTo(const FoundCase& found, std::ostream* out) { *out << found.name; }
+const FoundCase FoundCases[] = {
+    {"Exact", {{"VGA256.PCX", Held::Vga256}}, "VGA256", "VGA256", "VGA256.RPT", {"VGA256.PCX", "VGA256.RPT"}, 0, ""},
+    // a DOS floppy's short names as Linux shows them: the report in small letters too
+    {"SmallLettersTypedSmall", {{"vga256.pcx", Held::Vga256}}, "vga256", "VGA256", "vga256.rpt",
+     {"vga256.pcx", "vga256.rpt"}, 0, ""},
+    {"SmallLettersTypedCapitals", {{"vga256.pcx", Held::Vga256}}, "VGA256.PCX", "VGA256", "vga256.rpt",
+     {"vga256.pcx", "vga256.rpt"}, 0, ""},
+    // any capital in the extension replaced gives capitals
+    {"MixedCase", {{"Vga256.Pcx", Held::Vga256}}, "vga256", "VGA256", "Vga256.RPT", {"Vga256.Pcx", "Vga256.RPT"}, 0, ""},
+    {"NoMatch", {{"CGA2.PCX", Held::Cga2}}, "vga256", nullptr, "", {"CGA2.PCX"}, 1,
+     "hdrvue: vga256.PCX: cannot open: No such file or directory\n"},
+    {"TwoVariants", {{"vga256.pcx", Held::Vga256}, {"VGA256.pcx", Held::Cga2}}, "Vga256", nullptr, "",
+     {"VGA256.pcx", "vga256.pcx"}, 1, "hdrvue: Vga256.PCX: cannot open: ambiguous: 2 files match ignoring case\n"},
+    // the exact name wins over its variants
+    {"ExactAmongVariants", {{"vga256.pcx", Held::Cga2}, {"VGA256.PCX", Held::Vga256}}, "VGA256", "VGA256",
+     "VGA256.RPT", {"VGA256.PCX", "VGA256.RPT", "vga256.pcx"}, 0, ""},
+    // a picture is read through a link, as by its own name
+    {"VariantIsALink", {{"CGA2.BIN", Held::Cga2}, {"cga2.pcx", Held::Link, "CGA2.BIN"}}, "CGA2", "CGA2", "cga2.rpt",
+     {"CGA2.BIN", "cga2.pcx -> CGA2.BIN", "cga2.rpt"}, 0, ""},
+    // the exact name, a link to nothing, is the one named: no variant is looked for
+    {"ExactIsADanglingLink", {{"VGA256.PCX", Held::Link, "NOWHERE"}, {"vga256.pcx", Held::Vga256}}, "VGA256", nullptr, "",
+     {"VGA256.PCX -> NOWHERE", "vga256.pcx"}, 1, "hdrvue: VGA256.PCX: cannot open: No such file or directory\n"},
+    {"VariantIsAFolder", {{"vga256.pcx", Held::Folder}}, "VGA256", nullptr, "", {"vga256.pcx"}, 1,
+     "hdrvue: VGA256.PCX: cannot open: not a regular file\n"},
+    {"VariantIsAFifo", {{"vga256.pcx", Held::Fifo}}, "VGA256", nullptr, "", {"vga256.pcx"}, 1,
+     "hdrvue: VGA256.PCX: cannot open: not a regular file\n"},
+    // a report in another case is the report: replaced under its own name, no second one beside it
+    {"ReportInAnotherCase", {{"VGA256.PCX", Held::Vga256}, {"vga256.Rpt", Held::OldReport}}, "VGA256", "VGA256",
+     "vga256.Rpt", {"VGA256.PCX", "vga256.Rpt"}, 0, ""},
+    {"ReportVariantIsALink", {{"VGA256.PCX", Held::Vga256}, {"OTHER", Held::OldReport}, {"vga256.rpt", Held::Link, "OTHER"}},
+     "VGA256", "VGA256", "", {"OTHER", "VGA256.PCX", "vga256.rpt -> OTHER"}, 1,
+     "hdrvue: vga256.rpt: not written: symbolic link\n"},
+    {"TwoReportVariants", {{"VGA256.PCX", Held::Vga256}, {"vga256.rpt", Held::OldReport}, {"Vga256.Rpt", Held::OldReport}},
+     "VGA256", "VGA256", "", {"VGA256.PCX", "Vga256.Rpt", "vga256.rpt"}, 1,
+     "hdrvue: VGA256.RPT: not written: ambiguous: 2 files match ignoring case\n"},
+    // the picture under its report's name in another case is never replaced by its report
+    {"PictureIsItsReportsVariant", {{"pic.pcx", Held::Vga256}, {"PIC.RPT", Held::HardLink, "pic.pcx"}}, "PIC", "VGA256",
+     "", {"PIC.RPT", "pic.pcx"}, 1, "hdrvue: PIC.RPT: not written: it is the picture itself\n"},
+    {"PictureNamedAsAReport", {{"x.rpt", Held::Vga256}}, "X.RPT", "VGA256", "", {"x.rpt"}, 1,
+     "hdrvue: x.rpt: not written: it is the picture itself\n"},
+};
+
+enum class Way { CommandLine, PipedKeys };
+class FoundRun : public CommandLineRun, public testing::WithParamInterface<std::tuple<FoundCase, Way>> {
+protected:
+    bool Make(const Entry& entry) {
+        std::string path = Folder + "/" + entry.name;
+        switch (entry.held) {
+        case Held::Vga256: return CopySample(Folder, "VGA256.PCX", entry.name);
+        case Held::Cga2: return CopySample(Folder, "CGA2.PCX", entry.name);
+        case Held::OldReport: return bool(std::ofstream(path, std::ios::binary) << "old\r\n");
+        case Held::Folder: return mkdir(path.c_str(), 0755) == 0;
+        case Held::Fifo: return mkfifo(path.c_str(), 0644) == 0;
+        case Held::Link: return symlink(entry.target.c_str(), path.c_str()) == 0;
+        case Held::HardLink: return link((Folder + "/" + entry.target).c_str(), path.c_str()) == 0;
+        }
+        return false;
+    }
+};
+
+TEST_P(FoundRun, FindsTheOneFileWhateverItsCase) {
+    const auto& [found, way] = GetParam();
+    for (const Entry& entry : found.folder) ASSERT_TRUE(Make(entry)) << entry.name;
+    int status = way == Way::CommandLine ? RunWithoutTerminal(Folder, {found.typed}, "", Folder + ".out", Folder + ".err")
+                                         : RunWithoutTerminal(Folder, {}, found.typed + "\r", Folder + ".out", Folder + ".err");
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), found.exit_code);
+    EXPECT_EQ(FileBytes(Folder + ".err"), found.error);
+    std::string lines = found.read == nullptr ? "" : std::string(found.read) == "VGA256" ? Vga256Lines : Cga2Lines;
+    if (way == Way::CommandLine) {
+        EXPECT_EQ(FileBytes(Folder + ".out"), lines);
+    }
+    if (!found.report.empty()) {
+        EXPECT_EQ(FileBytes(Folder + "/" + found.report), WithCrLf(lines));
+    }
+    for (const Entry& entry : found.folder) {
+        if (entry.held == Held::OldReport && entry.name != found.report) {
+            EXPECT_EQ(FileBytes(Folder + "/" + entry.name), "old\r\n") << entry.name;
+        }
+    }
+    EXPECT_EQ(FolderListing(Folder), found.listing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FoundRun, testing::Combine(testing::ValuesIn(FoundCases),
+                                                           testing::Values(Way::CommandLine, Way::PipedKeys)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == Way::CommandLine ? "OnTheCommandLine" : "AtThePrompt");
+                         });
+
+// Two pictures of one run whose reports' names differ only in case: the second finds the report
+// the first has just made, and replaces it.
+TEST_F(CommandLineRun, ReportMadeEarlierInTheRunIsFoundInAnotherCase) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "PIC.PCX"));
+    ASSERT_TRUE(CopySample(Folder, "CGA2.PCX", "pic.gif"));
+    Outcome outcome = Run({"PIC.PCX", "pic.gif"});
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_EQ(FileBytes(Folder + "/PIC.RPT"), WithCrLf(Cga2Lines));
+    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"PIC.PCX", "PIC.RPT", "pic.gif"}));
+}
+
+// A file system that itself ignores case (a FAT image, mounted where the machine lets the test
+// mount one) finds the same files: the picture in small letters read by its name in capitals,
+// and the old report in another case replaced, never a second report beside it.
+TEST_F(CommandLineRun, CaseIgnoringFileSystemFindsTheSameFiles) {
+    std::string image = Folder + ".img", fat = Folder + ".fat";
+    std::string make = "mkfs.vfat -C '" + image + "' 1024 >/dev/null 2>&1";
+    std::string mount = "mount -o loop '" + image + "' '" + fat + "' 2>/dev/null";
+    bool mounted = mkdir(fat.c_str(), 0755) == 0 && std::system(make.c_str()) == 0 && std::system(mount.c_str()) == 0;
+    if (mounted) {
+        ASSERT_TRUE(CopySample(fat, "VGA256.PCX", "vga256.pcx"));
+        ASSERT_TRUE(std::ofstream(fat + "/Vga256.Rpt", std::ios::binary) << "old\r\n");
+        int status = RunWithoutTerminal(fat, {"VGA256"}, "", Folder + ".out", Folder + ".err");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(FileBytes(Folder + ".out"), Vga256Lines);
+        EXPECT_EQ(FileBytes(Folder + ".err"), "");
+        std::vector<std::string> listing = FolderListing(fat);
+        EXPECT_EQ(listing.size(), 2u) << testing::PrintToString(listing);
+        EXPECT_EQ(FileBytes(fat + "/vga256.rpt"), WithCrLf(Vga256Lines));
+        EXPECT_EQ(std::system(("umount '" + fat + "'").c_str()), 0);
+    }
+    rmdir(fat.c_str());
+    std::remove(image.c_str());
+    if (!mounted) GTEST_SKIP() << "no FAT file system can be made and mounted here";
+}
+
+// What a command prints on standard output, run by the shell in the folder: the JSON parser
+// reads hdrvue's output through a real pipe.
+std::string ShellOutput(const std::string& folder, const std::string& command) {
+    std::string line = "cd '" + folder + "' && " + command;
+    FILE* pipe = popen(line.c_str(), "r");
+    if (pipe == nullptr) return "";
+    std::string out;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+    pclose(pipe);
+    return out;
+}
+
+const std::string Hdrvue = std::string("'") + HDRVUE_PROGRAM + "'";
+const char* const SampleNames[] = {"CGA2", "CGA4", "EGALO", "EGA16", "HERC", "VGA16", "VGA256", "RGB24"};
+
+// The JSON records, read by a real parser (jq) and set out as the text report's lines, are the
+// text report: every field of every sample, under the same name, and a failing picture among them
+// in its place with the same reason as its line on standard error.
+TEST_F(CommandLineRun, JsonHoldsTheTextReportsFields) {
+    std::string names;
+    for (const char* sample : SampleNames) {
+        ASSERT_TRUE(CopySample(Folder, std::string(sample) + ".PCX"));
+        names += std::string(" ") + sample;
+    }
+    // every field a value of its own, so that two fields swapped show
+    std::string odd = std::string("\x0a\x05\x01\x08\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\x06\x00", 16) +
+                      std::string(48, '\x11') + std::string("\x07\x08\x09\x00", 4) + std::string(60, '\0');
+    ASSERT_TRUE(std::ofstream(Folder + "/ODD.PCX", std::ios::binary) << odd);
+    names += " ODD NOSUCH";
+    std::string as_text = ShellOutput(Folder, Hdrvue + " -n" + names + " 2>/dev/null");
+    const char* text_of_json = R"jq('.[] | select(.error == null) | "==> \(.picture) <==", "\"manufacturer\": \(.manufacturer)",
+        "Version: \(.version)", "encode_mode: \(.encode_mode)", "Bits Per Pixel: \(.bits_per_pixel)",
+        "Upper left corner: \(.x_min)/\(.y_min)", "Lower right corter: \(.x_max)/\(.y_max)", "Planes: \(.planes)",
+        "X/Y Resolution: \(.h_res)/\(.v_res)", "Bytes per Line: \(.bytes_per_line)", "pmode: \(.pmode)",
+        "Likely graphics mode: \(.guess_text)", ""')jq";
+    std::string json_run = Hdrvue + " -n --json" + names + " 2>'" + Folder + ".err'";
+    EXPECT_EQ(ShellOutput(Folder, json_run + " | jq -r " + text_of_json), as_text + "\n");
+    EXPECT_EQ(FileBytes(Folder + ".err"), "hdrvue: NOSUCH.PCX: cannot open: No such file or directory\n");
+    EXPECT_EQ(ShellOutput(Folder, json_run + R"jq( | jq -r '.[] | "\(.picture) \(.report) \(.guess) \(.error)"')jq"),
+              "CGA2.PCX null 1 null\nCGA4.PCX null 2 null\nEGALO.PCX null 3 null\nEGA16.PCX null 4 null\n"
+              "HERC.PCX null 5 null\nVGA16.PCX null 6 null\nVGA256.PCX null 7 null\nRGB24.PCX null 0 null\n"
+              "ODD.PCX null 7 null\nNOSUCH.PCX null null cannot open: No such file or directory\n");
+    EXPECT_EQ(ShellOutput(Folder, json_run + " | jq -c '.[9]'"),
+              "{\"picture\":\"NOSUCH.PCX\",\"error\":\"cannot open: No such file or directory\"}\n");
+    // the palette is the header's 48 bytes from offset 16, as sixteen triples
+    std::string palette = FileBytes(Folder + "/CGA4.PCX").substr(16, 48), expected = "16";
+    for (char byte : palette) {
+        expected += ' ';
+        expected += std::to_string(uint8_t(byte));
+    }
+    EXPECT_EQ(ShellOutput(Folder, json_run + R"jq( | jq -r '.[1].palette | "\(length) \(flatten | map(tostring) | join(" "))"')jq"),
+              expected + "\n");
+    int status = RunWithoutTerminal(Folder, {"-n", "-j", "NOSUCH"}, "", Folder + ".out", Folder + ".err");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+}
+
+// The report's name when it was written; null, with what failed, when it was not.
+TEST_F(CommandLineRun, JsonNamesTheReportWritten) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "vga256.pcx"));
+    ASSERT_TRUE(CopySample(Folder, "CGA2.PCX"));
+    ASSERT_TRUE(std::ofstream(Folder + "/CGA2.RPT") << "old\r\n");
+    ASSERT_EQ(chmod((Folder + "/CGA2.RPT").c_str(), 0444), 0);
+    std::string out = ShellOutput(
+        Folder, Hdrvue + R"jq( -j VGA256 CGA2 2>/dev/null | jq -r '.[] | "\(.picture) \(.report) \(.version) \(.error)"')jq");
+    EXPECT_EQ(out, "vga256.pcx vga256.rpt 5 null\nCGA2.PCX null 2 not written: read-only file\n");
+    EXPECT_EQ(FileBytes(Folder + "/vga256.rpt"), WithCrLf(Vga256Lines));
+}
+
+// Names with quotes, backslashes and letters beyond ASCII are JSON strings that read back as the
+// name; a name that is not UTF-8 is shown as printable text, so the JSON stays valid.
+TEST_F(CommandLineRun, JsonNamesAreEscaped) {
+    const std::string odd = "q\"b\\c\xc3\xa9\xc3\x9f";  // q"b\cés
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", odd + ".PCX"));
+    int status = RunWithoutTerminal(Folder, {"-n", "--json", odd, "\xe9"}, "", Folder + ".out", Folder + ".err");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(ShellOutput(Folder, "jq -r '.[] | .picture, .error' '" + Folder + ".out'"),
+              odd + ".PCX\nnull\n\\xe9\nname refused: not a UTF-8 name\n");
+}
+
+// "-" reads the header from standard input, a pipe (given in pieces) or a file; it is printed
+// under the name "-", and no report is written, as input has no folder.
+TEST_F(CommandLineRun, DashReadsStandardInput) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "PIC"));
+    ASSERT_TRUE(CopySample(Folder, "CGA2.PCX"));
+    EXPECT_EQ(ShellOutput(Folder, Hdrvue + " - < PIC"), Vga256Lines);
+    EXPECT_EQ(ShellOutput(Folder, "{ head -c 5 PIC; sleep 0.2; tail -c +6 PIC; } | " + Hdrvue + " CGA2 -"),
+              std::string("==> CGA2.PCX <==\n") + Cga2Lines + "\n==> - <==\n" + Vga256Lines);
+    EXPECT_EQ(ShellOutput(Folder, Hdrvue + " -j - < PIC | jq -r '.[0] | \"\\(.picture) \\(.report) \\(.version)\"'"),
+              "- null 5\n");
+    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"CGA2.PCX", "CGA2.RPT", "PIC"}));
+}
+
+// A file whose first byte is not the PCX maker's is no PCX picture: on the command line a failure
+// like an unreadable picture (nothing printed, no report); at the prompt it is reported as its
+// header stands, as ever.
+struct NotPcxCase {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+};
+void PrintTo(const NotPcxCase& not_pcx, std::ostream* out) { *out << not_pcx.name; }
+const NotPcxCase NotPcxCases[] = {
+    {"Empty", "", "not a PCX picture (empty file)"},
+    {"Text", "hello\n", "not a PCX picture (first byte 104)"},
+    {"FirstByteZero", std::string(128, '\0'), "not a PCX picture (first byte 0)"},
+    {"FirstByteNine", "\x09\x05\x01\x08", "not a PCX picture (first byte 9)"},
+    {"FirstByteEleven", "\x0b\x05\x01\x08", "not a PCX picture (first byte 11)"},
+};
+
+class NotPcxRun : public CommandLineRun, public testing::WithParamInterface<NotPcxCase> {};
+
+TEST_P(NotPcxRun, FailsOnTheCommandLineOnly) {
+    ASSERT_TRUE(std::ofstream(Folder + "/NOTPCX.PCX", std::ios::binary) << GetParam().bytes);
+    Outcome outcome = Run({"notpcx"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, std::string("hdrvue: NOTPCX.PCX: ") + GetParam().reason + "\n");
+    EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"NOTPCX.PCX"});
+    EXPECT_EQ(ShellOutput(Folder, Hdrvue + " -j notpcx 2>/dev/null | jq -r '.[0].error'"), GetParam().reason + std::string("\n"));
+    int status = RunWithoutTerminal(Folder, {}, "notpcx\r", Folder + ".out", Folder + ".err");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::string report = FileBytes(Folder + "/NOTPCX.RPT");
+    EXPECT_EQ(report.substr(0, report.find('\r')), "\"manufacturer\": " + std::to_string(uint8_t(GetParam().bytes[0])))
+        << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, NotPcxRun, testing::ValuesIn(NotPcxCases),
+                         [](const testing::TestParamInfo<NotPcxCase>& info) { return info.param.name; });
 
 }  // namespace

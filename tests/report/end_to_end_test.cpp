@@ -393,6 +393,7 @@ const FolderFile CompletionFolder[] = {
     {"..PCX", "VGA16.PCX"},
     {"PIC.V1.PCX", "VGA256.PCX"},
     {"PIC.TXT.PCX", "VGA256.PCX"},
+    {"dos.pcx", "VGA256.PCX"},    // a DOS disk's short name as Linux shows it
 };
 
 struct CompletionCase {
@@ -412,6 +413,8 @@ const CompletionCase CompletionCases[] = {
     {"Complete", "PIC.PCX", "Likely graphics mode: 1:CGA Hi 2-color", "PIC.RPT"},    // as typed
     {"OtherExtension", "PIC.TXT", "Likely graphics mode: 5:Hercules Mono", "PIC.RPT"},  // any extension is kept
     {"EarlierDot", "PIC.V1.", "Likely graphics mode: 4:EGA 16-color", "PIC.RPT"},    // only the first dot counts
+    // found whatever its case: the report beside it, and line 13, in its letters
+    {"OtherCase", "DOS", "Likely graphics mode: 7:VGA Lo 256-color", "dos.rpt"},
 };
 
 class CompletionRun : public ProgramRun, public testing::WithParamInterface<CompletionCase> {};

@@ -116,6 +116,14 @@ const NameCase NameCases[] = {
     {"SlashInFolder", "sub/A.B", "sub/.RPT"},  // the cut never reaches into the folder's name...
     {"DotInFolderNoExtension", "D.IR/PIC", "D.IR/.RPT"},
     {"FolderOnly", "D/", "D/.RPT"},            // ...nor takes its '/'
+    // the new extension takes the letter case of what it replaces: small only when all its
+    // letters are small, so that a name in capitals or with no letters there keeps ".RPT"
+    {"SmallLetters", "pic.pcx", "pic.rpt"},
+    {"SmallExtensionOnly", "PIC.pcx", "PIC.rpt"},
+    {"OneCapital", "pic.Pcx", "pic.RPT"},
+    {"NoLetters", "pic.123", "pic.RPT"},
+    {"SmallFolderNotCounted", "sub/P.X", "sub/.RPT"},
+    {"SmallLettersShort", "d/a.b", "d/.rpt"},
 };
 
 class ReportNameTest : public testing::TestWithParam<NameCase> {};
