@@ -225,7 +225,7 @@ static bool ReportPicture(std::string_view given) {
     TextLine lines[ResultLineCount + 1] = {};
     BuildReportLines(header, report_name, lines);  // line 13, which names the report, is not printed
     bool no_report = NoWrite || PictureName == StandardInputName;  // input has no folder to hold one
-    bool written = no_report || (!CreateReport(report_name) && WriteReport(lines));
+    bool written = no_report || (CreateReport(report_name) && WriteReport(lines));
     std::string failure = written ? "" : ReportFailure();
     std::string report_shown = no_report || !written ? "" : HostFileName(ReportFileName);
     if (Json) PrintJsonObject(shown, &header, report_shown, failure);

@@ -88,7 +88,7 @@ void RunMainFlow() {
     PcxHeader header;
     if (!ReadPcxHeader(SourceName, header)) ExitProgram(FailureExitCode, PictureNotReadMessage(SourceName));
     SourceName = PictureName;
-    WriteFailed = CreateReport(MakeReportName(SourceName));
+    WriteFailed = !CreateReport(MakeReportName(SourceName));
     ReportName = ReportFileName;
     std::string failure = ShowReport(header);
     SetTextBackground(Black);

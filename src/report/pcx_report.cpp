@@ -91,7 +91,7 @@ std::string MakeReportName(std::string_view picture_name) {
 bool CreateReport(std::string_view report_name) {
     ReportFileName = report_name;
     CheckReplaceable(ReportFileName, PictureIdentity);
-    return IoResult() != 0;
+    return IoResult() == 0;
 }
 
 // Lines of a label and a value, composed in place: the command line builds them for each of

@@ -50,9 +50,10 @@ std::string_view ModeText(ModeGuess guess);
 // NameStringMax characters.
 std::string MakeReportName(std::string_view picture_name);
 
-// Makes sure that the report may be created or replaced; true when it may not: its name is a
-// symbolic link, a folder or anything else but a regular file, a read-only file, or the picture
-// last read by ReadPcxHeader, or it is ambiguous. A file whose name equals the report's
+// Makes sure that the report may be created or replaced, as ReadPcxHeader and WriteReport
+// beside it, true when it may. It may not when its name is a symbolic link, a folder or
+// anything else but a regular file, a read-only file, or the picture last read by
+// ReadPcxHeader, or when it is ambiguous. A file whose name equals the report's
 // ignoring case is the report. Nothing is touched either way.
 bool CreateReport(std::string_view report_name);
 extern std::string ReportFileName;  // the report's name from CreateReport on, as found on the disk

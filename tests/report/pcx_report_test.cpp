@@ -215,7 +215,7 @@ protected:
     bool ReportOn(const std::string& picture, const std::string& report) {
         PcxHeader header;
         if (!ReadPcxHeader(picture, header)) return false;
-        if (CreateReport(report)) return false;
+        if (!CreateReport(report)) return false;
         TextLine lines[14] {};
         BuildReportLines(header, report, lines);
         return WriteReport(lines);
@@ -293,7 +293,7 @@ TEST_F(ReportFiles, ReadOnlyReportIsLeftUnchanged) {
     fs::permissions(PathOf("PIC.RPT"), fs::perms::owner_read);
     PcxHeader header;
     ASSERT_TRUE(ReadPcxHeader(PathOf("PIC.PCX"), header));
-    EXPECT_TRUE(CreateReport(PathOf("PIC.RPT")));  // failed
+    EXPECT_FALSE(CreateReport(PathOf("PIC.RPT")));
     EXPECT_EQ(LastIoResult, 0);
     EXPECT_EQ(FileBytes(PathOf("PIC.RPT")), "old report\r\n");
 }
@@ -456,14 +456,14 @@ TEST_P(ReportNodeTest, IsLeftAsItWas) {
     ASSERT_TRUE(ReadPcxHeader(PathOf("PIC.PCX"), header));
     TextLine lines[14] {};
     BuildReportLines(header, "LATE.RPT", lines);
-    ASSERT_FALSE(CreateReport(PathOf("LATE.RPT")));
+    ASSERT_TRUE(CreateReport(PathOf("LATE.RPT")));
     Plant(c.node, PathOf("LATE.RPT"), c.target);
     Plant(c.node, PathOf("PIC.RPT"), c.target);
     std::map<std::string, std::string> before = Snapshot();
     EXPECT_FALSE(WriteReport(lines)) << "planted after CreateReport";
     EXPECT_EQ(IoFailureReason, c.reason);
     IoFailureReason.clear();
-    EXPECT_TRUE(CreateReport(PathOf("PIC.RPT"))) << "planted before";
+    EXPECT_FALSE(CreateReport(PathOf("PIC.RPT"))) << "planted before";
     EXPECT_EQ(IoFailureReason, c.reason);
     EXPECT_EQ(LastIoResult, 0);
     EXPECT_EQ(Snapshot(), before);
