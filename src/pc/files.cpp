@@ -1,6 +1,5 @@
 #include "pc/files.h"
 #include <dirent.h>
-#include <sys/random.h>
 #include <iterator>
 #include <cerrno>
 #include <csignal>
@@ -263,7 +262,7 @@ static void ReleaseSignals() { sigprocmask(SIG_SETMASK, &SignalsBefore, nullptr)
 static std::string TemporaryNameFor(const std::string& path) {
     static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     uint8_t random[6] = {};
-    if (getrandom(random, sizeof random, 0) != sizeof random) {
+    if (getentropy(random, sizeof random) != 0) {
         for (uint8_t& byte : random) byte = uint8_t(std::rand());
     }
     std::string folder = FolderOf(path);

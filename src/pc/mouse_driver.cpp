@@ -5,8 +5,8 @@
 #include "pc/host.h"
 #include "pc/keyboard.h"
 
-uint16_t PointerX, PointerY;
-uint8_t ButtonState;
+static uint16_t PointerX, PointerY;  // the pointer, clamped to the screen
+static uint8_t ButtonState;          // LeftButtonBit | RightButtonBit as the driver knows them
 bool PointerShown;
 
 static std::deque<MouseEvent> PendingEvents;  // reported by the host, not yet seen by a read

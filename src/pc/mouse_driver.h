@@ -25,9 +25,7 @@ struct MouseEvent {
     uint8_t buttons;
 };
 
-extern uint16_t PointerX, PointerY;  // the pointer, clamped to the screen
-extern uint8_t ButtonState;          // LeftButtonBit | RightButtonBit as the driver knows them
-extern bool PointerShown;            // the driver draws no pointer; hiding is remembered only
+extern bool PointerShown;  // the driver draws no pointer: hiding is remembered, for the tests to see
 
 void QueueMouseEvent(MouseEvent event);  // a long queue merges movements with the same buttons
 bool MouseEventsPending();               // reported events that no read has taken yet
