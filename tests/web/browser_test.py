@@ -275,14 +275,15 @@ document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: 
 
 
 def DroppedPicture(driver, downloads):
-    """A picture dropped anywhere on the page goes into the folder of the running program."""
+    """A picture dropped anywhere on the page goes into the folder of the running program, where
+    it is found whatever the letter case typed, and its report takes the case of its name."""
     OpenPage(driver, [])
     with open(os.path.join(SAMPLES, "EGA16.PCX"), "rb") as file:
         driver.execute_script(DROP_SCRIPT, "dropped.pcx", base64.b64encode(file.read()).decode())
     WaitUntil("the dropped picture listed", lambda: FileNames(driver) == ["dropped.pcx"])
-    Type(driver, "dropped.pcx" + Keys.ENTER)
+    Type(driver, "DROPPED" + Keys.ENTER)
     WaitForReport(driver)
-    Expect(FileNames(driver) == ["dropped.RPT", "dropped.pcx"], f"files: {FileNames(driver)}")
+    Expect(FileNames(driver) == ["dropped.pcx", "dropped.rpt"], f"files: {FileNames(driver)}")
 
 
 def SecondRunWithoutReload(driver, downloads):
