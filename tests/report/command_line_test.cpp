@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/faults.h"
 #include "support/pty_session.h"
 
 extern char** environ;
@@ -349,27 +349,12 @@ class SignalRun : public CommandLineRun, public testing::WithParamInterface<File
 protected:
     void SetUp() override {
         CommandLineRun::SetUp();
-        if (GetParam() == FileSystem::MakesUnnamedFiles) return;
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        for (const char* name : {"LD_PRELOAD", "ASAN_OPTIONS", "NO_UNNAMED_FILES_TOLD"}) {
-            const char* value = std::getenv(name);
-            Restore.emplace_back(name, value == nullptr ? std::nullopt : std::optional<std::string>(value));
-        }
-        setenv("LD_PRELOAD", HDRVUE_NO_UNNAMED_FILES, 1);
-        // the shim comes before the sanitizers' run-time, which would refuse to start
-        setenv("ASAN_OPTIONS", ((asan == nullptr ? "" : std::string(asan) + ":") + "verify_asan_link_order=0").c_str(), 1);
-        setenv("NO_UNNAMED_FILES_TOLD", (Folder + ".told").c_str(), 1);
+        if (GetParam() == FileSystem::MakesNoUnnamedFiles) PreloadFault(NoUnnamedFiles, Folder + ".told");
     }
     void TearDown() override {
-        for (const auto& [name, value] : Restore) {
-            if (value.has_value()) setenv(name, value->c_str(), 1);
-            else unsetenv(name);
-        }
         std::remove((Folder + ".told").c_str());
         CommandLineRun::TearDown();
     }
-
-    std::vector<std::pair<const char*, std::optional<std::string>>> Restore;  // the environment before
 };
 
 TEST_P(SignalRun, EndingSignalsLeaveNoTemporaryFile) {

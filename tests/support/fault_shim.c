@@ -1,5 +1,5 @@
 /* Faults that a test cannot make with real files and signals alone, preloaded into the program
- * (LD_PRELOAD) by support/fault_shim.h. Each is asked for by a variable of the environment:
+ * (LD_PRELOAD) by support/faults.h. Each is asked for by a variable of the environment:
  *
  *   HDRVUE_FAIL_CLOSE_IN=FOLDER  close() of a regular file opened for writing that lies in
  *                                FOLDER closes it but fails with EIO, as a file system that
@@ -8,13 +8,18 @@
  *                                temporary name, or none, is caught as well.
  *   HDRVUE_SIGNAL_BEFORE_WAIT=N  the first poll() that would wait without end raises signal N
  *                                just before it waits: the signal comes after the program last
- *                                looked at its flags, the moment no look can cover. */
+ *                                looked at its flags, the moment no look can cover.
+ *   HDRVUE_NO_UNNAMED_FILES=FILE every open() that asks for an unnamed file (O_TMPFILE) fails
+ *                                with EOPNOTSUPP, as on a file system that makes none; each
+ *                                refusal adds a byte to FILE, so that a test knows the program
+ *                                met it. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <stdarg.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -64,4 +69,40 @@ int poll(struct pollfd* fds, nfds_t count, int timeout) {
         raise(atoi(signal_number));
     }
     return real_poll(fds, count, timeout);
+}
+
+typedef int OpenFunction(const char*, int, ...);
+
+static int Open(const char* symbol, const char* path, int flags, mode_t mode) {
+    OpenFunction* next;
+    *(void**)&next = dlsym(RTLD_NEXT, symbol);
+    const char* told = getenv("HDRVUE_NO_UNNAMED_FILES");
+    if (told == NULL || (flags & O_TMPFILE) != O_TMPFILE) return next(path, flags, mode);
+    int tell = next(told, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (tell >= 0) {
+        (void)!write(tell, "x", 1);
+        close(tell);
+    }
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+static mode_t ModeOf(int flags, va_list arguments) {
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
+}
+
+int open(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return Open("open", path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return Open("open64", path, flags, mode);
 }

@@ -27,6 +27,7 @@ void ForgetFaults() {
     if (!Preloaded) return;
     unsetenv(FailCloseIn);
     unsetenv(SignalBeforeWait);
+    unsetenv(NoUnnamedFiles);
     unsetenv("LD_PRELOAD");
     if (SavedSanitizerOptions.empty()) {
         unsetenv(SanitizerOptions);
