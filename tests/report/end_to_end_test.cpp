@@ -109,6 +109,16 @@ protected:
         ASSERT_TRUE(WaitForText(ResultLine13Row, ResultBoxColumn, line13_text)) << TerminalDump();
     }
 
+    // Confirms VGA256 with the left button and holds it: the hint box shows, and the result box
+    // waits for the release.
+    void HoldButtonOnVga256() {
+        ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+        StartInFolder();
+        TypeName("VGA256");
+        SendToProgram(SgrMouseReport(SgrLeftButton, 42, 12));
+        ASSERT_TRUE(WaitForText(21, 25, HintBox[1])) << TerminalDump();
+    }
+
     void ExpectFinalScreen() {  // light grey on black, blank, cursor after the one blank
         EXPECT_TRUE(TerminalBlank(1, 1, 25, 80, AnsiBlack)) << TerminalDump();
         EXPECT_EQ(TerminalCursorRow(), 1);
@@ -724,11 +734,7 @@ INSTANTIATE_TEST_SUITE_P(Program, PasteRun, testing::ValuesIn(PasteCases),
 // Keys typed meanwhile wait in the keyboard's queue, but the release behind them still comes;
 // the keys are flushed before the result box opens.
 TEST_F(ProgramRun, HeldButtonIsReleasedBehindAKeyFlood) {
-    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
-    StartInFolder();
-    TypeName("VGA256");
-    SendToProgram(SgrMouseReport(SgrLeftButton, 42, 12));
-    ASSERT_TRUE(WaitForText(21, 25, HintBox[1])) << TerminalDump();
+    ASSERT_NO_FATAL_FAILURE(HoldButtonOnVga256());
     for (int key = 0; key < 20; ++key) SendToProgram(std::string(1, char('a' + key)));
     SendToProgram(SgrMouseReport(SgrLeftButton, 42, 12, true));
     ASSERT_TRUE(WaitForText(ResultLine13Row, ResultBoxColumn, ResultBox[13])) << TerminalDump();
@@ -822,11 +828,7 @@ const HeldBreakCase HeldBreakCases[] = {
 class HeldButtonBreak : public ProgramRun, public testing::WithParamInterface<HeldBreakCase> {};
 
 TEST_P(HeldButtonBreak, EndsTheProgramAt255) {
-    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
-    StartInFolder();
-    TypeName("VGA256");
-    SendToProgram(SgrMouseReport(SgrLeftButton, 42, 12));
-    ASSERT_TRUE(WaitForText(21, 25, HintBox[1])) << TerminalDump();
+    ASSERT_NO_FATAL_FAILURE(HoldButtonOnVga256());
     ASSERT_TRUE(SendAndWaitUntilTaken("")) << TerminalDump();  // it waits for the release
     if (GetParam().typed != nullptr) SendToProgram(GetParam().typed);
     else SignalProgram(GetParam().signal_number);
@@ -842,11 +844,7 @@ INSTANTIATE_TEST_SUITE_P(Program, HeldButtonBreak, testing::ValuesIn(HeldBreakCa
 // takes them all in (it keeps what its queue holds), then sleeps without using the processor,
 // and the release behind them still ends the wait.
 TEST_F(ProgramRun, HeldButtonSleepsBehindTenThousandKeys) {
-    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
-    StartInFolder();
-    TypeName("VGA256");
-    SendToProgram(SgrMouseReport(SgrLeftButton, 42, 12));
-    ASSERT_TRUE(WaitForText(21, 25, HintBox[1])) << TerminalDump();
+    ASSERT_NO_FATAL_FAILURE(HoldButtonOnVga256());
     std::string flood;
     for (int key = 0; key < 10000; ++key) flood += char('a' + key % 26);
     ASSERT_TRUE(SendAndWaitUntilTaken(flood)) << TerminalDump();
