@@ -29,5 +29,5 @@ void ShowBox(int16_t x, int16_t y);  // a negative coordinate is placed automati
 void CloseBox();                     // the newest saved screen back; BoxLines emptied either way
 void DrawFrame(int16_t x, int16_t y, int16_t w, int16_t h);
 void PushScreen();                   // RunErrorExit(203) when the heap has no block left
-uint16_t VideoSegment();             // the text page's segment, TextPageSegment of the PC
+uint16_t VideoSegment();             // TextPageSegment of the PC, as PushScreen finds the page through it
 void ParkCursor();                   // the cursor one row below the screen, where nobody sees it
