@@ -6,6 +6,7 @@
 #include <string>
 #include "pc/codepage.h"
 #include "pc/memory.h"
+#include "terminal/signals_and_modes.h"
 
 // Cells are kept as the terminal shows them: the character in the low byte, the attribute in
 // the high byte. A blank (0, space or 255) keeps only its background, the one thing about it
@@ -14,8 +15,8 @@
 constexpr uint16_t UnknownCell = 0xFFFF;  // never a shown cell: a blank has character 0x20
 
 static bool TerminalUnknown = true;  // the next mirror starts from a terminal of unknown contents
-static int TerminalRows = ScreenRows;        // the terminal's size, as ForgetMirror was told
-static int TerminalColumns = ScreenColumns;
+int TerminalRows = ScreenRows;
+int TerminalColumns = ScreenColumns;
 static int ShownRows, ShownColumns;          // the part of the page that fits on the terminal
 static uint16_t SentCells[ScreenRows][ScreenColumns];  // what the terminal shows of the page
 
@@ -39,11 +40,7 @@ static Visibility CursorVisibility;
 
 static const uint8_t AnsiOfPcColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void ForgetMirror(int rows, int columns) {
-    TerminalUnknown = true;
-    TerminalRows = std::max(rows, 0);
-    TerminalColumns = std::max(columns, 0);
-}
+void ForgetMirror() { TerminalUnknown = true; }
 
 static bool IsBlank(uint8_t character) { return character == 0 || character == ' ' || character == 0xFF; }
 
@@ -64,8 +61,14 @@ static void AddCode(std::string& codes, int code) {
     codes += std::to_string(code);
 }
 
-static int ForegroundCode(int colour) { return (colour < 8 ? 30 : 90) + AnsiOfPcColor[colour & 7]; }
-static int BackgroundCode(int colour) { return 40 + AnsiOfPcColor[colour]; }
+// SGR codes: a colour is its base plus its ANSI index.
+constexpr int SgrForeground = 30, SgrBrightForeground = 90, SgrBackground = 40;
+constexpr int SgrBlink = 5, SgrBlinkOff = 25;
+
+static int ForegroundCode(int colour) {
+    return (colour < 8 ? SgrForeground : SgrBrightForeground) + AnsiOfPcColor[colour & 7];
+}
+static int BackgroundCode(int colour) { return SgrBackground + AnsiOfPcColor[colour]; }
 
 static Pen PenOf(uint8_t attribute) { return {attribute & 15, attribute >> 4 & 7, (attribute & 0x80) != 0}; }
 
@@ -75,7 +78,7 @@ static std::string FullPenCodes(const Pen& want, bool blank) {
     std::string codes = "0";
     if (!blank) AddCode(codes, ForegroundCode(want.foreground));
     AddCode(codes, BackgroundCode(want.background));
-    if (!blank && want.blink) AddCode(codes, 5);
+    if (!blank && want.blink) AddCode(codes, SgrBlink);
     return codes;
 }
 
@@ -84,7 +87,7 @@ static std::string PenChangeCodes(const Pen& want, bool blank) {
     std::string codes;
     if (!blank && want.foreground != TerminalPen.foreground) AddCode(codes, ForegroundCode(want.foreground));
     if (want.background != TerminalPen.background) AddCode(codes, BackgroundCode(want.background));
-    if (!blank && want.blink != TerminalPen.blink) AddCode(codes, want.blink ? 5 : 25);
+    if (!blank && want.blink != TerminalPen.blink) AddCode(codes, want.blink ? SgrBlink : SgrBlinkOff);
     return codes;
 }
 
@@ -111,9 +114,10 @@ static void SetPen(std::string& out, uint8_t attribute, bool blank) {
 static void SetPen(std::string& out, uint16_t cell) { SetPen(out, uint8_t(cell >> 8), IsBlankCell(cell)); }
 
 static bool PenFits(uint16_t cell) {
-    if (IsBlankCell(cell)) return BackgroundOf(cell) == TerminalPen.background;
-    return (cell >> 8 & 15) == TerminalPen.foreground && BackgroundOf(cell) == TerminalPen.background &&
-           ((cell & 0x8000) != 0) == TerminalPen.blink;
+    Pen pen = PenOf(uint8_t(cell >> 8));
+    if (IsBlankCell(cell)) return pen.background == TerminalPen.background;
+    return pen.foreground == TerminalPen.foreground && pen.background == TerminalPen.background &&
+           pen.blink == TerminalPen.blink;
 }
 
 static void AppendGlyph(std::string& out, uint16_t cell) {
@@ -146,9 +150,13 @@ static std::string VerticalMove(int from, int to) {
 
 // The shortest move of the terminal cursor to a cell: CUP, or relative and single-axis moves
 // (CR, BS, CUF, CUB, CUU, CUD, CHA, VPA) that xterm, VTE, tmux and the Linux console all know.
+std::string CursorPositionCode(int row, int column) {
+    if (column == 0) return Sequence(row + 1, 'H');
+    return "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+}
+
 static std::string MoveCode(const CursorPlace& from, int row, int column) {
-    std::string cup = column == 0 ? Sequence(row + 1, 'H')
-                                  : "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+    std::string cup = CursorPositionCode(row, column);
     if (!from.known) return cup;
     return ShortestOf({cup, VerticalMove(from.row, row) + HorizontalMove(from.column, column)});
 }
@@ -271,7 +279,7 @@ static void StartFrame(std::string& out) {
     if (TerminalRows > ScreenRows || TerminalColumns > ScreenColumns || count == 0) return;
     uint16_t blank = uint16_t(' ' | background << 12);
     SetPen(out, blank);
-    out += "\x1b[2J";
+    out += ClearScreen;
     for (int row = 0; row < ShownRows; ++row) std::fill(SentCells[row], SentCells[row] + ShownColumns, blank);
 }
 
@@ -288,7 +296,7 @@ static void PlaceCursor(std::string& out) {
     }
     Visibility wanted = shown ? Visibility::Shown : Visibility::Hidden;
     if (CursorVisibility == wanted) return;
-    out += shown ? "\x1b[?25h" : "\x1b[?25l";
+    out += shown ? CursorHidden.given_back : CursorHidden.taken;
     CursorVisibility = wanted;
 }
 

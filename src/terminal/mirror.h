@@ -6,9 +6,15 @@
 #pragma once
 #include <string>
 
+// The terminal's size, as the host last read it; the page's cells beyond it are not shown.
+extern int TerminalRows, TerminalColumns;
+
 // The terminal's contents are unknown (start, resize): the next mirror redraws everything that
-// fits in rows x columns.
-void ForgetMirror(int rows, int columns);
+// fits in TerminalRows x TerminalColumns.
+void ForgetMirror();
 
 // Appends to out the bytes of one mirror; nothing when nothing changed.
 void BuildMirror(std::string& out);
+
+// CUP: the cursor to a cell counted from 0, in its shortest form.
+std::string CursorPositionCode(int row, int column);

@@ -1,14 +1,11 @@
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 #include "pc/host.h"
 #include "pc/keyboard.h"
@@ -16,6 +13,7 @@
 #include "pc/mouse_driver.h"
 #include "terminal/key_decoder.h"
 #include "terminal/mirror.h"
+#include "terminal/signals_and_modes.h"
 #include "terminal/terminal_host.h"
 
 HostKind InputKind = HostKind::None;
@@ -23,30 +21,14 @@ bool ScreenShown;
 bool InputEnded = true;
 bool MouseReported = true;  // the machine's reset keeps its driver until a start decides
 
-constexpr int InputFd = 0;
-constexpr int ScreenFd = 1;
-constexpr int EscDelayMs = 25;   // a lone Esc is a key once no byte has followed for this long
-
 constexpr int LeastRows = ScreenRows - 1;  // the page's last row holds nothing a user needs
 constexpr int LeastColumns = ScreenColumns;
 
-static termios SavedModes;          // the terminal as we found it
-static bool ModesTaken;             // the input terminal is in raw mode
-static bool ScreenTaken;            // the screen terminal has auto-wrap off, maybe mouse on
 static bool MouseTracking;          // any-motion tracking with SGR reports is on
-static int TerminalRows = ScreenRows;  // the screen terminal's size, as last read
-static int TerminalColumns = ScreenColumns;
 static bool SizeNoticeShown;        // the terminal is too small for the page: a notice stands in
 static timespec LastInputTime;      // when the bytes the decoder holds arrived
 static bool LastTurnIdle;            // the turn before found nothing to take and took in nothing
 static bool TerminalGone;            // reading or writing the terminal failed: it has hung up
-static volatile sig_atomic_t ResizeSignalled;
-static volatile sig_atomic_t BreakSignalled;
-static volatile sig_atomic_t SuspendSignalled;   // SIGTSTP, sent or typed as the suspend character
-static volatile sig_atomic_t ContinueSignalled;  // SIGCONT: someone else may have used the terminal
-static volatile sig_atomic_t EndSignal;  // a signal waiting to end the program once the terminal is back
-
-static const char LeaveModes[] = "\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?7h\x1b[?25h";
 
 // A failed write means the terminal is gone; the turn that made it ends the program, and the
 // writes of the restore that follows are given up at once.
@@ -65,19 +47,14 @@ static void WriteScreen(const std::string& bytes) {
     }
 }
 
-// CUP: the cursor to a cell, counted from 1.
-static std::string CursorPositionCode(int row, int column) {
-    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
-
 // Stands in for the page while the terminal is too small to show it: a clipped page would
 // hide boxes that still take keys.
 static void ShowSizeNotice() {
     std::string text = "Terminal is " + std::to_string(TerminalColumns) + "x" + std::to_string(TerminalRows) +
                        ", needs " + std::to_string(LeastColumns) + "x" + std::to_string(LeastRows);
     if (int(text.size()) > TerminalColumns) text.resize(size_t(TerminalColumns));
-    int row = (TerminalRows + 1) / 2, column = (TerminalColumns - int(text.size())) / 2 + 1;
-    WriteScreen("\x1b[0m\x1b[?25l\x1b[2J" + CursorPositionCode(row, column) + text);
+    int row = (TerminalRows - 1) / 2, column = (TerminalColumns - int(text.size())) / 2;
+    WriteScreen(PenReset + std::string(CursorHidden.taken) + ClearScreen + CursorPositionCode(row, column) + text);
 }
 
 static void ReadTerminalSize() {
@@ -92,109 +69,13 @@ static void ReadTerminalSize() {
     if (SizeNoticeShown) {
         ShowSizeNotice();
     } else {
-        ForgetMirror(TerminalRows, TerminalColumns);
+        ForgetMirror();
     }
-}
-
-// A crash cannot build a mirror safely: put back the modes and let the signal do its work.
-static void OnCrash(int signal_number) {
-    if (ScreenTaken) (void)!write(ScreenFd, LeaveModes, sizeof LeaveModes - 1);
-    if (ModesTaken) tcsetattr(InputFd, TCSAFLUSH, &SavedModes);
-    raise(signal_number);  // the handler was installed to run once: this one ends the process
-}
-
-// A signal that comes between a turn's look at the flags and its wait for input would be seen
-// only once input came: every handler also writes a byte into this pipe, which the wait watches.
-static int SignalPipe[2] = {-1, -1};
-
-static void WakeTheWait() {
-    int saved = errno;
-    (void)!write(SignalPipe[1], "", 1);
-    errno = saved;
-}
-
-static void OnResize(int) { ResizeSignalled = 1; WakeTheWait(); }
-static void OnBreak(int) { BreakSignalled = 1; WakeTheWait(); }
-static void OnSuspend(int) { SuspendSignalled = 1; WakeTheWait(); }
-static void OnContinue(int) { ContinueSignalled = 1; WakeTheWait(); }
-static void OnEnd(int signal_number) { EndSignal = signal_number; WakeTheWait(); }
-
-static void EmptySignalPipe() {
-    char bytes[64];
-    while (read(SignalPipe[0], bytes, sizeof bytes) > 0) {
-    }
-}
-
-// Signals whose default action ends the process, but for the crashes and the real-time
-// signals: the host ends the process with them in its turn, once the terminal is back.
-static const int EndingSignals[] = {
-    SIGHUP, SIGQUIT, SIGPIPE, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-// Signals that may come from the instruction that faulted, so the process must die in the handler.
-static const int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
-
-static void Catch(int signal_number, void (*handler)(int), int flags) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal_number, &action, nullptr);
-}
-
-// A signal ignored when the program started (nohup, a background job of a shell without job
-// control) stays ignored, as the one who started us asked.
-static void CatchUnlessIgnored(int signal_number, void (*handler)(int)) {
-    struct sigaction found {};
-    sigaction(signal_number, nullptr, &found);
-    if (found.sa_handler != SIG_IGN) Catch(signal_number, handler, SA_RESTART);
-}
-
-static void CatchSignals() {
-    Catch(SIGWINCH, OnResize, SA_RESTART);
-    Catch(SIGCONT, OnContinue, SA_RESTART);
-    CatchUnlessIgnored(SIGINT, OnBreak);
-    CatchUnlessIgnored(SIGTSTP, OnSuspend);
-    for (int ending : EndingSignals) CatchUnlessIgnored(ending, OnEnd);
-    for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) CatchUnlessIgnored(real_time, OnEnd);
-    for (int crash : CrashSignals) Catch(crash, OnCrash, SA_RESETHAND);
-}
-
-// Raw input, but for the terminal's own suspend character: ISIG stays on with the interrupt and
-// quit characters disabled, so Ctrl-C comes in as a byte (the PC's Ctrl-Break) while the suspend
-// character stops the whole job as the shell expects. NOFLSH keeps keys typed ahead of it, and
-// the modes change once what was written has gone out (TCSADRAIN), keeping the keys the
-// terminal already holds: typed before the first screen, they belong in its field.
-// From a background job, tcsetattr stops the process (SIGTTOU) until it is brought to the
-// foreground: nothing is written to a terminal that is not ours yet.
-static void SetRawModes() {
-    termios raw = SavedModes;
-    raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_oflag &= ~tcflag_t(OPOST);
-    raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);
-    raw.c_lflag |= ISIG | NOFLSH;
-    raw.c_cflag = (raw.c_cflag & ~tcflag_t(CSIZE | PARENB)) | CS8;
-    raw.c_cc[VINTR] = _POSIX_VDISABLE;
-    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(InputFd, TCSADRAIN, &raw) == 0) ModesTaken = true;
-}
-
-static void EnterRawMode() {
-    if (tcgetattr(InputFd, &SavedModes) == 0) SetRawModes();
 }
 
 static void EnterScreenModes() {
-    ScreenTaken = true;
-    std::string start = "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
-    if (MouseTracking) start += "\x1b[?1003h\x1b[?1006h";
-    WriteScreen(start);
+    ScreenModesTaken = true;
+    WriteScreen(MouseTracking ? ScreenTakingCodes + MouseTakingCodes : ScreenTakingCodes);
     ReadTerminalSize();
 }
 
@@ -215,13 +96,13 @@ static bool TerminalCanShowScreen() {
 
 void ResetHost() {
     ResetDecoder();
-    ForgetMirror(ScreenRows, ScreenColumns);
+    TerminalRows = ScreenRows;
+    TerminalColumns = ScreenColumns;
+    ForgetMirror();
     InputKind = HostKind::None;
     ScreenShown = false;
     InputEnded = true;
     MouseReported = true;
-    TerminalRows = ScreenRows;
-    TerminalColumns = ScreenColumns;
     SizeNoticeShown = false;
     LastTurnIdle = false;
     TerminalGone = false;
@@ -234,9 +115,8 @@ void StartHost() {
     InputEnded = false;
     MouseTracking = InputKind == HostKind::Terminal && ScreenShown;
     MouseReported = MouseTracking;
-    if (SignalPipe[0] < 0 && pipe2(SignalPipe, O_NONBLOCK | O_CLOEXEC) != 0) SignalPipe[0] = SignalPipe[1] = -1;
     CatchSignals();
-    if (InputKind == HostKind::Terminal) EnterRawMode();
+    if (InputKind == HostKind::Terminal) TakeInputModes();
     if (ScreenShown) EnterScreenModes();
 }
 
@@ -245,15 +125,15 @@ void StartHost() {
 static int MillisecondsSince(const timespec& then) {
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    long long nanoseconds = (now.tv_sec - then.tv_sec) * 1000000000LL + (now.tv_nsec - then.tv_nsec);
-    return int(nanoseconds / 1000000);
+    constexpr long long NanosecondsPerSecond = 1000000000, NanosecondsPerMillisecond = 1000000;
+    long long nanoseconds = (now.tv_sec - then.tv_sec) * NanosecondsPerSecond + (now.tv_nsec - then.tv_nsec);
+    return int(nanoseconds / NanosecondsPerMillisecond);
 }
 
 static void EndOnSignal() {
     int signal_number = EndSignal;
     GiveBackHost();
-    Catch(signal_number, SIG_DFL, 0);
-    raise(signal_number);
+    DieOfSignal(signal_number);
 }
 
 // Stops the process as SIGTSTP's default action would, with the terminal given back while it
@@ -262,14 +142,12 @@ static void EndOnSignal() {
 // holding the terminal in modes of its own.
 static void Suspend() {
     SuspendSignalled = 0;
-    bool had_modes = ModesTaken, had_screen = ScreenTaken;
+    bool had_modes = InputModesTaken, had_screen = ScreenModesTaken;
     GiveBackHost();
-    Catch(SIGTSTP, SIG_DFL, 0);
-    raise(SIGTSTP);  // returns once continued, or at once where no shell could continue us
-    Catch(SIGTSTP, OnSuspend, SA_RESTART);
+    StopAsSuspended();
     if (EndSignal != 0) EndOnSignal();
     ContinueSignalled = 0;
-    if (had_modes) SetRawModes();
+    if (had_modes) RetakeInputModes();
     if (had_screen) EnterScreenModes();
 }
 
@@ -277,8 +155,8 @@ static void Suspend() {
 // a job sent to the background): the shell may have set its own modes and drawn over the page.
 static void ReclaimTerminal() {
     ContinueSignalled = 0;
-    if (ModesTaken) SetRawModes();
-    if (ScreenTaken) EnterScreenModes();
+    if (InputModesTaken) RetakeInputModes();
+    if (ScreenModesTaken) EnterScreenModes();
 }
 
 static void ActOnSignals() {
@@ -343,9 +221,9 @@ static void EndInput() {
 // terminal, so the mouse reports among them take effect at once. Returns whether anything was
 // taken in.
 static bool ReadInput(bool may_wait) {
-    pollfd waits[] = {{InputFd, POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
+    pollfd waits[] = {{InputFd, POLLIN, 0}, {SignalWakeFd, POLLIN, 0}};
     int ready = poll(waits, 2, WaitTime(may_wait));
-    if (waits[1].revents != 0) EmptySignalPipe();
+    if (waits[1].revents != 0) EmptySignalWake();
     if (ready == 0) {
         if (!EscDelayRuns() || MillisecondsSince(LastInputTime) < EscDelayMs) return false;
         DecodeIdle();
@@ -387,23 +265,17 @@ void HostTurn(bool found, bool may_wait) {
 // Where the shell's prompt goes: the cursor as the program left it, or the last row when the
 // cursor is parked or the size notice stands in for the page.
 static std::string RestingCursorMove() {
-    int row = CursorRowByte() + 1, column = CursorColumnByte() + 1;
-    if (row > ScreenRows) row = ScreenRows, column = 1;
-    if (SizeNoticeShown) row = TerminalRows, column = 1;
+    int row = CursorRowByte(), column = CursorColumnByte();
+    if (row >= ScreenRows) row = ScreenRows - 1, column = 0;
+    if (SizeNoticeShown) row = TerminalRows - 1, column = 0;
     return CursorPositionCode(row, column);
 }
 
-// The modes found are put back with what is still unread dropped (TCSAFLUSH): bytes sent for
-// the program in raw mode, mouse reports that crossed the end of tracking above all, would
-// otherwise reach the shell as typed text.
 void GiveBackHost() {
-    if (ScreenTaken) {
+    if (ScreenModesTaken) {
         Mirror();
-        WriteScreen(LeaveModes + RestingCursorMove());
-        ScreenTaken = false;
+        WriteScreen(ScreenGivingBackCodes + RestingCursorMove());
+        ScreenModesTaken = false;
     }
-    if (ModesTaken) {
-        tcsetattr(InputFd, TCSAFLUSH, &SavedModes);
-        ModesTaken = false;
-    }
+    GiveBackInputModes();
 }

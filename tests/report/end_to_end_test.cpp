@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/pty_session.h"
+#include "terminal/terminal_host.h"
 
 namespace {
 
@@ -761,7 +762,7 @@ struct EscThenCase {
 void PrintTo(const EscThenCase& esc, std::ostream* out) { *out << esc.name; }
 
 const EscThenCase EscThenCases[] = {
-    {"MouseMovementSoonAfter", "\033", 5, SgrMouseReport(SgrMotion, 40, 12)},
+    {"MouseMovementSoonAfter", "\033", EscDelayMs / 5, SgrMouseReport(SgrMotion, 40, 12)},
     {"ControlByteInOneRead", "\033\001", 0, ""},  // Ctrl-A, which the prompt takes as no name key
 };
 

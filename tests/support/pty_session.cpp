@@ -18,6 +18,7 @@
 #include <sstream>
 #include <gtest/gtest.h>
 #include "pc/codepage.h"
+#include "terminal/signals_and_modes.h"
 
 extern char** environ;
 
@@ -36,6 +37,8 @@ static bool OutputEnded;           // the program's side is closed: nothing more
 static VTerm* Terminal;            // the emulator that shows what the program wrote
 static VTermScreen* TerminalScreen;
 static int TerminalRows, TerminalColumns;
+static int TerminalMouseMode;       // what the emulator reports of the mouse: a VTERM_PROP_MOUSE_ value
+static bool TerminalCursorVisible;  // whether the emulator shows its cursor
 static int InputPipeFd = -1;       // our end of the program's piped standard input, or -1
 
 // The test's environment with TERM set to term (left out when null), built before a fork
@@ -81,10 +84,22 @@ static bool OpenTerminal(int rows, int columns, int& slave) {
     return true;
 }
 
+// The emulator's own word on the modes it keeps as properties, apart from the codes that set them.
+static int OnTerminalProperty(VTermProp property, VTermValue* value, void*) {
+    if (property == VTERM_PROP_MOUSE) TerminalMouseMode = value->number;
+    if (property == VTERM_PROP_CURSORVISIBLE) TerminalCursorVisible = value->boolean;
+    return 1;
+}
+
 static void StartEmulator(int rows, int columns) {
+    static VTermScreenCallbacks callbacks {};
+    callbacks.settermprop = OnTerminalProperty;
     Terminal = vterm_new(rows, columns);
     vterm_set_utf8(Terminal, 1);
     TerminalScreen = vterm_obtain_screen(Terminal);
+    TerminalMouseMode = VTERM_PROP_MOUSE_NONE;
+    TerminalCursorVisible = true;
+    vterm_screen_set_callbacks(TerminalScreen, &callbacks, nullptr);
     vterm_screen_reset(TerminalScreen, 1);
     TerminalRows = rows;
     TerminalColumns = columns;
@@ -467,12 +482,27 @@ static bool LeftOff(const char* on, const char* off) {
     return last_on == std::string::npos || (last_off != std::string::npos && last_off > last_on);
 }
 
+// The modes the host changes on the screen terminal, by the codes it names for them.
+struct ModeLeft {
+    ScreenMode mode;
+    const char* changed;  // what the test says when the mode is left set
+};
+static const ModeLeft ModesLeft[] = {
+    {AnyMotionTracking, " any-motion mouse tracking on;"},
+    {SgrMouseReports, " SGR mouse reports on;"},
+    {AutoWrapOff, " auto-wrap off;"},
+    {CursorHidden, " cursor hidden;"},
+};
+
+// The codes are the host's own names, so the emulator's view of the modes it keeps catches a
+// code that resets nothing.
 std::string ModesLeftChanged() {
     std::string changed;
-    if (!LeftOff("\x1b[?1003h", "\x1b[?1003l")) changed += " any-motion mouse tracking on;";
-    if (!LeftOff("\x1b[?1006h", "\x1b[?1006l")) changed += " SGR mouse reports on;";
-    if (!LeftOff("\x1b[?7l", "\x1b[?7h")) changed += " auto-wrap off;";
-    if (!LeftOff("\x1b[?25l", "\x1b[?25h")) changed += " cursor hidden;";
+    for (const ModeLeft& left : ModesLeft) {
+        if (!LeftOff(left.mode.taken, left.mode.given_back)) changed += left.changed;
+    }
+    if (TerminalMouseMode != VTERM_PROP_MOUSE_NONE) changed += " the terminal reports the mouse;";
+    if (!TerminalCursorVisible) changed += " the terminal hides its cursor;";
     return changed;
 }
 

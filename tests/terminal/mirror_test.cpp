@@ -13,11 +13,10 @@
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "terminal/mirror.h"
+#include "terminal/signals_and_modes.h"
 #include "terminal/terminal_host.h"
 
 namespace {
-
-const char HostStart[] = "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";  // what the host writes on taking the screen
 
 // A terminal's own contents and pen before the mirror knows it: every cell '#' in bold
 // underlined reverse yellow on magenta, the pen left so. None of it may show through the page.
@@ -74,11 +73,13 @@ protected:
         callbacks_.sb_pushline = &MirrorTest::OnPushLine;
         vterm_screen_set_callbacks(screen_, &callbacks_, this);
         vterm_screen_reset(screen_, 1);
-        Feed(HostStart);
+        Feed(ScreenTakingCodes);
         std::string own = TerminalOwnPen;
         for (int row = 1; row <= rows; ++row) own += "\x1b[" + std::to_string(row) + "H" + std::string(size_t(columns), '#');
         Feed(own);
-        ForgetMirror(rows, columns);
+        TerminalRows = rows;
+        TerminalColumns = columns;
+        ForgetMirror();
     }
 
     void Feed(const std::string& bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }

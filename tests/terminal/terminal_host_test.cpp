@@ -11,6 +11,8 @@
 #include <string>
 
 #include "support/pty_session.h"
+#include "terminal/signals_and_modes.h"
+#include "terminal/terminal_host.h"
 
 namespace {
 
@@ -114,17 +116,14 @@ TEST_F(TerminalHost, SignalJustBeforeTheWaitIsActedOn) {
     ExpectTerminalRestored();
 }
 
-// The host's wait for a byte to follow a lone Esc before it takes the Esc as a key.
-constexpr int EscDelayMs = 25;
-
-// Up arrives in two reads: its Esc alone, then the rest 10 ms after the program has read the
-// Esc, within the Esc delay.
+// Up arrives in two reads: its Esc alone, then the rest a third of the Esc delay after the
+// program has read the Esc.
 // A host that took the Esc as a key at the first poll that found nothing would give up the
 // prompt instead.
 TEST_F(TerminalHost, EscapeSequenceSplitAcrossReadsIsOneKey) {
     StartAndType();
     ASSERT_TRUE(SendAndWaitUntilTaken("\x1b")) << TerminalDump();
-    poll(nullptr, 0, 10);
+    poll(nullptr, 0, EscDelayMs / 3);
     SendToProgram("[A");
     ASSERT_TRUE(WaitForCursor(16, 25)) << TerminalDump();
     EXPECT_EQ(TerminalText(16, 20, 6), "║ ABH ") << TerminalDump();
@@ -208,7 +207,7 @@ TEST_F(TerminalHost, InputFromAPipeOutputOnTheTerminal) {
     ASSERT_TRUE(WaitForExit()) << TerminalDump();
     EXPECT_EQ(SessionExitCode(), 0);
     EXPECT_TRUE(TerminalBlank(1, 1, 25, 80, AnsiBlack)) << TerminalDump();
-    EXPECT_EQ(ProgramOutput.find("\x1b[?1003h"), std::string::npos) << "mouse tracking was turned on";
+    EXPECT_EQ(ProgramOutput.find(AnyMotionTracking.taken), std::string::npos) << "mouse tracking was turned on";
     ExpectTerminalRestored();
 }
 

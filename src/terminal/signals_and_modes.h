@@ -1,0 +1,56 @@
+// Signals and modes: what the terminal host changes in the process and in its terminal, and
+// must put back. It owns the signals the process catches (each handler raises a flag that the
+// host's turn acts on, and wakes the turn's wait), the input terminal's modes as found and the
+// raw modes it is given, and the codes that take and give back the screen terminal. A crash
+// puts both back in its handler and dies of its signal; every other way out is the turn's.
+#pragma once
+#include <csignal>
+#include <string>
+
+constexpr int InputFd = 0;   // where keys come from
+constexpr int ScreenFd = 1;  // where the page is shown
+
+extern volatile sig_atomic_t ResizeSignalled;    // SIGWINCH: the screen terminal's size may have changed
+extern volatile sig_atomic_t BreakSignalled;     // SIGINT: the PC's Ctrl-Break
+extern volatile sig_atomic_t SuspendSignalled;   // SIGTSTP, sent or typed as the suspend character
+extern volatile sig_atomic_t ContinueSignalled;  // SIGCONT: someone else may have used the terminal
+extern volatile sig_atomic_t EndSignal;  // a signal waiting to end the program once the terminal is back
+extern int SignalWakeFd;  // readable once a caught signal came: a wait watches it; -1 when none
+
+extern bool InputModesTaken;   // the input terminal is in raw mode
+extern bool ScreenModesTaken;  // the screen terminal has had the taking codes: a crash gives them back
+
+// Catches the signals above, and the crashes; the first call also opens SignalWakeFd.
+void CatchSignals();
+void EmptySignalWake();  // takes what the handlers wrote, so that the next wait sleeps
+// Stops the process as SIGTSTP's default action would; returns once it is continued, or at
+// once where no shell could continue it. The terminal is the caller's to give back first.
+void StopAsSuspended();
+void DieOfSignal(int signal_number);  // the signal's default action, which ends the process
+
+void TakeInputModes();        // the modes found are kept, and raw modes set
+void RetakeInputModes();      // raw modes again, after someone else had the terminal
+void GiveBackInputModes();    // the modes found, with what is still unread dropped
+
+// A mode of the screen terminal: the code that sets it while the host has the screen, and the
+// one that resets it as a terminal is found.
+struct ScreenMode {
+    const char* taken;
+    const char* given_back;
+};
+inline constexpr ScreenMode AutoWrapOff {"\x1b[?7l", "\x1b[?7h"};  // writing the last column neither wraps nor scrolls
+inline constexpr ScreenMode AnyMotionTracking {"\x1b[?1003h", "\x1b[?1003l"};  // presses, releases and moves reported
+inline constexpr ScreenMode SgrMouseReports {"\x1b[?1006h", "\x1b[?1006l"};   // reports as ESC [ < b ; column ; row M|m
+inline constexpr ScreenMode CursorHidden {"\x1b[?25l", "\x1b[?25h"};  // while the hardware cursor is parked or off screen
+
+inline constexpr char PenReset[] = "\x1b[0m";     // SGR 0: the terminal's own colours
+inline constexpr char ClearScreen[] = "\x1b[2J";  // every cell blank in the pen's background
+
+// What the host sends when it takes the screen: its own pen, auto-wrap off, the cursor home
+// and the terminal cleared; then, when it tracks the mouse, the mouse's reports turned on.
+inline const std::string ScreenTakingCodes = std::string(PenReset) + AutoWrapOff.taken + "\x1b[H" + ClearScreen;
+inline const std::string MouseTakingCodes = std::string(AnyMotionTracking.taken) + SgrMouseReports.taken;
+// What it sends when it gives the screen back: every mode above reset, whether it was set or not.
+inline const std::string ScreenGivingBackCodes = std::string(PenReset) + SgrMouseReports.given_back +
+                                                 AnyMotionTracking.given_back + AutoWrapOff.given_back +
+                                                 CursorHidden.given_back;
