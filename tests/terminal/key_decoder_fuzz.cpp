@@ -93,7 +93,7 @@ static size_t Drain(Outcome& outcome) {
 static void ReadMouse(Outcome& outcome) {
     do {
         RegisterRecord regs {};
-        regs.ax = 3;
+        regs.ax = ReadMouseRequest;
         MouseDriver(regs);
         outcome.mouse_reads.insert(outcome.mouse_reads.end(), {regs.cx, regs.dx, regs.bx});
     } while (MouseEventsPending());

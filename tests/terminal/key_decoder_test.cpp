@@ -278,8 +278,8 @@ static void PrintTo(const PointerRead& read, std::ostream* out) {
 
 static PointerRead ReadMouse() {
     RegisterRecord regs {};
-    regs.ax = 3;
-    CallInterrupt(0x33, regs);
+    regs.ax = ReadMouseRequest;
+    CallInterrupt(MouseInterrupt, regs);
     return {regs.cx, regs.dx, regs.bx};
 }
 
