@@ -276,6 +276,10 @@ static std::string TemporaryNameFor(const std::string& path) {
 // existing file or follows a link.
 static bool UnnamedRefused(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
+// A DOS disk keeps no Unix mode bits: the kernel refuses a mode it cannot show (EPERM), a
+// driver in user space may not know the request at all. The report then has what the disk gives.
+static bool KeepsNoModeBits(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
+
 static int CreateNamedTemporary(const std::string& path) {
     HoldSignals();
     TemporaryPath = TemporaryNameFor(path);
@@ -302,7 +306,7 @@ int CreateTextFile(std::string_view name, FileIdentity keep) {
     if (handle < 0 && UnnamedRefused(errno)) handle = CreateNamedTemporary(path);
     if (handle < 0) return FailedOpen();
     TextFilePath = path;
-    if (fchmod(handle, mode) != 0) {
+    if (fchmod(handle, mode) != 0 && !KeepsNoModeBits(errno)) {
         FailWithErrno(AccessDenied);
         CloseTextFile(handle);
         return -1;

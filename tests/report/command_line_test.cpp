@@ -538,16 +538,21 @@ TEST_F(CommandLineRun, ReportMadeEarlierInTheRunIsFoundInAnotherCase) {
     EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"PIC.PCX", "PIC.RPT", "pic.gif"}));
 }
 
-// A file system that itself ignores case (a FAT image, mounted where the machine lets the test
-// mount one) finds the same files: the picture in small letters read by its name in capitals,
-// and the old report in another case replaced, never a second report beside it.
+// A file system that itself ignores case (a FAT image made by the test, mounted by the kernel
+// where the machine lets the test mount one, else through FUSE with fusefat) finds the same
+// files: the picture in small letters read by its name in capitals, and the old report in
+// another case replaced, never a second report beside it.
 TEST_F(CommandLineRun, CaseIgnoringFileSystemFindsTheSameFiles) {
     std::string image = Folder + ".img", fat = Folder + ".fat";
     std::string make = "mkfs.vfat -C '" + image + "' 1024 >/dev/null 2>&1";
-    std::string mount = "mount -o loop '" + image + "' '" + fat + "' 2>/dev/null";
-    bool mounted = mkdir(fat.c_str(), 0755) == 0 && std::system(make.c_str()) == 0 && std::system(mount.c_str()) == 0;
+    std::string kernel_mount = "mount -o loop '" + image + "' '" + fat + "' >/dev/null 2>&1";
+    std::string fuse_mount = "fusefat -o rw+ '" + image + "' '" + fat + "' >/dev/null 2>&1";
+    bool made = mkdir(fat.c_str(), 0755) == 0 && std::system(make.c_str()) == 0;
+    bool by_kernel = made && std::system(kernel_mount.c_str()) == 0;
+    bool mounted = by_kernel || (made && std::system(fuse_mount.c_str()) == 0);
     if (mounted) {
-        ASSERT_TRUE(CopySample(fat, "VGA256.PCX", "vga256.pcx"));
+        // written, not copied: a copy would also set mode bits, which FAT does not keep
+        ASSERT_TRUE(std::ofstream(fat + "/vga256.pcx", std::ios::binary) << FileBytes(HDRVUE_SAMPLES "/VGA256.PCX"));
         ASSERT_TRUE(std::ofstream(fat + "/Vga256.Rpt", std::ios::binary) << "old\r\n");
         int status = RunWithoutTerminal(fat, {"VGA256"}, "", Folder + ".out", Folder + ".err");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -556,7 +561,8 @@ TEST_F(CommandLineRun, CaseIgnoringFileSystemFindsTheSameFiles) {
         std::vector<std::string> listing = FolderListing(fat);
         EXPECT_EQ(listing.size(), 2u) << testing::PrintToString(listing);
         EXPECT_EQ(FileBytes(fat + "/vga256.rpt"), WithCrLf(Vga256Lines));
-        EXPECT_EQ(std::system(("umount '" + fat + "'").c_str()), 0);
+        std::string unmount = (by_kernel ? "umount '" : "fusermount -u '") + fat + "'";
+        EXPECT_EQ(std::system(unmount.c_str()), 0);
     }
     rmdir(fat.c_str());
     std::remove(image.c_str());
