@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include "boxkit/box_lines.h"
 #include "boxkit/dialogs.h"
 #include "pc/codepage.h"
@@ -132,19 +133,16 @@ static void AddJsonField(std::string& object, const char* key, const std::string
 // The header's fields under their record names, the palette as sixteen [r, g, b], the guess.
 static void AddHeaderFields(std::string& object, const PcxHeader& header) {
     using std::to_string;
-    AddJsonField(object, "manufacturer", to_string(header.manufacturer));
-    AddJsonField(object, "version", to_string(header.version));
-    AddJsonField(object, "encode_mode", to_string(header.encode_mode));
-    AddJsonField(object, "bits_per_pixel", to_string(header.bits_per_pixel));
-    AddJsonField(object, "x_min", to_string(header.x_min));
-    AddJsonField(object, "y_min", to_string(header.y_min));
-    AddJsonField(object, "x_max", to_string(header.x_max));
-    AddJsonField(object, "y_max", to_string(header.y_max));
-    AddJsonField(object, "h_res", to_string(header.h_res));
-    AddJsonField(object, "v_res", to_string(header.v_res));
-    AddJsonField(object, "pmode", to_string(header.pmode));
-    AddJsonField(object, "planes", to_string(header.planes));
-    AddJsonField(object, "bytes_per_line", to_string(header.bytes_per_line));
+    const std::pair<const char*, unsigned> fields[] = {
+        {"manufacturer", header.manufacturer}, {"version", header.version},
+        {"encode_mode", header.encode_mode},   {"bits_per_pixel", header.bits_per_pixel},
+        {"x_min", header.x_min},               {"y_min", header.y_min},
+        {"x_max", header.x_max},               {"y_max", header.y_max},
+        {"h_res", header.h_res},               {"v_res", header.v_res},
+        {"pmode", header.pmode},               {"planes", header.planes},
+        {"bytes_per_line", header.bytes_per_line},
+    };
+    for (auto [key, value] : fields) AddJsonField(object, key, to_string(value));
     std::string palette = "[";
     for (size_t i = 0; i < sizeof header.palette; i += 3) {
         if (i > 0) palette += ", ";
