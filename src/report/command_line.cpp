@@ -177,8 +177,10 @@ static void PrintJsonObject(std::string_view host_name, const PcxHeader* header,
 
 // A name for a JSON string, which holds only UTF-8: as it is when it is UTF-8, else as printable text.
 static std::string JsonName(std::string_view host_name) {
-    for (std::string_view rest = host_name; !rest.empty(); rest.remove_prefix(FrontUtf8Char(rest).length)) {
-        if (FrontUtf8Char(rest).length == 0) return PrintableText(host_name);
+    for (std::string_view rest = host_name; !rest.empty();) {
+        size_t length = FrontUtf8Char(rest).length;
+        if (length == 0) return PrintableText(host_name);
+        rest.remove_prefix(length);
     }
     return std::string(host_name);
 }

@@ -2,8 +2,8 @@
 // and in a .RPT file beside the picture; or, given names on its command line, reports each of
 // those on standard output without a screen. The one place that starts both the PC and its host.
 #include "boxkit/dialogs.h"
-#include "pc/host.h"
 #include "pc/files.h"
+#include "pc/host.h"
 #include "pc/machine.h"
 #include "report/command_line.h"
 #include "report/main_flow.h"

@@ -1,6 +1,6 @@
 // Terminal input decoding: the bytes a terminal sends become PC key events handed to the
-// keyboard (QueueKeyEvent), Ctrl-Break, and events of the mouse driver. A sequence split across reads decodes as
-// if it came whole; an unknown or broken one is dropped whole.
+// keyboard (QueueKeyEvent), Ctrl-Break, and events of the mouse driver. A sequence split across
+// reads decodes as if it came whole; an unknown or broken one is dropped whole.
 #pragma once
 #include <cstddef>
 #include <cstdint>

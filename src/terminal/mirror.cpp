@@ -148,13 +148,13 @@ static std::string VerticalMove(int from, int to) {
     return ShortestOf({to > from ? Sequence(to - from, 'B') : Sequence(from - to, 'A'), absolute});
 }
 
-// The shortest move of the terminal cursor to a cell: CUP, or relative and single-axis moves
-// (CR, BS, CUF, CUB, CUU, CUD, CHA, VPA) that xterm, VTE, tmux and the Linux console all know.
 std::string CursorPositionCode(int row, int column) {
     if (column == 0) return Sequence(row + 1, 'H');
     return "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
 }
 
+// The shortest move of the terminal cursor to a cell: CUP, or relative and single-axis moves
+// (CR, BS, CUF, CUB, CUU, CUD, CHA, VPA) that xterm, VTE, tmux and the Linux console all know.
 static std::string MoveCode(const CursorPlace& from, int row, int column) {
     std::string cup = CursorPositionCode(row, column);
     if (!from.known) return cup;

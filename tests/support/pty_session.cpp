@@ -353,12 +353,17 @@ std::string ProgramDescriptor(int fd) {
     return length > 0 ? std::string(target, size_t(length)) : "";
 }
 
-// utime and stime, the 12th and 13th fields after the state letter of /proc/PID/stat.
-long long ProgramCpuTicks() {
+// The fields of /proc/PID/stat after the program's name, from its state letter on; the name is
+// in parentheses and may hold anything, so the fields start after the last ')'.
+static std::string ProgramStatFields() {
     std::string stat = FileBytes("/proc/" + std::to_string(ProgramPid) + "/stat");
     size_t name_end = stat.rfind(')');
-    if (name_end == std::string::npos) return -1;
-    std::istringstream fields(stat.substr(name_end + 2));
+    return name_end != std::string::npos && name_end + 2 < stat.size() ? stat.substr(name_end + 2) : "";
+}
+
+// utime and stime, the 12th and 13th fields after the state letter.
+long long ProgramCpuTicks() {
+    std::istringstream fields(ProgramStatFields());
     std::string field;
     for (int skipped = 0; skipped < 11; ++skipped) fields >> field;
     long long user = -1, system = -1;
@@ -367,9 +372,8 @@ long long ProgramCpuTicks() {
 }
 
 static char ProgramState() {
-    std::string stat = FileBytes("/proc/" + std::to_string(ProgramPid) + "/stat");
-    size_t name_end = stat.rfind(')');
-    return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : '?';
+    std::string fields = ProgramStatFields();
+    return fields.empty() ? '?' : fields[0];
 }
 
 bool SendAndWaitUntilTaken(std::string_view bytes) {
