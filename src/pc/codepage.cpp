@@ -3,7 +3,7 @@
 // What each code shows on a PC text screen. The control codes 1..31 and 127 show their glyphs,
 // as video memory has no controls. 0 shows as a blank and is a space here; 255 is the code
 // page's no-break space, kept distinct so that a file name holding it survives the trip to the
-// host and back (the mirror shows it as a blank).
+// system and back (the mirror shows it as a blank).
 const char16_t UnicodeOfCp437[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00: blank ☺ ☻ ♥ ♦ ♣ ♠ •
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08: ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
@@ -130,17 +130,17 @@ int Cp437OfUnicode(char32_t code_point) {
     return -1;
 }
 
-std::string HostFileName(std::string_view name) {
-    std::string host;
+std::string SystemFileName(std::string_view name) {
+    std::string system_name;
     for (char byte : name) {
         uint8_t code = uint8_t(byte);
         if (code < 0x80) {
-            host += byte;
+            system_name += byte;
         } else {
-            AppendUtf8(host, UnicodeOfCp437[code]);
+            AppendUtf8(system_name, UnicodeOfCp437[code]);
         }
     }
-    return host;
+    return system_name;
 }
 
 int FileNameCodeOf(char32_t code_point) {
@@ -149,9 +149,9 @@ int FileNameCodeOf(char32_t code_point) {
     return code >= 0x80 ? code : -1;  // a glyph of the lower half stands for no byte of a name
 }
 
-bool PcFileName(std::string_view host_name, std::string& name) {
+bool PcFileName(std::string_view system_name, std::string& name) {
     name.clear();
-    for (std::string_view rest = host_name; !rest.empty();) {
+    for (std::string_view rest = system_name; !rest.empty();) {
         Utf8Char front = FrontUtf8Char(rest);
         int code = front.length == 0 ? -1 : FileNameCodeOf(front.code_point);
         if (code < 0) return false;

@@ -1,5 +1,5 @@
 // Code page 437, the PC's character set, against Unicode: for the screen's glyphs, for typed
-// characters, and for file names, which the host keeps in UTF-8.
+// characters, and for file names, which the system keeps in UTF-8.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -27,13 +27,13 @@ size_t Utf8Length(uint8_t lead);
 int Cp437CodeOf(char32_t code_point);
 int Cp437OfUnicode(char32_t code_point);  // the code a typed character stands for; -1 for none
                                           // (the control glyphs 1..31 and 127 included)
-// The code a character of a host file name stands for, so that HostFileName turns it back into
+// The code a character of a system file name stands for, so that SystemFileName turns it back into
 // this very character: ASCII as itself, the upper half by its own glyph only; -1 for none.
 int FileNameCodeOf(char32_t code_point);
-std::string HostFileName(std::string_view name);  // ASCII as is, the upper half as UTF-8
-// The inverse of HostFileName: the name in the code page, or false when the host's name has no
+std::string SystemFileName(std::string_view name);  // ASCII as is, the upper half as UTF-8
+// The inverse of SystemFileName: the name in the code page, or false when the system's name has no
 // such form (not UTF-8, or a character beyond the upper half's glyphs).
-bool PcFileName(std::string_view host_name, std::string& name);
+bool PcFileName(std::string_view system_name, std::string& name);
 // Text for a one-line message to a terminal: printable UTF-8 as it is; each byte of a control
 // character (C0, DEL, C1) or of anything that is not UTF-8 as \xHH, and a backslash as \\, so
 // that no name from outside can put a terminal control on the screen, and none looks like another.

@@ -38,7 +38,7 @@ static void Fail(uint16_t code, const char* reason) {
     IoFailureReason = reason;
 }
 
-// A step the host refused: its DOS error, and the host's words for errno.
+// A step the system refused: its DOS error, and the system's words for errno.
 static void FailWithErrno(uint16_t code) { Fail(code, std::strerror(errno)); }
 
 static int Failed(uint16_t code, const char* reason) {
@@ -67,7 +67,7 @@ void OpenStandardHandles() {
     }
 }
 
-// The folder's part of a host path, '/' included: "" for a name in the working folder.
+// The folder's part of a system path, '/' included: "" for a name in the working folder.
 static std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 static std::string FoldedCase(std::string_view name) {
@@ -146,7 +146,7 @@ static int OpenForReading(const std::string& path) {
     return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 }
 
-// The name in the code page of the file a host path reached.
+// The name in the code page of the file a system path reached.
 static std::string FoundName(std::string_view given, const std::string& given_path, const std::string& path) {
     std::string found;
     if (path == given_path || !PcFileName(path, found)) return std::string(given);
@@ -154,7 +154,7 @@ static std::string FoundName(std::string_view given, const std::string& given_pa
 }
 
 int OpenExistingFile(std::string_view name, std::string& found, FileIdentity& identity) {
-    std::string given_path = HostFileName(name);
+    std::string given_path = SystemFileName(name);
     std::string path = given_path;
     int handle = OpenForReading(path);
     if (handle < 0 && errno == ENOENT) {
@@ -243,7 +243,7 @@ static bool MayReplace(std::string& path, FileIdentity keep, mode_t& mode) {
 }
 
 void CheckReplaceable(std::string& name, FileIdentity keep) {
-    std::string given_path = HostFileName(name);
+    std::string given_path = SystemFileName(name);
     std::string path = given_path;
     mode_t mode = 0;
     MayReplace(path, keep, mode);
@@ -297,7 +297,7 @@ static int CreateNamedTemporary(const std::string& path) {
 // The file is made with no name in the report's folder, so that it cannot be left behind
 // while it is written: it takes a name only in CloseTextFile, once it is whole.
 int CreateTextFile(std::string_view name, FileIdentity keep) {
-    std::string path = HostFileName(name);
+    std::string path = SystemFileName(name);
     mode_t mode = 0;
     if (!MayReplace(path, keep, mode)) return -1;
     std::string folder = FolderOf(path);

@@ -1,7 +1,7 @@
-// DOS file services on the host's files: open an existing file for reading, read its first
+// DOS file services on the operating system's files: open an existing file for reading, read its first
 // bytes, write a text file of CR LF lines that replaces any older one of its name whole, close.
 // A failing step leaves its DOS error code in LastIoResult, which stays until IoResult reads it.
-// Names come in the console's code page and are turned into the host's UTF-8. As on DOS, a
+// Names come in the console's code page and are turned into the system's UTF-8. As on DOS, a
 // name names one file whatever its letter case: the exact name when that file exists, else the
 // one file of its folder whose name equals it ignoring the case of the ASCII letters (the last
 // part of the path only; folders are taken as given). Several such files and none exact make
@@ -14,7 +14,7 @@
 #include <sys/types.h>
 
 extern uint16_t LastIoResult;  // the failure of the last file step, 0 when none is pending
-// Why the last failed file step failed, in words for a message to the user: the host's own text
+// Why the last failed file step failed, in words for a message to the user: the system's own text
 // for its error, or ours for a refusal of our own ("read-only file"). Set with LastIoResult and
 // kept until the next failure.
 extern std::string IoFailureReason;

@@ -6,19 +6,21 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
 #include "boxkit/box_lines.h"
 #include "boxkit/dialogs.h"
 #include "pc/codepage.h"
 #include "pc/files.h"
+#include "report/json_output.h"
 #include "report/main_flow.h"
 #include "report/pcx_report.h"
+#include "report/picture_step.h"
 
 #ifndef HDRVUE_VERSION
 #error "the build sets HDRVUE_VERSION from the project's version"
 #endif
 
-static bool NoWrite;      // --no-write: print the reports, create no report file
+// How each picture is taken: a PCX picture only, "-" standard input; --no-write: no report file.
+static StepOptions Options {.write_report = true, .pictures_only = true, .dash_is_input = true};
 static bool Json;         // --json: one JSON array of an object per picture instead of the lines
 static bool ShowHeaders;  // more than one picture: each report under its name, as head does
 static bool AnyShown;     // a report (or a JSON object) is printed: the next one is set apart
@@ -88,12 +90,12 @@ static std::string NameOnThePc(std::string_view given, std::string& name) {
     return "";
 }
 
-static void PrintReport(std::string_view host_name, const TextLine* lines) {
+static void PrintReport(std::string_view shown_name, const TextLine* lines) {
     static std::string text;  // kept from picture to picture, so that its memory is taken once
     text.clear();
     if (ShowHeaders) {
         if (AnyShown) text += '\n';
-        text += "==> " + std::string(host_name) + " <==\n";
+        text += "==> " + std::string(shown_name) + " <==\n";
     }
     for (int i = 1; i <= ReportLineCount; ++i) {
         text += LineText(lines[i]);
@@ -103,135 +105,36 @@ static void PrintReport(std::string_view host_name, const TextLine* lines) {
     AnyShown = true;
 }
 
-// A JSON string of UTF-8 text: quotes, backslashes and controls escaped.
-static std::string JsonString(std::string_view text) {
-    static const char Hex[] = "0123456789abcdef";
-    std::string json = "\"";
-    for (char byte : text) {
-        uint8_t code = uint8_t(byte);
-        if (byte == '"' || byte == '\\') {
-            json += '\\';
-            json += byte;
-        } else if (code < 0x20 || code == 0x7F) {
-            json += "\\u00";
-            json += Hex[code >> 4];
-            json += Hex[code & 0xF];
-        } else {
-            json += byte;
-        }
-    }
-    return json + "\"";
-}
-
-static void AddJsonField(std::string& object, const char* key, const std::string& value) {
-    object += object.size() > 1 ? ", \"" : "\"";
-    object += key;
-    object += "\": ";
-    object += value;
-}
-
-// The header's fields under their record names, the palette as sixteen [r, g, b], the guess.
-static void AddHeaderFields(std::string& object, const PcxHeader& header) {
-    using std::to_string;
-    const std::pair<const char*, unsigned> fields[] = {
-        {"manufacturer", header.manufacturer}, {"version", header.version},
-        {"encode_mode", header.encode_mode},   {"bits_per_pixel", header.bits_per_pixel},
-        {"x_min", header.x_min},               {"y_min", header.y_min},
-        {"x_max", header.x_max},               {"y_max", header.y_max},
-        {"h_res", header.h_res},               {"v_res", header.v_res},
-        {"pmode", header.pmode},               {"planes", header.planes},
-        {"bytes_per_line", header.bytes_per_line},
-    };
-    for (auto [key, value] : fields) AddJsonField(object, key, to_string(value));
-    std::string palette = "[";
-    for (size_t i = 0; i < sizeof header.palette; i += 3) {
-        if (i > 0) palette += ", ";
-        for (size_t part = 0; part < 3; ++part) {
-            palette += part == 0 ? "[" : ", ";
-            palette += to_string(header.palette[i + part]);
-        }
-        palette += "]";
-    }
-    AddJsonField(object, "palette", palette + "]");
-    ModeGuess guess = GuessMode(header);
-    AddJsonField(object, "guess", to_string(guess));
-    AddJsonField(object, "guess_text", JsonString(ModeText(guess)));
-}
-
-// One picture's object: its name as shown, and its report's name (null when none was written)
-// with the header's fields, or only what failed when the picture could not be read; a report
-// that was not written adds what failed to the fields.
-static void PrintJsonObject(std::string_view host_name, const PcxHeader* header, std::string_view report_host_name,
+// One object of the JSON array, set apart from the one before.
+static void PrintJsonObject(std::string_view shown_name, const PcxHeader* header, std::string_view report_shown,
                             std::string_view failure) {
-    std::string object = "{";
-    AddJsonField(object, "picture", JsonString(host_name));
-    if (header != nullptr) {
-        AddJsonField(object, "report", report_host_name.empty() ? "null" : JsonString(report_host_name));
-        AddHeaderFields(object, *header);
-    }
-    if (!failure.empty()) AddJsonField(object, "error", JsonString(failure));
-    std::string text = (AnyShown ? ",\n  " : "  ") + object + "}";
+    std::string text = (AnyShown ? ",\n  " : "  ") + JsonObject(shown_name, header, report_shown, failure);
     std::fwrite(text.data(), 1, text.size(), stdout);
     AnyShown = true;
 }
 
-// A name for a JSON string, which holds only UTF-8: as it is when it is UTF-8, else as printable text.
-static std::string JsonName(std::string_view host_name) {
-    for (std::string_view rest = host_name; !rest.empty();) {
-        size_t length = FrontUtf8Char(rest).length;
-        if (length == 0) return PrintableText(host_name);
-        rest.remove_prefix(length);
-    }
-    return std::string(host_name);
-}
-
 // A picture that failed before it had a report: one line on standard error, and in JSON its
-// object with what failed. The name is the host's, or the one given.
-static bool PictureFailed(std::string_view host_name, std::string_view failure) {
-    if (Json) PrintJsonObject(JsonName(host_name), nullptr, "", failure);
-    Complain(FailureMessage(host_name, failure));
+// object with what failed. The name is the system's, or the one given.
+static bool PictureFailed(std::string_view shown_name, std::string_view failure) {
+    if (Json) PrintJsonObject(JsonName(shown_name), nullptr, "", failure);
+    Complain(FailureMessage(shown_name, failure));
     return false;
 }
 
-// What the command line takes for a PCX picture: its first byte the maker's, which the dialogue
-// does not ask (it reports whatever the header holds). "" when it is one.
-static std::string NotAPicture(const PcxHeader& header) {
-    if (PictureBytes == 0) return "not a PCX picture (empty file)";
-    if (header.manufacturer == PcxManufacturer) return "";
-    return "not a PCX picture (first byte " + std::to_string(header.manufacturer) + ")";
-}
-
-// The header of the picture named, read from standard input for "-"; false, told, when it failed.
-static bool ReadNamedHeader(std::string_view given, PcxHeader& header) {
-    if (given == StandardInputName) {
-        if (ReadPcxHeaderFromInput(header)) return true;
-        return PictureFailed(StandardInputName, PictureFailure());
+// The picture's step, with no screen; false when it failed.
+static bool ReportNamed(std::string_view given) {
+    std::string name(given);
+    if (given != StandardInputName) {
+        std::string refusal = NameOnThePc(given, name);
+        if (!refusal.empty()) return PictureFailed(given, "name refused: " + refusal);
     }
-    std::string name;
-    std::string refusal = NameOnThePc(given, name);
-    if (!refusal.empty()) return PictureFailed(given, "name refused: " + refusal);
-    if (ReadPcxHeader(name, header)) return true;
-    return PictureFailed(HostFileName(name), PictureFailure());
-}
-
-// The dialogue's steps for one picture, with no screen; false when it failed.
-static bool ReportPicture(std::string_view given) {
-    PcxHeader header;
-    if (!ReadNamedHeader(given, header)) return false;
-    std::string shown = HostFileName(PictureName);
-    std::string not_a_picture = NotAPicture(header);
-    if (!not_a_picture.empty()) return PictureFailed(shown, not_a_picture);
-    std::string report_name = MakeReportName(PictureName);
-    TextLine lines[ResultLineCount + 1] = {};
-    BuildReportLines(header, report_name, lines);  // line 13, which names the report, is not printed
-    bool no_report = NoWrite || PictureName == StandardInputName;  // input has no folder to hold one
-    bool written = no_report || (CreateReport(report_name) && WriteReport(lines));
-    std::string failure = written ? "" : ReportFailure();
-    std::string report_shown = no_report || !written ? "" : HostFileName(ReportFileName);
-    if (Json) PrintJsonObject(shown, &header, report_shown, failure);
-    else PrintReport(shown, lines);
-    if (!written) Complain(FailureMessage(HostFileName(ReportFileName), failure));
-    return written;
+    PictureStep step = ReportPicture(name, Options);
+    std::string shown = SystemFileName(step.picture_name);
+    if (!step.picture_read) return PictureFailed(shown, step.failure);
+    if (Json) PrintJsonObject(shown, &step.header, step.report_written ? SystemFileName(step.report_name) : "", step.failure);
+    else PrintReport(shown, step.lines);  // line 13, which names the report, is not printed
+    if (!step.failure.empty()) Complain(StepFailureMessage(step));
+    return step.failure.empty();
 }
 
 // The exit code once standard output is written out: a failure, told, when any write to it failed.
@@ -249,7 +152,7 @@ static int ReadOptions(int argc, char** argv) {
     for (;;) {
         switch (getopt_long(argc, argv, "njhV", LongOptions, nullptr)) {
         case -1: return optind < argc ? -1 : UsageError("no picture named");
-        case 'n': NoWrite = true; break;
+        case 'n': Options.write_report = false; break;
         case 'j': Json = true; break;
         case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);
         case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
@@ -272,7 +175,7 @@ int RunCommandLine(int argc, char** argv) {
     ShowHeaders = argc - optind > 1;
     if (Json) std::fputs("[\n", stdout);
     bool all_done = true;
-    for (int i = optind; i < argc; ++i) all_done = ReportPicture(argv[i]) && all_done;
+    for (int i = optind; i < argc; ++i) all_done = ReportNamed(argv[i]) && all_done;
     if (Json) std::fputs("\n]\n", stdout);
     return FinishOutput(all_done ? 0 : FailureExitCode);
 }

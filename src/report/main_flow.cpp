@@ -9,6 +9,7 @@
 #include "pc/files.h"
 #include "pc/keyboard.h"
 #include "report/pcx_report.h"
+#include "report/picture_step.h"
 
 static const char* const TitleLines[] = {
     "HDRVUE.EXE",
@@ -32,24 +33,6 @@ std::string CompleteName(const std::string& typed) {
     return (typed + NameExtension(typed)).substr(0, NameStringMax);
 }
 
-std::string PictureFailure() {
-    return (IoFailureCode == DiskReadError ? "cannot read: " : "cannot open: ") + IoFailureReason;
-}
-
-std::string ReportFailure() { return "not written: " + IoFailureReason; }
-
-std::string FailureMessage(std::string_view shown_name, std::string_view failure) {
-    return std::string(ProgramName) + ": " + PrintableText(shown_name) + ": " + std::string(failure);
-}
-
-std::string PictureNotReadMessage(std::string_view picture_name) {
-    return FailureMessage(HostFileName(picture_name), PictureFailure());
-}
-
-std::string ReportNotWrittenMessage(std::string_view report_name) {
-    return FailureMessage(HostFileName(report_name), ReportFailure());
-}
-
 // Title box, then the prompt over it; afterwards both are gone again.
 static void AskForPicture() {
     int line = 1;
@@ -61,22 +44,17 @@ static void AskForPicture() {
     CloseBox();
 }
 
-// The message for standard error when the report was not written, else "". It is taken
-// before the box waits, while the failure is the file layer's last one.
-static std::string ShowReport(const PcxHeader& header) {
-    std::string failure;
+// The report was written (or refused) by the picture's step, before the hint box: nothing
+// between the two waits for input or shows the screen, so the run shows what it always showed.
+static void ShowReport(const PcxHeader& header) {
     StoreLine(BoxLines[1], HintText);
     SetTextBackground(Magenta);
     ClearWindow();
     ShowBox(-1, 20);
     BuildReportLines(header, ReportName, BoxLines);
-    if (WriteFailed || !WriteReport(BoxLines)) {
-        MarkReportNotWritten(ReportName, BoxLines);
-        failure = ReportNotWrittenMessage(ReportName);
-    }
+    if (WriteFailed) MarkReportNotWritten(ReportName, BoxLines);
     MessageBox(-1, 3);
     CloseBox();
-    return failure;
 }
 
 void RunMainFlow() {
@@ -85,15 +63,15 @@ void RunMainFlow() {
     if (LastKey == EscKey || InputText.empty()) ExitProgram(0);
     InputText = CompleteName(InputText);
     SourceName = InputText;
-    PcxHeader header;
-    if (!ReadPcxHeader(SourceName, header)) ExitProgram(FailureExitCode, PictureNotReadMessage(SourceName));
-    SourceName = PictureName;
-    WriteFailed = !CreateReport(MakeReportName(SourceName));
-    ReportName = ReportFileName;
-    std::string failure = ShowReport(header);
+    PictureStep step = ReportPicture(SourceName, StepOptions {});
+    if (!step.picture_read) ExitProgram(FailureExitCode, StepFailureMessage(step));
+    SourceName = step.picture_name;
+    ReportName = step.report_name;
+    WriteFailed = !step.report_written;
+    ShowReport(step.header);
     SetTextBackground(Black);
     SetTextColor(LightGray);
     ClearWindow();
     ConsoleWrite(" ");
-    ExitProgram(failure.empty() ? 0 : FailureExitCode, failure);
+    ExitProgram(WriteFailed ? FailureExitCode : 0, WriteFailed ? StepFailureMessage(step) : "");
 }

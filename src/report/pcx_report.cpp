@@ -7,30 +7,26 @@
 #include "pc/files.h"
 
 static FileIdentity PictureIdentity;  // the picture last read, which no report may replace
-std::string PictureName;
-size_t PictureBytes;
-std::string ReportFileName;
+static std::string ReportFileName;    // the report's name from CreateReport on, as found on the disk
 
-static void ReadHeaderBytes(int handle, PcxHeader& header) {
-    PictureBytes = ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
+static size_t ReadHeaderBytes(int handle, PcxHeader& header) {
+    return ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
 }
 
-bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header) {
+bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header, std::string& found_name, size_t& bytes_read) {
     std::memset(&header, 0, sizeof header);
-    PictureBytes = 0;
-    int handle = OpenExistingFile(picture_name, PictureName, PictureIdentity);
+    bytes_read = 0;
+    int handle = OpenExistingFile(picture_name, found_name, PictureIdentity);
     if (IoResult() != 0) return false;
-    ReadHeaderBytes(handle, header);
+    bytes_read = ReadHeaderBytes(handle, header);
     CloseFile(handle);
     return IoResult() == 0;
 }
 
-bool ReadPcxHeaderFromInput(PcxHeader& header) {
+bool ReadPcxHeaderFromInput(PcxHeader& header, size_t& bytes_read) {
     std::memset(&header, 0, sizeof header);
-    // a new string moved in: a copy into the old one draws GCC 12's -Wrestrict in a Release build
-    PictureName = std::string(StandardInputName);
     PictureIdentity = {};
-    ReadHeaderBytes(StandardInputHandle, header);
+    bytes_read = ReadHeaderBytes(StandardInputHandle, header);
     return IoResult() == 0;
 }
 
@@ -88,9 +84,9 @@ std::string MakeReportName(std::string_view picture_name) {
     return name.substr(0, NameStringMax);
 }
 
-bool CreateReport(std::string_view report_name) {
+bool CreateReport(std::string& report_name) {
+    CheckReplaceable(report_name, PictureIdentity);
     ReportFileName = report_name;
-    CheckReplaceable(ReportFileName, PictureIdentity);
     return IoResult() == 0;
 }
 

@@ -33,13 +33,12 @@ constexpr int ResultLineCount = 13;  // lines 12 and 13 are for the screen only
 
 // The file's first 128 bytes; a shorter file leaves the rest zero. False when the file cannot
 // be opened or read: a folder, pipe, socket or device is never read. The picture is opened for
-// reading only, found as the file services find a name whatever its letter case.
-bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header);
-extern std::string PictureName;  // the picture last read, named as it was found on the disk
-extern size_t PictureBytes;      // how many of the header's bytes it held (fewer for a short file)
+// reading only, found as the file services find a name whatever its letter case: `found_name`
+// is its name as found on the disk, `bytes_read` how many of the header's bytes it held.
+bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header, std::string& found_name, size_t& bytes_read);
 // The same from standard input, a pipe or a file, read from where it stands; it has no folder,
-// so it is read as no picture on the disk (PictureName "-").
-bool ReadPcxHeaderFromInput(PcxHeader& header);
+// so it is read as no picture on the disk (named "-").
+bool ReadPcxHeaderFromInput(PcxHeader& header, size_t& bytes_read);
 constexpr std::string_view StandardInputName = "-";
 
 ModeGuess GuessMode(const PcxHeader& header);
@@ -54,9 +53,9 @@ std::string MakeReportName(std::string_view picture_name);
 // beside it, true when it may. It may not when its name is a symbolic link, a folder or
 // anything else but a regular file, a read-only file, or the picture last read by
 // ReadPcxHeader, or when it is ambiguous. A file whose name equals the report's
-// ignoring case is the report. Nothing is touched either way.
-bool CreateReport(std::string_view report_name);
-extern std::string ReportFileName;  // the report's name from CreateReport on, as found on the disk
+// ignoring case is the report: the name becomes its name as found on the disk, which
+// WriteReport then writes. Nothing is touched either way.
+bool CreateReport(std::string& report_name);
 
 // Sets lines[1..13]; lines[0] is not touched, so BoxLines can be passed as it is numbered.
 void BuildReportLines(const PcxHeader& header, std::string_view report_name, TextLine* lines);

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(CodePage, Utf8Test, testing::ValuesIn(Utf8Cases),
 struct NameCase {
     const char* name;
     const char* pc_name;
-    const char* host_name;
+    const char* system_name;
 };
 const NameCase NameCases[] = {
     {"AsciiKept", "..\\PICS\\A~1.PCX", "..\\PICS\\A~1.PCX"},  // separators are the caller's business
@@ -113,11 +113,11 @@ const NameCase NameCases[] = {
     {"NoBreakSpace", "A\xff.PCX", "A\xc2\xa0.PCX"},               // 255 stays distinct from a space
 };
 
-class HostFileNameTest : public testing::TestWithParam<NameCase> {};
+class SystemFileNameTest : public testing::TestWithParam<NameCase> {};
 
-TEST_P(HostFileNameTest, IsUtf8OfTheGlyphs) { EXPECT_EQ(HostFileName(GetParam().pc_name), GetParam().host_name); }
+TEST_P(SystemFileNameTest, IsUtf8OfTheGlyphs) { EXPECT_EQ(SystemFileName(GetParam().pc_name), GetParam().system_name); }
 
-INSTANTIATE_TEST_SUITE_P(CodePage, HostFileNameTest, testing::ValuesIn(NameCases),
+INSTANTIATE_TEST_SUITE_P(CodePage, SystemFileNameTest, testing::ValuesIn(NameCases),
                          [](const testing::TestParamInfo<NameCase>& info) { return info.param.name; });
 
 // The decoder takes a whole character of UTF-8 and nothing else: every form that a loose
@@ -162,12 +162,12 @@ TEST_P(DecodeTest, TakesOneWholeCharacterOrNone) {
 INSTANTIATE_TEST_SUITE_P(CodePage, DecodeTest, testing::ValuesIn(DecodeCases),
                          [](const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
 
-// Every code's host name comes back as that code, and the glyphs that name no byte of a file
+// Every code's system name comes back as that code, and the glyphs that name no byte of a file
 // (those of the control codes) give no name.
-TEST(CodePage, HostFileNamesComeBackExactly) {
+TEST(CodePage, SystemFileNamesComeBackExactly) {
     for (int code = 1; code < 256; ++code) {
         std::string name;
-        ASSERT_TRUE(PcFileName(HostFileName(std::string(1, char(code)) + "x"), name)) << "code " << code;
+        ASSERT_TRUE(PcFileName(SystemFileName(std::string(1, char(code)) + "x"), name)) << "code " << code;
         EXPECT_EQ(name, std::string(1, char(code)) + "x") << "code " << code;
     }
     std::string name;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include "pc/files.h"
 #include "pc/machine.h"
+#include "report/picture_step.h"
 #include "support/scratch.h"
 
 namespace fs = std::filesystem;
@@ -211,20 +212,20 @@ protected:
         return entries;
     }
 
-    // The whole run of a picture to its report; true when the report was written.
-    bool ReportOn(const std::string& picture, const std::string& report) {
-        PcxHeader header;
-        if (!ReadPcxHeader(picture, header)) return false;
-        if (!CreateReport(report)) return false;
-        TextLine lines[14] {};
-        BuildReportLines(header, report, lines);
-        return WriteReport(lines);
+    // The whole step of a picture to its report; true when the report was written.
+    static bool ReportOn(const std::string& picture) { return ReportPicture(picture, StepOptions {}).report_written; }
+    // ReadPcxHeader alone, the name found and the bytes read dropped.
+    static bool ReadHeader(const std::string& picture, PcxHeader& header) {
+        std::string found;
+        size_t bytes = 0;
+        return ReadPcxHeader(picture, header, found, bytes);
     }
+    static bool MayCreate(std::string report) { return CreateReport(report); }
 };
 
 TEST_F(ReportFiles, VgaExampleGivesThe229ByteReport) {
     WriteFile("PIC.PCX", Vga256Bytes());
-    ASSERT_TRUE(ReportOn(PathOf("PIC.PCX"), PathOf("PIC.RPT")));
+    ASSERT_TRUE(ReportOn(PathOf("PIC.PCX")));
     std::string report = FileBytes(PathOf("PIC.RPT"));
     EXPECT_EQ(report.size(), 229u);
     EXPECT_EQ(report, Vga256Report);
@@ -236,12 +237,12 @@ TEST_F(ReportFiles, ShortAndEmptyFilesLeaveTheRestZero) {
     WriteFile("EMPTY.PCX", "");
     PcxHeader header;
     std::memset(&header, 0xAA, sizeof header);
-    ASSERT_TRUE(ReadPcxHeader(PathOf("SHORT.PCX"), header));
+    ASSERT_TRUE(ReadHeader(PathOf("SHORT.PCX"), header));
     EXPECT_EQ(header.bits_per_pixel, 8);
     EXPECT_EQ(header.x_min, 1);
     EXPECT_EQ(header.bytes_per_line, 0);
     EXPECT_EQ(header.header_tail[59], 0);
-    ASSERT_TRUE(ReadPcxHeader(PathOf("EMPTY.PCX"), header));
+    ASSERT_TRUE(ReadHeader(PathOf("EMPTY.PCX"), header));
     EXPECT_EQ(GuessMode(header), 0);
     EXPECT_EQ(header.manufacturer, 0);
 }
@@ -249,8 +250,8 @@ TEST_F(ReportFiles, ShortAndEmptyFilesLeaveTheRestZero) {
 TEST_F(ReportFiles, MissingFileAndDirectoryFailQuietly) {
     fs::create_directory(PathOf("DIR.PCX"));
     PcxHeader header;
-    EXPECT_FALSE(ReadPcxHeader(PathOf("NONE.PCX"), header));
-    EXPECT_FALSE(ReadPcxHeader(PathOf("DIR.PCX"), header));
+    EXPECT_FALSE(ReadHeader(PathOf("NONE.PCX"), header));
+    EXPECT_FALSE(ReadHeader(PathOf("DIR.PCX"), header));
     EXPECT_EQ(LastIoResult, 0);  // the failure was taken, nothing left pending
     EXPECT_FALSE(fs::exists(PathOf("NONE.RPT")));
 }
@@ -259,7 +260,7 @@ TEST_F(ReportFiles, ReadOnlyPictureIsRead) {
     WriteFile("RO.PCX", Vga256Bytes());
     fs::permissions(PathOf("RO.PCX"), fs::perms::owner_read | fs::perms::group_read);
     PcxHeader header;
-    ASSERT_TRUE(ReadPcxHeader(PathOf("RO.PCX"), header));
+    ASSERT_TRUE(ReadHeader(PathOf("RO.PCX"), header));
     EXPECT_EQ(GuessMode(header), 7);
 }
 
@@ -271,7 +272,7 @@ TEST_F(ReportFiles, UnreadablePictureFailsForAnOrdinaryUser) {
     if (child == 0) {
         if (geteuid() == 0 && setuid(65534) != 0) _exit(3);  // root reads anything: become nobody
         PcxHeader header;
-        _exit(ReadPcxHeader(PathOf("SECRET.PCX"), header) ? 1 : 0);
+        _exit(ReadHeader(PathOf("SECRET.PCX"), header) ? 1 : 0);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -283,7 +284,7 @@ TEST_F(ReportFiles, UnreadablePictureFailsForAnOrdinaryUser) {
 TEST_F(ReportFiles, ExistingReportIsReplaced) {
     WriteFile("PIC.PCX", Vga256Bytes());
     WriteFile("PIC.RPT", std::string(1000, 'x'));
-    ASSERT_TRUE(ReportOn(PathOf("PIC.PCX"), PathOf("PIC.RPT")));
+    ASSERT_TRUE(ReportOn(PathOf("PIC.PCX")));
     EXPECT_EQ(FileBytes(PathOf("PIC.RPT")), Vga256Report);
 }
 
@@ -292,8 +293,8 @@ TEST_F(ReportFiles, ReadOnlyReportIsLeftUnchanged) {
     WriteFile("PIC.RPT", "old report\r\n");
     fs::permissions(PathOf("PIC.RPT"), fs::perms::owner_read);
     PcxHeader header;
-    ASSERT_TRUE(ReadPcxHeader(PathOf("PIC.PCX"), header));
-    EXPECT_FALSE(CreateReport(PathOf("PIC.RPT")));
+    ASSERT_TRUE(ReadHeader(PathOf("PIC.PCX"), header));
+    EXPECT_FALSE(MayCreate(PathOf("PIC.RPT")));
     EXPECT_EQ(LastIoResult, 0);
     EXPECT_EQ(FileBytes(PathOf("PIC.RPT")), "old report\r\n");
 }
@@ -307,7 +308,7 @@ TEST_F(ReportFiles, PictureIsNeverItsOwnReport) {
     fs::create_symlink(PathOf("SYM.PCX"), PathOf("SYM.RPT"));
     for (const char* name : {"X.RPT", "LINKED.PCX", "SYM.PCX"}) {
         std::string picture = PathOf(name);
-        EXPECT_FALSE(ReportOn(picture, MakeReportName(picture))) << name;
+        EXPECT_FALSE(ReportOn(picture)) << name;
         EXPECT_EQ(FileBytes(picture), Vga256Bytes()) << name;
     }
 }
@@ -321,7 +322,7 @@ TEST_F(ReportFiles, WriteFailureLeavesTheOlderReportAsItWas) {
         signal(SIGXFSZ, SIG_IGN);  // as the program's start has it
         rlimit limit {100, 100};   // the report's lines stop fitting after 100 bytes
         setrlimit(RLIMIT_FSIZE, &limit);
-        bool written = ReportOn(PathOf("PIC.PCX"), PathOf("PIC.RPT"));
+        bool written = ReportOn(PathOf("PIC.PCX"));
         _exit(written ? 1 : LastIoResult != 0 ? 2 : IoFailureReason != std::strerror(EFBIG) ? 3 : 0);
     }
     int status = 0;
@@ -332,12 +333,13 @@ TEST_F(ReportFiles, WriteFailureLeavesTheOlderReportAsItWas) {
 }
 
 TEST_F(ReportFiles, ReportTakesTheModeOfTheOneItReplaces) {
-    WriteFile("PIC.PCX", Vga256Bytes());
+    WriteFile("OLD.PCX", Vga256Bytes());
+    WriteFile("NEW.PCX", Vga256Bytes());
     WriteFile("OLD.RPT", "an older report\r\n");
     ASSERT_EQ(chmod(PathOf("OLD.RPT").c_str(), 0604), 0);
     mode_t mask = umask(027);
-    bool replaced = ReportOn(PathOf("PIC.PCX"), PathOf("OLD.RPT"));
-    bool created = ReportOn(PathOf("PIC.PCX"), PathOf("NEW.RPT"));
+    bool replaced = ReportOn(PathOf("OLD.PCX"));
+    bool created = ReportOn(PathOf("NEW.PCX"));
     umask(mask);
     ASSERT_TRUE(replaced && created);
     EXPECT_EQ(FileBytes(PathOf("OLD.RPT")), Vga256Report);
@@ -348,16 +350,16 @@ TEST_F(ReportFiles, ReportTakesTheModeOfTheOneItReplaces) {
 // Two runs at once whose reports share a name. Whoever opens the report at any moment finds
 // one run's whole report: never a mix of both, an empty file or a part.
 TEST_F(ReportFiles, ConcurrentRunsLeaveOneWholeReport) {
-    WriteFile("A.PCX", Vga256Bytes());
-    WriteFile("B.PCX", std::string(128, '\xFF'));
-    ASSERT_TRUE(ReportOn(PathOf("B.PCX"), PathOf("B.RPT")));
-    std::string report_b = FileBytes(PathOf("B.RPT"));
+    WriteFile("SAME.PCX", Vga256Bytes());
+    WriteFile("SAME.PCB", std::string(128, '\xFF'));  // another picture with the same report's name
+    ASSERT_TRUE(ReportOn(PathOf("SAME.PCB")));
+    std::string report_b = FileBytes(PathOf("SAME.RPT"));
     pid_t runs[2];
     for (int run = 0; run < 2; ++run) {
         runs[run] = fork();
         if (runs[run] != 0) continue;
         bool written = true;
-        for (int i = 0; i < 400; ++i) written = ReportOn(PathOf(run == 0 ? "A.PCX" : "B.PCX"), PathOf("SAME.RPT")) && written;
+        for (int i = 0; i < 400; ++i) written = ReportOn(PathOf(run == 0 ? "SAME.PCX" : "SAME.PCB")) && written;
         _exit(written ? 0 : 1);
     }
     int whole_reads = 0, other_reads = 0, status = 0, ended = 0;
@@ -376,7 +378,7 @@ TEST_F(ReportFiles, ConcurrentRunsLeaveOneWholeReport) {
     EXPECT_EQ(other_reads, 0) << "of " << other_reads + whole_reads << " reads";
     std::string final_report = FileBytes(PathOf("SAME.RPT"));
     EXPECT_TRUE(final_report == Vga256Report || final_report == report_b) << final_report;
-    EXPECT_EQ(Snapshot().size(), 4u) << "the pictures, B.RPT and SAME.RPT: no temporary file is left";
+    EXPECT_EQ(Snapshot().size(), 3u) << "the pictures and SAME.RPT: no temporary file is left";
 }
 
 // What a name may lead to besides a regular file, planted where a picture or report would be.
@@ -413,7 +415,7 @@ TEST_P(PictureNodeTest, IsNeverRead) {
         ASSERT_EQ(write(writer, "bytes", 5), 5);
     }
     PcxHeader header;
-    EXPECT_FALSE(ReadPcxHeader(PathOf("ODD.PCX"), header));
+    EXPECT_FALSE(ReadHeader(PathOf("ODD.PCX"), header));
     EXPECT_EQ(IoFailureReason, "not a regular file");
     EXPECT_EQ(LastIoResult, 0);
     if (writer >= 0) {
@@ -453,17 +455,17 @@ TEST_P(ReportNodeTest, IsLeftAsItWas) {
     WriteFile("OTHER", "someone else's file\n");
     fs::create_directory(PathOf("SUB"));
     PcxHeader header;
-    ASSERT_TRUE(ReadPcxHeader(PathOf("PIC.PCX"), header));
+    ASSERT_TRUE(ReadHeader(PathOf("PIC.PCX"), header));
     TextLine lines[14] {};
     BuildReportLines(header, "LATE.RPT", lines);
-    ASSERT_TRUE(CreateReport(PathOf("LATE.RPT")));
+    ASSERT_TRUE(MayCreate(PathOf("LATE.RPT")));
     Plant(c.node, PathOf("LATE.RPT"), c.target);
     Plant(c.node, PathOf("PIC.RPT"), c.target);
     std::map<std::string, std::string> before = Snapshot();
     EXPECT_FALSE(WriteReport(lines)) << "planted after CreateReport";
     EXPECT_EQ(IoFailureReason, c.reason);
     IoFailureReason.clear();
-    EXPECT_FALSE(CreateReport(PathOf("PIC.RPT"))) << "planted before";
+    EXPECT_FALSE(MayCreate(PathOf("PIC.RPT"))) << "planted before";
     EXPECT_EQ(IoFailureReason, c.reason);
     EXPECT_EQ(LastIoResult, 0);
     EXPECT_EQ(Snapshot(), before);
@@ -476,5 +478,5 @@ INSTANTIATE_TEST_SUITE_P(Report, ReportNodeTest, testing::ValuesIn(ReportNodeCas
 TEST_F(ReportFiles, NamesInTheCodePageBecomeUtf8) {
     WriteFile("\xc3\xbc" "BER.PCX", Vga256Bytes());  // "über" as the host stores it
     PcxHeader header;
-    EXPECT_TRUE(ReadPcxHeader(PathOf("\x81" "BER.PCX"), header));  // code page 437 u-umlaut
+    EXPECT_TRUE(ReadHeader(PathOf("\x81" "BER.PCX"), header));  // code page 437 u-umlaut
 }

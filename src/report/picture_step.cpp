@@ -1,0 +1,58 @@
+#include "report/picture_step.h"
+#include "pc/codepage.h"
+#include "pc/files.h"
+
+// What failed, in the file services' words for their last failure.
+static std::string PictureFailure() {
+    return (IoFailureCode == DiskReadError ? "cannot read: " : "cannot open: ") + IoFailureReason;
+}
+
+static std::string ReportFailure() { return "not written: " + IoFailureReason; }
+
+// What the command line takes for a PCX picture: its first byte the maker's, which the dialogue
+// does not ask (it reports whatever the header holds). "" when it is one.
+static std::string NotAPicture(const PictureStep& step) {
+    if (step.bytes_read == 0) return "not a PCX picture (empty file)";
+    if (step.header.manufacturer == PcxManufacturer) return "";
+    return "not a PCX picture (first byte " + std::to_string(step.header.manufacturer) + ")";
+}
+
+// The header, read from standard input for "-" where it stands for it; false, with the failure.
+static bool ReadPicture(std::string_view name, const StepOptions& options, PictureStep& step) {
+    bool from_input = options.dash_is_input && name == StandardInputName;
+    step.picture_name = name;
+    bool read = from_input ? ReadPcxHeaderFromInput(step.header, step.bytes_read)
+                           : ReadPcxHeader(name, step.header, step.picture_name, step.bytes_read);
+    if (!read) step.failure = PictureFailure();
+    else if (options.pictures_only) step.failure = NotAPicture(step);
+    return step.failure.empty();
+}
+
+// Standard input has no folder to hold a report.
+static bool WritesReport(const PictureStep& step, const StepOptions& options) {
+    return options.write_report && !(options.dash_is_input && step.picture_name == StandardInputName);
+}
+
+PictureStep ReportPicture(std::string_view name, const StepOptions& options) {
+    PictureStep step {};
+    step.picture_read = ReadPicture(name, options, step);
+    if (!step.picture_read) return step;
+    step.report_name = MakeReportName(step.picture_name);
+    bool writes = WritesReport(step, options);
+    bool may_write = writes && CreateReport(step.report_name);
+    BuildReportLines(step.header, step.report_name, step.lines);
+    step.report_written = may_write && WriteReport(step.lines);
+    if (writes && !step.report_written) {
+        step.failure = ReportFailure();
+        MarkReportNotWritten(step.report_name, step.lines);
+    }
+    return step;
+}
+
+std::string FailureMessage(std::string_view shown_name, std::string_view failure) {
+    return std::string(ProgramName) + ": " + PrintableText(shown_name) + ": " + std::string(failure);
+}
+
+std::string StepFailureMessage(const PictureStep& step) {
+    return FailureMessage(SystemFileName(step.picture_read ? step.report_name : step.picture_name), step.failure);
+}

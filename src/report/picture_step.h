@@ -1,0 +1,41 @@
+// One picture's step, the same for the dialogue and the command line: read the header of the
+// file a name names, make its report's name, check and write the report, and say what failed.
+// Its outcome is one record, which is all a run needs to show it; the words of the messages
+// that tell a failure are here too.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include "boxkit/box_lines.h"
+#include "report/pcx_report.h"
+
+constexpr char ProgramName[] = "hdrvue";  // how the program names itself in its messages
+
+// How a run takes its pictures; the dialogue takes the defaults.
+struct StepOptions {
+    bool write_report = true;    // false: the report is composed but not written (--no-write)
+    bool pictures_only = false;  // a file whose first byte is not the maker's fails the step
+    bool dash_is_input = false;  // the name "-" is standard input, which has no folder for a report
+};
+
+// One picture's step and its outcome.
+struct PictureStep {
+    std::string picture_name;  // as found on the disk, in the code page; as given when not found
+    std::string report_name;   // as made from the picture's, then as found on the disk when checked
+    PcxHeader header;          // zero beyond the bytes read
+    size_t bytes_read;         // how many of the header's 128 bytes the file held
+    bool picture_read;         // the header was read (and is a picture's, where only those are taken)
+    bool report_written;       // the report is on the disk whole
+    std::string failure;       // what failed, as the messages say it ("cannot open: ..."); "" when nothing did
+    TextLine lines[ResultLineCount + 1];  // lines 1..13 once the header is read; line 13 marks a report not written
+};
+
+// The whole step for a name in the code page (or "-", see StepOptions). Once the picture is
+// read the report is written or refused; a failure leaves nothing pending with the file services.
+PictureStep ReportPicture(std::string_view name, const StepOptions& options);
+
+// The one line for standard error for a failed step: the program, the file that failed (the
+// picture, or the report once the picture was read), shown as printable text, and what failed.
+std::string StepFailureMessage(const PictureStep& step);
+// The same line for any name as the system has it, and any failure.
+std::string FailureMessage(std::string_view shown_name, std::string_view failure);
