@@ -1,15 +1,9 @@
+// The DOS rules of the file services, the same on every system: the failure of the last step,
+// names found whatever the case of their ASCII letters, which existing file a new one may
+// replace, and the hidden name of a file that is not yet whole.
 #include "pc/files.h"
-#include <dirent.h>
 #include <iterator>
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <string>
 #include <unordered_map>
-#include <sys/stat.h>
-#include <unistd.h>
 #include "pc/codepage.h"
 
 uint16_t LastIoResult;
@@ -22,53 +16,15 @@ uint16_t IoResult() {
     return result;
 }
 
-// The DOS error a failed open or create stands for.
-static uint16_t DosErrorOfOpen(int error) {
-    switch (error) {
-    case ENOENT: return FileNotFound;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return PathNotFound;
-    case EMFILE: case ENFILE: return TooManyOpenFiles;
-    default: return AccessDenied;
-    }
-}
-
-static void Fail(uint16_t code, const char* reason) {
+void FailFileStep(uint16_t code, const std::string& reason) {
     LastIoResult = code;
     IoFailureCode = code;
     IoFailureReason = reason;
 }
 
-// A step the system refused: its DOS error, and the system's words for errno.
-static void FailWithErrno(uint16_t code) { Fail(code, std::strerror(errno)); }
+const char NotRegularFile[] = "not a regular file";
 
-static int Failed(uint16_t code, const char* reason) {
-    Fail(code, reason);
-    return -1;
-}
-
-static int FailedOpen() {
-    FailWithErrno(DosErrorOfOpen(errno));
-    return -1;
-}
-
-static const char NotRegular[] = "not a regular file";
-
-void StartFileServices() {
-    LastIoResult = 0;
-    IoFailureCode = 0;
-    IoFailureReason.clear();
-    signal(SIGXFSZ, SIG_IGN);
-}
-
-void OpenStandardHandles() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        // The lowest free number is this one, as the lower ones are open by now.
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDONLY);
-    }
-}
-
-// The folder's part of a system path, '/' included: "" for a name in the working folder.
-static std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 static std::string FoldedCase(std::string_view name) {
     std::string folded(name);
@@ -78,294 +34,53 @@ static std::string FoldedCase(std::string_view name) {
     return folded;
 }
 
-// The names of the last folder searched for a case variant, by their folded case, kept while
-// the folder is unchanged: a run over many pictures of one folder reads it once, not once each.
-// The program's own new files are added as it makes them.
-static std::string NamesFolder;
-static struct stat NamesFolderStatus;
+// The kept folder's names by their folded case: a run over many pictures of one folder lists it
+// once, not once each.
 static std::unordered_multimap<std::string, std::string> FolderNames;
 
-static bool SameChange(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+void ForgetFolderNames() { FolderNames.clear(); }
+
+void KeepFolderName(std::string_view name) {
+    std::string folded = FoldedCase(name);
+    auto [first, last] = FolderNames.equal_range(folded);
+    for (auto entry = first; entry != last; ++entry) {
+        if (entry->second == name) return;
+    }
+    FolderNames.emplace(folded, name);
 }
 
-// False when the folder cannot be read, which leaves no variant to find.
-static bool ReadFolderNames(const std::string& folder) {
-    std::string place = folder.empty() ? "." : folder;
-    struct stat status {};
-    if (stat(place.c_str(), &status) != 0) return false;
-    if (folder == NamesFolder && SameChange(status, NamesFolderStatus)) return true;
-    DIR* listing = opendir(place.c_str());
-    if (listing == nullptr) return false;
-    NamesFolder = folder;
-    NamesFolderStatus = status;
-    FolderNames.clear();
-    while (const dirent* entry = readdir(listing)) FolderNames.emplace(FoldedCase(entry->d_name), entry->d_name);
-    closedir(listing);
-    return true;
-}
-
-// The program made a file in the folder: its name joins those kept, and the folder's change is its.
-static void RememberNewName(const std::string& path) {
-    std::string folder = FolderOf(path);
-    struct stat status {};
-    if (folder != NamesFolder || stat(folder.empty() ? "." : folder.c_str(), &status) != 0) return;
-    std::string name = path.substr(folder.size());
-    auto [first, last] = FolderNames.equal_range(FoldedCase(name));
-    bool known = false;
-    for (auto entry = first; entry != last; ++entry) known = known || entry->second == name;
-    if (!known) FolderNames.emplace(FoldedCase(name), name);
-    NamesFolderStatus = status;
-}
-
-// For a path whose exact last part names no file it can open: the path becomes that of the one
-// file of its folder whose name equals it ignoring the case, when there is one. False, with the
-// failure, when there are several. The exact name, when the folder holds it (a dangling link),
-// is the one it names, as ever.
-static bool FindCaseVariant(std::string& path) {
-    std::string folder = FolderOf(path);
-    if (!ReadFolderNames(folder)) return true;
-    std::string name = path.substr(folder.size());
+bool MatchIgnoringCase(std::string& name) {
     auto [first, last] = FolderNames.equal_range(FoldedCase(name));
     for (auto entry = first; entry != last; ++entry) {
         if (entry->second == name) return true;
     }
     size_t count = size_t(std::distance(first, last));
     if (count > 1) {
-        Fail(FileNotFound, ("ambiguous: " + std::to_string(count) + " files match ignoring case").c_str());
+        FailFileStep(FileNotFound, "ambiguous: " + std::to_string(count) + " files match ignoring case");
         return false;
     }
-    if (count == 1) path = folder + first->second;
+    if (count == 1) name = first->second;
     return true;
 }
 
-// Non-blocking, so that a pipe with no writer or a device waiting for a line cannot hang the
-// open; fstat then tells what was opened, and anything but a regular file is closed unread.
-static int OpenForReading(const std::string& path) {
-    return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-}
-
-// The name in the code page of the file a system path reached.
-static std::string FoundName(std::string_view given, const std::string& given_path, const std::string& path) {
-    std::string found;
-    if (path == given_path || !PcFileName(path, found)) return std::string(given);
-    return found;
-}
-
-int OpenExistingFile(std::string_view name, std::string& found, FileIdentity& identity) {
-    std::string given_path = SystemFileName(name);
-    std::string path = given_path;
-    int handle = OpenForReading(path);
-    if (handle < 0 && errno == ENOENT) {
-        if (!FindCaseVariant(path)) return -1;
-        if (path != given_path) handle = OpenForReading(path);
-        else errno = ENOENT;
-    }
-    if (handle < 0) return FailedOpen();
-    struct stat status {};
-    if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(handle);
-        return Failed(AccessDenied, NotRegular);
-    }
-    identity = {status.st_dev, status.st_ino};
-    found = FoundName(name, given_path, path);
-    return handle;
-}
-
-size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count) {
-    size_t total = 0;
-    while (total < count) {
-        ssize_t got = read(handle, buffer + total, count - total);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            FailWithErrno(DiskReadError);
-            return 0;
-        }
-        if (got == 0) break;
-        total += size_t(got);
-    }
-    return total;
-}
-
-void CloseFile(int handle) {
-    if (close(handle) != 0) FailWithErrno(DiskReadError);  // a file opened for reading only
-}
-
-static std::string TextFilePath;   // the name the text file takes once it is written whole
-// The text file's name until it takes its own: "" while it has none. The ending signals are
-// held back while it has one, so that no way out but SIGKILL can leave it behind.
-static std::string TemporaryPath;
-static sigset_t SignalsBefore;  // the signal mask to go back to once the temporary name is gone
-
-// Why a file that exists may not be replaced, or nullptr when it may.
-static const char* RefusalOf(const struct stat& status, FileIdentity keep) {
-    if (S_ISLNK(status.st_mode)) return "symbolic link";
-    if (!S_ISREG(status.st_mode)) return NotRegular;
-    if ((status.st_mode & 0222) == 0) return "read-only file";  // the DOS attribute, even for root
-    if (status.st_dev == keep.device && status.st_ino == keep.inode) return "it is the picture itself";
+const char* RefusalOf(const FileFacts& facts, FileIdentity keep) {
+    if (facts.link) return "symbolic link";
+    if (!facts.regular) return NotRegularFile;
+    if (facts.read_only) return "read-only file";  // the DOS attribute, even for root
+    if (facts.identity.device == keep.device && facts.identity.inode == keep.inode) return "it is the picture itself";
     return nullptr;
 }
 
-static mode_t NewFileMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-// lstat, so that a link is judged as itself and never followed. The path becomes that of the
-// file found for it (see FindCaseVariant). Sets the mode bits a new file of the name gets: those
-// of the file it replaces, or what a file created new would have.
-static bool MayReplace(std::string& path, FileIdentity keep, mode_t& mode) {
-    struct stat status {};
-    int found = lstat(path.c_str(), &status);
-    if (found != 0 && errno == ENOENT) {
-        std::string given = path;
-        if (!FindCaseVariant(path)) return false;
-        found = path == given ? -1 : lstat(path.c_str(), &status);
-        if (path == given) errno = ENOENT;
-    }
-    if (found != 0) {
-        if (errno != ENOENT) {
-            FailWithErrno(DosErrorOfOpen(errno));
-            return false;
-        }
-        mode = NewFileMode();
-        return true;
-    }
-    const char* refusal = RefusalOf(status, keep);
-    if (refusal != nullptr) {
-        Fail(AccessDenied, refusal);
-        return false;
-    }
-    mode = status.st_mode & 0777;
-    return true;
-}
-
-void CheckReplaceable(std::string& name, FileIdentity keep) {
-    std::string given_path = SystemFileName(name);
-    std::string path = given_path;
-    mode_t mode = 0;
-    MayReplace(path, keep, mode);
-    name = FoundName(name, given_path, path);
-}
-
-static void HoldSignals() {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &SignalsBefore);
-}
-
-static void ReleaseSignals() { sigprocmask(SIG_SETMASK, &SignalsBefore, nullptr); }
-
-// A hidden name beside the file's own, ".NAME." and six random characters.
-static std::string TemporaryNameFor(const std::string& path) {
+std::string TemporaryNameFor(const std::string& path, const uint8_t (&random)[TemporaryRandomLength]) {
     static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    uint8_t random[6] = {};
-    if (getentropy(random, sizeof random) != 0) {
-        for (uint8_t& byte : random) byte = uint8_t(std::rand());
-    }
     std::string folder = FolderOf(path);
     std::string name = folder + "." + path.substr(folder.size()) + ".";
     for (uint8_t byte : random) name += Letters[byte % (sizeof Letters - 1)];
     return name;
 }
 
-// Where the folder's file system makes no unnamed files (or the system does not know them), the
-// file is made under a temporary name at once; mkstemp makes it new, so it never opens an
-// existing file or follows a link.
-static bool UnnamedRefused(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
-
-// A DOS disk keeps no Unix mode bits: the kernel refuses a mode it cannot show (EPERM), a
-// driver in user space may not know the request at all. The report then has what the disk gives.
-static bool KeepsNoModeBits(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
-
-static int CreateNamedTemporary(const std::string& path) {
-    HoldSignals();
-    TemporaryPath = TemporaryNameFor(path);
-    TemporaryPath.replace(TemporaryPath.size() - 6, 6, "XXXXXX");
-    int handle = mkstemp(TemporaryPath.data());
-    if (handle < 0) {
-        TemporaryPath.clear();
-        int error = errno;
-        ReleaseSignals();
-        errno = error;
-    }
-    return handle;
-}
-
-// The file is made with no name in the report's folder, so that it cannot be left behind
-// while it is written: it takes a name only in CloseTextFile, once it is whole.
-int CreateTextFile(std::string_view name, FileIdentity keep) {
-    std::string path = SystemFileName(name);
-    mode_t mode = 0;
-    if (!MayReplace(path, keep, mode)) return -1;
-    std::string folder = FolderOf(path);
-    TemporaryPath.clear();
-    int handle = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (handle < 0 && UnnamedRefused(errno)) handle = CreateNamedTemporary(path);
-    if (handle < 0) return FailedOpen();
-    TextFilePath = path;
-    if (fchmod(handle, mode) != 0 && !KeepsNoModeBits(errno)) {
-        FailWithErrno(AccessDenied);
-        CloseTextFile(handle);
-        return -1;
-    }
-    return handle;
-}
-
-static void WriteAll(int handle, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t put = write(handle, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            if (put == 0) errno = ENOSPC;  // a write that takes nothing: the disk is full
-            FailWithErrno(DiskWriteError);
-            return;
-        }
-        bytes.remove_prefix(size_t(put));
-    }
-}
-
-void WriteTextLine(int handle, std::string_view line) {
-    std::string bytes(line);
-    bytes += "\r\n";
-    WriteAll(handle, bytes);
-}
-
-// linkat cannot replace a name, so the unnamed file takes a temporary name first, and rename
-// then puts it over the old file in one step. Through /proc, as a link from the handle itself
-// needs a privilege; the handle's own link is the way where /proc is not mounted.
-static bool NameUnnamedFile(int handle) {
-    std::string own = "/proc/self/fd/" + std::to_string(handle);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TemporaryNameFor(TextFilePath);
-        int linked = linkat(AT_FDCWD, own.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-        if (linked != 0 && errno == ENOENT) linked = linkat(handle, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
-        if (linked == 0) {
-            TemporaryPath = name;
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-    return false;
-}
-
-// rename replaces the name in one step: whoever opens it finds the old file or the new one
-// whole, never a part of either. The name is given only once the file is closed.
-void CloseTextFile(int handle) {
-    if (TemporaryPath.empty() && LastIoResult == 0) {
-        HoldSignals();
-        if (!NameUnnamedFile(handle)) {
-            FailWithErrno(AccessDenied);
-            ReleaseSignals();
-        }
-    }
-    if (close(handle) != 0) FailWithErrno(DiskWriteError);
-    if (TemporaryPath.empty()) return;
-    if (LastIoResult == 0 && rename(TemporaryPath.c_str(), TextFilePath.c_str()) != 0) FailWithErrno(AccessDenied);
-    if (LastIoResult != 0) unlink(TemporaryPath.c_str());
-    TemporaryPath.clear();
-    ReleaseSignals();
-    if (LastIoResult == 0) RememberNewName(TextFilePath);
+std::string FoundName(std::string_view given, const std::string& given_path, const std::string& path) {
+    std::string found;
+    if (path == given_path || !PcFileName(path, found)) return std::string(given);
+    return found;
 }

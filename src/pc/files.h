@@ -1,5 +1,5 @@
-// DOS file services on the operating system's files: open an existing file for reading, read its first
-// bytes, write a text file of CR LF lines that replaces any older one of its name whole, close.
+// DOS file services on the operating system's files: open an existing file for reading, read its
+// first bytes, write a text file of CR LF lines that replaces any older one of its name whole, close.
 // A failing step leaves its DOS error code in LastIoResult, which stays until IoResult reads it.
 // Names come in the console's code page and are turned into the system's UTF-8. As on DOS, a
 // name names one file whatever its letter case: the exact name when that file exists, else the
@@ -66,3 +66,37 @@ void WriteTextLine(int handle, std::string_view line);  // the bytes, then CR LF
 // Closes the text file. It takes its name only when no failure is pending; otherwise it is
 // removed, and whatever the name held stays exactly as it was.
 void CloseTextFile(int handle);
+
+// Inside the file services: the DOS rules, the same on every system (files.cpp), on which each
+// system's half builds (files_posix.cpp, the system calls). Paths here are the system's.
+
+void FailFileStep(uint16_t code, const std::string& reason);  // LastIoResult, IoFailureCode and IoFailureReason
+extern const char NotRegularFile[];  // the reason for anything but a regular file
+
+// The folder's part of a path, '/' included: "" for a name in the working folder.
+std::string FolderOf(const std::string& path);
+// The names of one folder, kept by the case they take ignoring the ASCII letters' case: the
+// system's half lists the folder into them, and adds the names of the files it makes there.
+void ForgetFolderNames();
+void KeepFolderName(std::string_view name);
+// A name of the folder kept that names no file exactly becomes the one name that equals it
+// ignoring case, when there is one. The exact name, when the folder holds it (a dangling link),
+// is the one it names, as ever. False, with the failure, when several match and none exactly.
+bool MatchIgnoringCase(std::string& name);
+
+// What a file that exists under a name is, as far as its replacement goes.
+struct FileFacts {
+    bool link;       // a symbolic link, judged as itself
+    bool regular;    // a regular file
+    bool read_only;  // no write permission for anyone: DOS's read-only attribute
+    FileIdentity identity;
+};
+// Why a file that exists may not be replaced by a new one, or nullptr when it may.
+const char* RefusalOf(const FileFacts& facts, FileIdentity keep);
+
+constexpr size_t TemporaryRandomLength = 6;  // the random letters that end a temporary's name
+// A hidden name beside the file's own, ".NAME." and a letter for each random byte.
+std::string TemporaryNameFor(const std::string& path, const uint8_t (&random)[TemporaryRandomLength]);
+// The name in the code page of the file that `path` reached for the name given (as
+// `given_path`): the given name itself unless a case variant was taken.
+std::string FoundName(std::string_view given, const std::string& given_path, const std::string& path);
