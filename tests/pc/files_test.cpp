@@ -1,0 +1,171 @@
+#include "pc/files.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+#include "support/scratch.h"
+
+namespace fs = std::filesystem;
+
+// What a folder holds before a step, each entry named as the system has it.
+enum class Kind { File, ReadOnly, Link, Folder };
+struct Entry {
+    const char* name;
+    Kind kind;
+    const char* target = nullptr;  // of a link
+};
+
+class FileServices : public testing::Test {
+protected:
+    std::string Folder;
+    void SetUp() override {
+        StartFileServices();
+        Folder = MakeScratchFolder();
+        ASSERT_FALSE(Folder.empty()) << "no scratch folder";
+    }
+    void TearDown() override { RemoveScratchFolder(Folder); }
+    std::string PathOf(const std::string& name) { return Folder + "/" + name; }
+
+    void Plant(const std::vector<Entry>& entries) {
+        for (const Entry& entry : entries) {
+            std::string path = PathOf(entry.name);
+            fs::create_directories(fs::path(path).parent_path());
+            switch (entry.kind) {
+            case Kind::File: std::ofstream(path) << entry.name; break;
+            case Kind::ReadOnly: std::ofstream(path) << entry.name; fs::permissions(path, fs::perms::owner_read); break;
+            case Kind::Link: ASSERT_EQ(symlink(entry.target, path.c_str()), 0) << path; break;
+            case Kind::Folder: fs::create_directory(path); break;
+            }
+        }
+    }
+};
+
+// A name asked for, in the code page, and the file it opens: the name as found, or why none.
+struct OpenCase {
+    const char* name;
+    std::vector<Entry> entries;
+    const char* asked;
+    const char* found;   // nullptr when nothing opens
+    const char* reason;  // the failure's words, when nothing opens
+};
+
+const OpenCase OpenCases[] = {
+    {"Exact", {{"PIC.PCX", Kind::File}}, "PIC.PCX", "PIC.PCX", nullptr},
+    {"SmallLetters", {{"pic.pcx", Kind::File}}, "PIC.PCX", "pic.pcx", nullptr},  // copied from a DOS disk
+    {"MixedCase", {{"Pic.Pcx", Kind::File}}, "pIC.pcx", "Pic.Pcx", nullptr},
+    {"ExactAmongVariants", {{"PIC.PCX", Kind::File}, {"pic.pcx", Kind::File}}, "pic.pcx", "pic.pcx", nullptr},
+    {"Ambiguous", {{"pic.pcx", Kind::File}, {"Pic.pcx", Kind::File}}, "PIC.PCX", nullptr,
+     "ambiguous: 2 files match ignoring case"},
+    {"AsciiLettersOnly", {{"\xc3\xa9.PCX", Kind::File}}, "\x90.pcx", nullptr, "No such file or directory"},  // é is not É
+    {"UpperHalfExact", {{"\xc3\xa9.PCX", Kind::File}}, "\x82.pcx", "\x82.PCX", nullptr},  // é in code page 437
+    {"Missing", {{"OTHER.PCX", Kind::File}}, "PIC.PCX", nullptr, "No such file or directory"},
+    {"FolderTakenAsGiven", {{"SUB/PIC.PCX", Kind::File}}, "sub/PIC.PCX", nullptr, "No such file or directory"},
+    {"VariantInAFolder", {{"SUB/pic.pcx", Kind::File}}, "SUB/PIC.PCX", "SUB/pic.pcx", nullptr},
+    // the exact name is the one meant, even when it leads nowhere
+    {"DanglingLinkExact", {{"PIC.PCX", Kind::Link, "MISSING"}, {"pic.pcx", Kind::File}}, "PIC.PCX", nullptr,
+     "No such file or directory"},
+    {"LinkToAFile", {{"PIC.PCX", Kind::Link, "REAL"}, {"REAL", Kind::File}}, "PIC.PCX", "PIC.PCX", nullptr},
+    {"Folder", {{"PIC.PCX", Kind::Folder}}, "PIC.PCX", nullptr, "not a regular file"},
+    {"FolderVariant", {{"pic.pcx", Kind::Folder}}, "PIC.PCX", nullptr, "not a regular file"},
+};
+
+class OpenTest : public FileServices, public testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenTest, FindsTheOneFileOfTheName) {
+    const OpenCase& c = GetParam();
+    Plant(c.entries);
+    std::string found = "untouched";
+    FileIdentity identity {};
+    int handle = OpenExistingFile(PathOf(c.asked), found, identity);
+    uint16_t result = IoResult();
+    if (c.found == nullptr) {
+        EXPECT_LT(handle, 0);
+        EXPECT_NE(result, 0);
+        EXPECT_EQ(IoFailureReason, c.reason);
+        EXPECT_EQ(found, "untouched");
+        return;
+    }
+    ASSERT_GE(handle, 0) << IoFailureReason;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(found, PathOf(c.found));
+    struct stat status {};
+    ASSERT_EQ(fstat(handle, &status), 0);
+    EXPECT_EQ(identity.inode, status.st_ino);
+    CloseFile(handle);
+    EXPECT_EQ(IoResult(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenTest, testing::ValuesIn(OpenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A report's name checked before a new file takes it: the name as found, and why it may not.
+struct ReplaceCase {
+    const char* name;
+    std::vector<Entry> entries;
+    const char* asked;
+    const char* found;
+    const char* refusal;  // nullptr when the name may be taken
+    bool is_picture = false;  // the file asked for is the picture just read, which no report may replace
+};
+
+const ReplaceCase ReplaceCases[] = {
+    {"New", {}, "PIC.RPT", "PIC.RPT", nullptr},
+    {"Existing", {{"PIC.RPT", Kind::File}}, "PIC.RPT", "PIC.RPT", nullptr},
+    {"VariantIsTheReport", {{"pic.rpt", Kind::File}}, "PIC.RPT", "pic.rpt", nullptr},  // never a second report
+    {"Ambiguous", {{"pic.rpt", Kind::File}, {"Pic.rpt", Kind::File}}, "PIC.RPT", "PIC.RPT",
+     "ambiguous: 2 files match ignoring case"},
+    {"ReadOnly", {{"PIC.RPT", Kind::ReadOnly}}, "PIC.RPT", "PIC.RPT", "read-only file"},
+    {"ReadOnlyVariant", {{"pic.rpt", Kind::ReadOnly}}, "PIC.RPT", "pic.rpt", "read-only file"},
+    {"Link", {{"PIC.RPT", Kind::Link, "OTHER"}, {"OTHER", Kind::File}}, "PIC.RPT", "PIC.RPT", "symbolic link"},
+    {"DanglingLinkVariant", {{"pic.rpt", Kind::Link, "MISSING"}}, "PIC.RPT", "pic.rpt", "symbolic link"},
+    {"Folder", {{"PIC.RPT", Kind::Folder}}, "PIC.RPT", "PIC.RPT", "not a regular file"},
+    {"ThePicture", {{"PIC.RPT", Kind::File}}, "PIC.RPT", "PIC.RPT", "it is the picture itself", true},
+};
+
+class ReplaceTest : public FileServices, public testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(ReplaceTest, TakesOnlyAPlainWritableFile) {
+    const ReplaceCase& c = GetParam();
+    Plant(c.entries);
+    FileIdentity keep {};
+    if (c.is_picture) {
+        struct stat status {};
+        ASSERT_EQ(stat(PathOf(c.asked).c_str(), &status), 0);
+        keep = {status.st_dev, status.st_ino};
+    }
+    std::vector<std::string> before = FolderListing(Folder);
+    std::string name = PathOf(c.asked);
+    CheckReplaceable(name, keep);
+    uint16_t result = IoResult();
+    EXPECT_EQ(name, PathOf(c.found));
+    EXPECT_EQ(result != 0, c.refusal != nullptr);
+    if (c.refusal != nullptr) {
+        EXPECT_EQ(IoFailureReason, c.refusal);
+    }
+    EXPECT_EQ(FolderListing(Folder), before) << "a check touches nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReplaceTest, testing::ValuesIn(ReplaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The folder's names are kept from one look-up to the next while the folder is unchanged; a
+// change within the same second (other nanoseconds) is a change.
+TEST_F(FileServices, FolderChangedWithinTheSecondIsListedAgain) {
+    const timespec first[2] = {{1700000000, 100}, {1700000000, 100}};  // atime, mtime
+    const timespec second[2] = {{1700000000, 200}, {1700000000, 200}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Folder.c_str(), first, 0), 0);
+    std::string found;
+    FileIdentity identity {};
+    EXPECT_LT(OpenExistingFile(PathOf("LATE.PCX"), found, identity), 0) << "the folder is listed, empty";
+    IoResult();
+    Plant({{"late.pcx", Kind::File}});
+    ASSERT_EQ(utimensat(AT_FDCWD, Folder.c_str(), second, 0), 0);
+    int handle = OpenExistingFile(PathOf("LATE.PCX"), found, identity);
+    ASSERT_GE(handle, 0) << "the folder's old names were taken: " << IoFailureReason;
+    EXPECT_EQ(found, PathOf("late.pcx"));
+    CloseFile(handle);
+}
