@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -174,6 +175,50 @@ TEST_F(CommandLineRun, FailedCloseKeepsTheOldReport) {
     EXPECT_EQ(FileBytes(report), "an older report\r\n");
     EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"VGA256.PCX", "VGA256.RPT"}));
 }
+
+// A picture whose close fails was not read whole: it is not reported, and the run fails.
+TEST_F(CommandLineRun, FailedCloseOfAPictureIsAFailedRead) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    PreloadFault(FailReadCloseIn, Folder);
+    Outcome outcome = Run({"VGA256"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "hdrvue: VGA256.PCX: cannot read: Input/output error\n");
+    EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"VGA256.PCX"});
+}
+
+// A new report's mode bits refused: a disk that keeps none still takes the report, with the
+// bits it gives every file; any other refusal is a report not written.
+struct ModeRefusalCase {
+    const char* name;
+    int error;     // what fchmod fails with
+    bool written;  // whether the report replaces the older one
+};
+void PrintTo(const ModeRefusalCase& refusal, std::ostream* out) { *out << refusal.name; }
+const ModeRefusalCase ModeRefusalCases[] = {
+    {"KernelFat", EPERM, true},          // a vfat mount refuses a mode it cannot show
+    {"UserSpaceFat", ENOSYS, true},      // a FUSE driver that does not know the request
+    {"NotSupported", EOPNOTSUPP, true},
+    {"Failing", EIO, false},
+};
+
+class ModeRefusalRun : public CommandLineRun, public testing::WithParamInterface<ModeRefusalCase> {};
+
+TEST_P(ModeRefusalRun, WritesTheReportOnlyOnADiskWithoutModes) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    std::string report = Folder + "/VGA256.RPT";
+    ASSERT_TRUE(std::ofstream(report, std::ios::binary) << "an older report\r\n");
+    PreloadFault(FchmodErrno, std::to_string(GetParam().error));
+    Outcome outcome = Run({"VGA256"});
+    EXPECT_EQ(outcome.exit_code, GetParam().written ? 0 : 1);
+    EXPECT_EQ(outcome.out, Vga256Lines);
+    EXPECT_EQ(outcome.err, GetParam().written ? "" : "hdrvue: VGA256.RPT: not written: Input/output error\n");
+    EXPECT_EQ(FileBytes(report), GetParam().written ? WithCrLf(Vga256Lines) : "an older report\r\n");
+    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"VGA256.PCX", "VGA256.RPT"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, ModeRefusalRun, testing::ValuesIn(ModeRefusalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLineRun, NoWritePrintsAndCreatesNoFile) {
     ASSERT_TRUE(CopySample(Folder, "CGA2.PCX"));

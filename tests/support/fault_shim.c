@@ -6,13 +6,18 @@
  *                                writes back only then (NFS, a quota) reports a lost write.
  *                                The file is known by what it is, not by its name, so that a
  *                                temporary name, or none, is caught as well.
+ *   HDRVUE_FAIL_READ_CLOSE_IN=FOLDER  the same for a regular file opened for reading only: a
+ *                                read that the file system tells of only at the close.
  *   HDRVUE_SIGNAL_BEFORE_WAIT=N  the first poll() that would wait without end raises signal N
  *                                just before it waits: the signal comes after the program last
  *                                looked at its flags, the moment no look can cover.
  *   HDRVUE_NO_UNNAMED_FILES=FILE every open() that asks for an unnamed file (O_TMPFILE) fails
  *                                with EOPNOTSUPP, as on a file system that makes none; each
  *                                refusal adds a byte to FILE, so that a test knows the program
- *                                met it. */
+ *                                met it.
+ *   HDRVUE_FCHMOD_ERRNO=N        every fchmod() fails with errno N, as on a disk that keeps no
+ *                                Unix modes (a kernel FAT mount: EPERM; one in user space: ENOSYS)
+ *                                or on one that fails. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -41,18 +46,19 @@ static int LiesIn(int fd, const char* folder) {
     return strcmp(target, real_folder) == 0;
 }
 
-static int WrittenFileIn(int fd, const char* folder) {
+/* Whether the descriptor is a regular file in folder, opened for writing or for reading only. */
+static int RegularFileIn(int fd, const char* folder, int written) {
     struct stat status;
     int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0) return 0;
-    return (flags & O_ACCMODE) != O_RDONLY && LiesIn(fd, folder);
+    if (folder == NULL || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0) return 0;
+    return ((flags & O_ACCMODE) != O_RDONLY) == written && LiesIn(fd, folder);
 }
 
 int close(int fd) {
     int (*real_close)(int);
     *(void**)&real_close = dlsym(RTLD_NEXT, "close"); /* the form POSIX gives for a function */
-    const char* folder = getenv("HDRVUE_FAIL_CLOSE_IN");
-    int fail = folder != NULL && WrittenFileIn(fd, folder);
+    int fail = RegularFileIn(fd, getenv("HDRVUE_FAIL_CLOSE_IN"), 1) ||
+               RegularFileIn(fd, getenv("HDRVUE_FAIL_READ_CLOSE_IN"), 0);
     int result = real_close(fd);
     if (!fail) return result;
     errno = EIO;
@@ -105,4 +111,13 @@ int open64(const char* path, int flags, ...) {
     mode_t mode = ModeOf(flags, arguments);
     va_end(arguments);
     return Open("open64", path, flags, mode);
+}
+
+int fchmod(int fd, mode_t mode) {
+    int (*real_fchmod)(int, mode_t);
+    *(void**)&real_fchmod = dlsym(RTLD_NEXT, "fchmod");
+    const char* error = getenv("HDRVUE_FCHMOD_ERRNO");
+    if (error == NULL) return real_fchmod(fd, mode);
+    errno = atoi(error);
+    return -1;
 }

@@ -28,6 +28,8 @@ void ForgetFaults() {
     unsetenv(FailCloseIn);
     unsetenv(SignalBeforeWait);
     unsetenv(NoUnnamedFiles);
+    unsetenv(FailReadCloseIn);
+    unsetenv(FchmodErrno);
     unsetenv("LD_PRELOAD");
     if (SavedSanitizerOptions.empty()) {
         unsetenv(SanitizerOptions);
