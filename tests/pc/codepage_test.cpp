@@ -187,6 +187,8 @@ const PrintableCase PrintableCases[] = {
     {"C0", "a\x1b[2J\x01", "a\\x1b[2J\\x01"},
     {"Delete", "\x7f", "\\x7f"},
     {"C1", "\xc2\x9b" "2J\xc2\x85", "\\xc2\\x9b2J\\xc2\\x85"},
+    {"LastC1", "\xc2\x9f", "\\xc2\\x9f"},          // U+009F, the last control of C1
+    {"NoBreakSpace", "\xc2\xa0", "\xc2\xa0"},        // U+00A0, the first character after it, is shown
     {"NotUtf8", "\x9b\xe9\xff", "\\x9b\\xe9\\xff"},
     {"CutCharacter", "A\xe2\x95", "A\\xe2\\x95"},
     {"Surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},

@@ -694,6 +694,15 @@ TEST_F(CommandLineRun, JsonNamesAreEscaped) {
               odd + ".PCX\nnull\n\\xe9\nname refused: not a UTF-8 name\n");
 }
 
+// DEL is a control, escaped in the JSON's very bytes (a JSON parser takes it raw as well) and
+// in the message.
+TEST_F(CommandLineRun, JsonEscapesDelete) {
+    Outcome outcome = Run({"-n", "--json", "A\x7f"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, "[\n  {\"picture\": \"A\\u007f\", \"error\": \"name refused: it holds a control character\"}\n]\n");
+    EXPECT_EQ(outcome.err, "hdrvue: A\\x7f: name refused: it holds a control character\n");
+}
+
 // "-" reads the header from standard input, a pipe (given in pieces) or a file; it is printed
 // under the name "-", and no report is written, as input has no folder.
 TEST_F(CommandLineRun, DashReadsStandardInput) {
