@@ -18,36 +18,15 @@
 
 #include "support/faults.h"
 #include "support/pty_session.h"
+#include "support/sample_reports.h"
 
 extern char** environ;
 
 namespace {
 
 // The reports of the two samples used here, with the LF line ends of standard output.
-const char Vga256Lines[] =
-    "\"manufacturer\": 10\n"
-    "Version: 5\n"
-    "encode_mode: 1\n"
-    "Bits Per Pixel: 8\n"
-    "Upper left corner: 0/0\n"
-    "Lower right corter: 255/63\n"
-    "Planes: 1\n"
-    "X/Y Resolution: 320/200\n"
-    "Bytes per Line: 256\n"
-    "pmode: 0\n"
-    "Likely graphics mode: 7:VGA Lo 256-color\n";
-const char Cga2Lines[] =
-    "\"manufacturer\": 10\n"
-    "Version: 2\n"
-    "encode_mode: 1\n"
-    "Bits Per Pixel: 1\n"
-    "Upper left corner: 0/0\n"
-    "Lower right corter: 159/95\n"
-    "Planes: 1\n"
-    "X/Y Resolution: 640/200\n"
-    "Bytes per Line: 20\n"
-    "pmode: 0\n"
-    "Likely graphics mode: 1:CGA Hi 2-color\n";
+const std::string Vga256Lines = SampleReport("VGA256");
+const std::string Cga2Lines = SampleReport("CGA2");
 
 const char UsageHint[] = "Try 'hdrvue --help' for more information.\n";
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/pty_session.h"
+#include "support/sample_reports.h"
 #include "terminal/terminal_host.h"
 
 namespace {
@@ -69,18 +70,7 @@ const char ResultBoxTop[] = "╔════════════════
 constexpr int ResultBoxColumn = 18;
 constexpr int ResultLine13Row = 16;
 
-const char Vga256Report[] =
-    "\"manufacturer\": 10\r\n"
-    "Version: 5\r\n"
-    "encode_mode: 1\r\n"
-    "Bits Per Pixel: 8\r\n"
-    "Upper left corner: 0/0\r\n"
-    "Lower right corter: 255/63\r\n"
-    "Planes: 1\r\n"
-    "X/Y Resolution: 320/200\r\n"
-    "Bytes per Line: 256\r\n"
-    "pmode: 0\r\n"
-    "Likely graphics mode: 7:VGA Lo 256-color\r\n";
+const std::string Vga256Report = SampleReport("VGA256", "\r\n");
 
 // Two motion reports two cells apart: the driver sees the pointer move 16 units to the right,
 // more than the toolkit's dead zone of 8.
@@ -410,22 +400,22 @@ const FolderFile CompletionFolder[] = {
 struct CompletionCase {
     const char* name;
     const char* typed;
-    const char* mode_line;    // the last line of the report that must be written
+    const char* sample;       // the sample that the completed name must open
     const char* report_name;  // the picture's name with its last four characters as ".RPT"
 };
 
 void PrintTo(const CompletionCase& completion, std::ostream* out) { *out << '"' << completion.typed << '"'; }
 
 const CompletionCase CompletionCases[] = {
-    {"NoDot", "PIC", "Likely graphics mode: 1:CGA Hi 2-color", "PIC.RPT"},           // ".PCX" added
-    {"LowerCase", "pic", "Likely graphics mode: 2:CGA Lo 4-color", "pic.RPT"},       // case kept, ".PCX" in capitals
-    {"DotAtEnd", "PIC.", "Likely graphics mode: 1:CGA Hi 2-color", "PIC.RPT"},       // "PCX" added
-    {"DotAlone", ".", "Likely graphics mode: 3:EGA-Lo 16-color", ".RPT"},            // the dot is also the last
-    {"Complete", "PIC.PCX", "Likely graphics mode: 1:CGA Hi 2-color", "PIC.RPT"},    // as typed
-    {"OtherExtension", "PIC.TXT", "Likely graphics mode: 5:Hercules Mono", "PIC.RPT"},  // any extension is kept
-    {"EarlierDot", "PIC.V1.", "Likely graphics mode: 4:EGA 16-color", "PIC.RPT"},    // only the first dot counts
+    {"NoDot", "PIC", "CGA2", "PIC.RPT"},             // ".PCX" added
+    {"LowerCase", "pic", "CGA4", "pic.RPT"},         // case kept, ".PCX" in capitals
+    {"DotAtEnd", "PIC.", "CGA2", "PIC.RPT"},         // "PCX" added
+    {"DotAlone", ".", "EGALO", ".RPT"},              // the dot is also the last
+    {"Complete", "PIC.PCX", "CGA2", "PIC.RPT"},      // as typed
+    {"OtherExtension", "PIC.TXT", "HERC", "PIC.RPT"},  // any extension is kept
+    {"EarlierDot", "PIC.V1.", "EGA16", "PIC.RPT"},   // only the first dot counts
     // found whatever its case: the report beside it, and line 13, in its letters
-    {"OtherCase", "DOS", "Likely graphics mode: 7:VGA Lo 256-color", "dos.rpt"},
+    {"OtherCase", "DOS", "VGA256", "dos.rpt"},
 };
 
 class CompletionRun : public ProgramRun, public testing::WithParamInterface<CompletionCase> {};
@@ -438,12 +428,13 @@ TEST_P(CompletionRun, OpensTheCompletedName) {
     SendToProgram(std::string(completion.typed) + "\r");
     std::string line13 = std::string("Report written to disk file: ") + completion.report_name;
     ASSERT_TRUE(WaitForTextInRow(ResultLine13Row, line13)) << TerminalDump();
-    EXPECT_NE(TerminalText(14, 1, 80).find(completion.mode_line), std::string::npos) << TerminalDump();
+    std::string report = SampleReport(completion.sample, "\r\n");
+    std::string mode_line = report.substr(report.rfind("Likely"), report.size() - report.rfind("Likely") - 2);
+    EXPECT_NE(TerminalText(14, 1, 80).find(mode_line), std::string::npos) << TerminalDump();
     SendToProgram("\r");
     ASSERT_TRUE(WaitForExit()) << TerminalDump();
     EXPECT_EQ(SessionExitCode(), 0);
-    std::string report = FileBytes(Folder + "/" + completion.report_name);
-    EXPECT_NE(report.find(std::string("\r\n") + completion.mode_line + "\r\n"), std::string::npos) << report;
+    EXPECT_EQ(FileBytes(Folder + "/" + completion.report_name), report);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, CompletionRun, testing::ValuesIn(CompletionCases),
@@ -586,56 +577,23 @@ TEST_P(ResultBoxEnd, GivesTheCursorBackOnTheLastRow) {
 INSTANTIATE_TEST_SUITE_P(Program, ResultBoxEnd, testing::ValuesIn(ResultBoxEndCases),
                          [](const testing::TestParamInfo<ResultBoxEndCase>& info) { return info.param.name; });
 
-// The report as the program writes it from a sample's header: the fields that differ between
-// the samples, in the fixed order of the report's eleven lines.
-struct PipedCase {
-    const char* name;  // the sample, typed without its extension
-    const char* version;
-    const char* bits_per_pixel;
-    const char* lower_right;
-    const char* planes;
-    const char* resolution;
-    const char* bytes_per_line;
-    const char* mode;
-};
-
-void PrintTo(const PipedCase& piped, std::ostream* out) { *out << piped.name; }
-
-const PipedCase PipedCases[] = {
-    {"CGA2", "2", "1", "159/95", "1", "640/200", "20", "1:CGA Hi 2-color"},
-    {"CGA4", "2", "2", "159/99", "1", "320/200", "40", "2:CGA Lo 4-color"},
-    {"EGALO", "2", "4", "143/79", "1", "320/200", "72", "3:EGA-Lo 16-color"},
-    {"EGA16", "2", "1", "255/127", "4", "640/350", "32", "4:EGA 16-color"},
-    {"HERC", "2", "1", "255/127", "1", "720/348", "32", "5:Hercules Mono"},
-    {"VGA16", "5", "1", "191/95", "4", "640/480", "24", "6:VGA Hi 16-color"},
-    {"VGA256", "5", "8", "255/63", "1", "320/200", "256", "7:VGA Lo 256-color"},
-    {"RGB24", "5", "8", "321/63", "3", "640/480", "322", "- Unknown -"},  // 24-bit colour fits no mode
-};
-
-std::string ExpectedReport(const PipedCase& sample) {
-    return std::string("\"manufacturer\": 10\r\n") + "Version: " + sample.version + "\r\n" + "encode_mode: 1\r\n" +
-           "Bits Per Pixel: " + sample.bits_per_pixel + "\r\n" + "Upper left corner: 0/0\r\n" +
-           "Lower right corter: " + sample.lower_right + "\r\n" + "Planes: " + sample.planes + "\r\n" +
-           "X/Y Resolution: " + sample.resolution + "\r\n" + "Bytes per Line: " + sample.bytes_per_line + "\r\n" +
-           "pmode: 0\r\n" + "Likely graphics mode: " + sample.mode + "\r\n";
-}
-
-class PipedRun : public ProgramRun, public testing::WithParamInterface<PipedCase> {};
+// Each sample, its name typed: the report written is the one the samples' table holds.
+class PipedRun : public ProgramRun, public testing::WithParamInterface<std::string> {};
 
 // printf 'NAME\r' | hdrvue > file: keys from a pipe, no screen to draw on. The result box
 // closes when the input has ended.
 TEST_P(PipedRun, WritesTheReportAndDrawsNothing) {
-    std::string name = GetParam().name;
+    std::string name = GetParam();
     ASSERT_TRUE(CopySample(Folder, name + ".PCX"));
     int status = RunWithoutTerminal(Folder, {}, name + "\r", Folder + "/output");
     ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(FileBytes(Folder + "/" + name + ".RPT"), ExpectedReport(GetParam()));
+    EXPECT_EQ(FileBytes(Folder + "/" + name + ".RPT"), SampleReport(name, "\r\n"));
     EXPECT_EQ(FileBytes(Folder + "/output"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, PipedRun, testing::ValuesIn(PipedCases),
-                         [](const testing::TestParamInfo<PipedCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Program, PipedRun, testing::ValuesIn(SampleNames()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // Piped input that ends before any Enter: the end of input is Esc, so the prompt is given up as
 // by Esc, with the name typed, and nothing is read or written.

@@ -21,6 +21,7 @@
 
 #include "pc/machine.h"
 #include "report/pcx_report.h"
+#include "support/sample_reports.h"
 #include "support/scratch.h"
 
 extern char** environ;
@@ -157,6 +158,14 @@ protected:
 };
 std::string SampleTest::Scratch;
 int SampleTest::GeneratorStatus = -1;
+
+// The table of the samples' reports, which the other tests read, holds one for each sample.
+TEST(SampleReports, OneForEverySample) {
+    std::set<std::string> tabled;
+    for (const std::string& name : SampleNames()) tabled.insert(name + ".PCX");
+    EXPECT_EQ(tabled, PictureFiles(HDRVUE_SAMPLES));
+    EXPECT_EQ(SampleReport("CGA2").size(), SampleReport("CGA2", "\r\n").size() - 11) << "eleven lines";
+}
 
 TEST_P(SampleTest, HeaderGuessNamesItsMode) {
     PcxHeader header{};
