@@ -1,0 +1,46 @@
+#include "report/json_output.h"
+#include <string>
+#include <gtest/gtest.h>
+
+// Text and the JSON string it becomes: what JSON or a terminal would act on is escaped, the rest
+// is kept byte for byte.
+struct JsonCase {
+    const char* name;
+    std::string text;
+    std::string json;
+};
+
+const JsonCase JsonCases[] = {
+    {"Plain", "VGA256.PCX", "\"VGA256.PCX\""},
+    {"QuoteAndBackslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+    {"Controls", std::string("\x01\x1b\n\0", 4), "\"\\u0001\\u001b\\u000a\\u0000\""},
+    {"Delete", "A\x7f", "\"A\\u007f\""},
+    {"Utf8Kept", "\xc3\xa9\xc2\xa0", "\"\xc3\xa9\xc2\xa0\""},  // é and U+00A0 as they are
+};
+
+class JsonStringTest : public testing::TestWithParam<JsonCase> {};
+
+TEST_P(JsonStringTest, EscapesOnlyWhatItMust) { EXPECT_EQ(JsonString(GetParam().text), GetParam().json); }
+
+INSTANTIATE_TEST_SUITE_P(Json, JsonStringTest, testing::ValuesIn(JsonCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A JSON string holds only UTF-8: a name that is not stays valid as printable text.
+TEST(Json, NameNotUtf8IsShownAsPrintableText) {
+    EXPECT_EQ(JsonName("\xc3\xa9.PCX"), "\xc3\xa9.PCX");
+    EXPECT_EQ(JsonName("\xe9.PCX"), "\\xe9.PCX");
+}
+
+// A picture without a header is its name and what failed; with one, its report (null when none
+// was written), the fields, and a failure after the header.
+TEST(Json, ObjectHoldsWhatTheStepFound) {
+    EXPECT_EQ(JsonObject("NONE.PCX", nullptr, "", "cannot open: No such file or directory"),
+              "{\"picture\": \"NONE.PCX\", \"error\": \"cannot open: No such file or directory\"}");
+    PcxHeader header {};
+    header.manufacturer = PcxManufacturer;
+    std::string object = JsonObject("PIC.PCX", &header, "", "not written: read-only file");
+    EXPECT_TRUE(object.starts_with("{\"picture\": \"PIC.PCX\", \"report\": null, \"manufacturer\": 10, ")) << object;
+    EXPECT_TRUE(object.ends_with("\"guess\": 0, \"guess_text\": \"- Unknown -\", \"error\": \"not written: read-only file\"}"))
+        << object;
+    EXPECT_NE(JsonObject("PIC.PCX", &header, "PIC.RPT", "").find("\"report\": \"PIC.RPT\""), std::string::npos);
+}
