@@ -75,7 +75,7 @@ const OnePictureCase OnePictureCases[] = {
     {"Completed", "VGA256", "VGA256.PCX", "VGA256.RPT"},
     {"AsGiven", "VGA256.PCX", "VGA256.PCX", "VGA256.RPT"},
     {"EndingInADot", "VGA256.", "VGA256.PCX", "VGA256.RPT"},
-    // a character of the PC's code page: the host file name is its UTF-8
+    // a character of the PC's code page: the system's file name is its UTF-8
     {"UpperHalf", "\xc3\xa9", "\xc3\xa9.PCX", "\xc3\xa9.RPT"},
     {"LongestName", LongestStem, LongestStem + ".PCX", LongestStem + ".RPT"},
 };
@@ -315,7 +315,7 @@ const RefusedCase RefusedCases[] = {
      "hdrvue: " + std::string(77, 'L') + ": name refused: longer than 80 characters with its extension\n"},
     // beta is drawn with the PC's sharp s, a look-alike that names another file
     {"LookAlike", "\xce\xb2", "\xc3\x9f.PCX", "hdrvue: \xce\xb2: name refused: '\xce\xb2' is not in the PC's code page\n"},
-    // the smiley is the glyph of code 1, which a host file name keeps as the byte 1
+    // the smiley is the glyph of code 1, which a system file name keeps as the byte 1
     {"ControlGlyph", "\xe2\x98\xba", "\x01.PCX",
      "hdrvue: \xe2\x98\xba: name refused: '\xe2\x98\xba' is not in the PC's code page\n"},
     {"ControlCharacter", "A\tB", "A\tB.PCX", "hdrvue: A\\x09B: name refused: it holds a control character\n"},

@@ -476,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(Report, ReportNodeTest, testing::ValuesIn(ReportNodeCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReportFiles, NamesInTheCodePageBecomeUtf8) {
-    WriteFile("\xc3\xbc" "BER.PCX", Vga256Bytes());  // "über" as the host stores it
+    WriteFile("\xc3\xbc" "BER.PCX", Vga256Bytes());  // "über" as the system stores it
     PcxHeader header;
     EXPECT_TRUE(ReadHeader(PathOf("\x81" "BER.PCX"), header));  // code page 437 u-umlaut
 }
