@@ -145,12 +145,13 @@ std::vector<DecodeCase> OracleCases() {
 
 std::string CaseName(const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; }
 
-// Every row the decoder gives for file; stops at the first it does not give.
-std::vector<uint8_t> DecodeAll(const std::vector<uint8_t>& file, PcxPicture& picture) {
-    EXPECT_EQ(OpenPcxPicture(file.data(), file.size(), picture), "");
-    std::vector<uint8_t> pixels, row(size_t(picture.width) * picture.channels);
-    while (DecodePcxRow(picture, row.data())) pixels.insert(pixels.end(), row.begin(), row.end());
-    return pixels;
+// Every row the decoder gives for file into pixels, up to the first it does not give; why the
+// file is no picture, or "".
+std::string DecodeAll(const std::vector<uint8_t>& file, PcxPicture& picture, std::vector<uint8_t>& pixels) {
+    std::string refused = OpenPcxPicture(file.data(), file.size(), picture);
+    std::vector<uint8_t> row(size_t(picture.width) * picture.channels);
+    while (refused.empty() && DecodePcxRow(picture, row.data())) pixels.insert(pixels.end(), row.begin(), row.end());
+    return refused;
 }
 
 std::vector<uint8_t> AsRgb(const PcxPicture& picture, const std::vector<uint8_t>& pixels) {
@@ -209,7 +210,8 @@ TEST_P(PictureDecodeTest, GivesTheSourcePicture) {
     const DecodeCase& c = GetParam();
     std::vector<uint8_t> file = MakePcx(c.source, c.options);
     PcxPicture picture;
-    std::vector<uint8_t> pixels = DecodeAll(file, picture);
+    std::vector<uint8_t> pixels;
+    ASSERT_EQ(DecodeAll(file, picture, pixels), "");
     EXPECT_EQ(picture.width, c.source.width);
     EXPECT_EQ(picture.height, c.source.height);
     EXPECT_EQ(picture.channels, Channels(c.source));
@@ -231,7 +233,8 @@ TEST_P(PictureOracleTest, AgreesWithTheOracle) {
     std::string pcx = Scratch + "/" + c.name + ".pcx";
     ASSERT_TRUE(WriteBytes(pcx, file));
     PcxPicture picture;
-    std::vector<uint8_t> pixels = DecodeAll(file, picture);
+    std::vector<uint8_t> pixels;
+    ASSERT_EQ(DecodeAll(file, picture, pixels), "");
     std::vector<uint8_t> ours = picture.channels == 4 ? pixels : AsRgb(picture, pixels);
     std::string failure;
     std::vector<uint8_t> theirs = OracleDecode(c.oracle, pcx, picture.channels, failure);
@@ -332,7 +335,8 @@ TEST_P(PictureCutTest, KeepsTheRowsBeforeTheCut) {
     std::vector<uint8_t> file = MakePcx(c.source, c.options);
     file.resize(PcxHeaderSize + c.keep);
     PcxPicture picture;
-    std::vector<uint8_t> pixels = DecodeAll(file, picture);
+    std::vector<uint8_t> pixels;
+    ASSERT_EQ(DecodeAll(file, picture, pixels), "");
     size_t row = size_t(c.source.width) * Channels(c.source);
     EXPECT_EQ(picture.rows_decoded, c.rows_kept);
     EXPECT_TRUE(pixels == std::vector<uint8_t>(c.source.pixels.begin(), c.source.pixels.begin() + row * c.rows_kept));
@@ -357,7 +361,8 @@ TEST(PicturePalette, LastBytesWinAndVersionDoesNotMatter) {
     std::vector<uint8_t> file = MakePcx(MakeSource(9, 3, 8, 1), options);
     PutWord(file, PaletteInfoAt, 2);  // grey levels, it claims
     PcxPicture picture;
-    DecodeAll(file, picture);
+    std::vector<uint8_t> pixels;
+    ASSERT_EQ(DecodeAll(file, picture, pixels), "");
     EXPECT_EQ(picture.palette_kind, PaletteKind::Vga256);
     EXPECT_EQ(Rgb({picture.palette[1][0], picture.palette[1][1], picture.palette[1][2]}), Rgb({254, 1, 248}));
 }

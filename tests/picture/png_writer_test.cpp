@@ -50,11 +50,12 @@ ReadBack ReadWithPillow(const std::string& png, std::string& failure) {
     return back;
 }
 
-// Decodes file and writes it as PNG to path; the decoded rows, or none when writing failed.
+// Decodes file and writes it as PNG to path; the decoded rows, none when it is no picture.
 std::vector<uint8_t> WritePng(const std::vector<uint8_t>& file, const std::string& path,
                               PixelAspect aspect, PcxPicture& picture, bool& written) {
+    written = false;
     EXPECT_EQ(OpenPcxPicture(file.data(), file.size(), picture), "");
-    FILE* out = std::fopen(path.c_str(), "wb");
+    FILE* out = picture.width ? std::fopen(path.c_str(), "wb") : nullptr;
     if (!out) return {};
     PngWriter writer;
     written = StartPng(writer, out, picture, aspect);
@@ -153,6 +154,7 @@ TEST(PngFullDisk, ReportsTheFailedWrite) {
     PcxPicture picture;
     bool written = true;
     WritePng(MakePcx(MakeSource(200, 100, 8, 3), {}), "/dev/full", {}, picture, written);
+    ASSERT_EQ(picture.width, 200u);
     EXPECT_FALSE(written);
 }
 
