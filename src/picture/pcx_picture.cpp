@@ -15,6 +15,9 @@ constexpr uint8_t PcxManufacturer = 0x0A;
 
 constexpr uint8_t RunMarker = 0xC0;  // both top bits set: the low six count the next byte
 constexpr size_t LongestRun = 63;    // what one byte pair can give
+// The scan line's room beyond its end: a run is stored as one fixed-size fill, whatever its
+// length, and what it puts past the run is written over by the bytes that follow.
+constexpr size_t RunSlack = LongestRun + 1;
 constexpr unsigned Uncompressed = 0, RunLength = 1;
 
 constexpr uint8_t VgaPaletteMarker = 0x0C;  // the byte before the 256-colour palette
@@ -183,7 +186,8 @@ std::string RefuseHeader(const uint8_t* file, size_t size, const PcxPicture& pic
 }
 
 // Fills count bytes of the scan line from the raster: a run that does not fit is kept for the
-// next call. Gives the bytes filled, fewer only where the data ends.
+// next call. Gives the bytes filled, fewer only where the data ends. Up to RunSlack bytes past
+// the count may be written.
 size_t FillBytes(PcxPicture& picture, uint8_t* out, size_t count) {
     if (picture.encoding == Uncompressed) {
         size_t filled = std::min<size_t>(count, picture.raster_end - picture.next);
@@ -205,7 +209,7 @@ size_t FillBytes(PcxPicture& picture, uint8_t* out, size_t count) {
         if (at == end) break;  // the data ends after a count byte
         size_t run = byte & 0x3F;
         size_t fit = std::min(run, count - done);
-        std::memset(out + done, *at, fit);
+        std::memset(out + done, *at, RunSlack);
         done += fit;
         picture.run_left = run - fit;
         picture.run_value = *at++;
@@ -289,7 +293,7 @@ std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture
     if (raster > MostRasterBytes(picture.encoding, picture.raster_end - picture.next))
         return "the data cannot hold " + std::to_string(picture.width) + "x" +
                std::to_string(picture.height) + " pixels";
-    picture.scan_line.resize(size_t(picture.bytes_per_line) * picture.planes);
+    picture.scan_line.resize(size_t(picture.bytes_per_line) * picture.planes + RunSlack);
     return "";
 }
 

@@ -46,7 +46,7 @@ struct PcxPicture {
     const uint8_t* raster_end = nullptr;  // where the raster's bytes end (before a palette there)
     size_t run_left = 0;                  // bytes of a run that did not fit where it began
     uint8_t run_value = 0;                // the byte that run repeats
-    std::vector<uint8_t> scan_line;       // one line of every plane, as stored
+    std::vector<uint8_t> scan_line;       // one line of every plane, as stored, and room past it
 };
 
 // Reads the header and chooses the palette. "" when the file is a picture to decode; else why

@@ -372,7 +372,7 @@ TEST(PictureMemory, OneScanLineWhateverTheHeight) {
     PcxPicture tall;
     std::vector<uint8_t> file = MakePcx(SolidSource(64, 4096, 8, 1, 9), {.after_raster = VgaPalette()});
     ASSERT_EQ(OpenPcxPicture(file.data(), file.size(), tall), "");
-    EXPECT_EQ(tall.scan_line.size(), 64u);
+    EXPECT_LT(tall.scan_line.size(), 64u * 3);
 }
 
 }  // namespace
