@@ -7,11 +7,13 @@ namespace {
 constexpr uint8_t RunMarker = 0xC0;
 constexpr size_t LongestRun = 63;
 
-// One plane of scan line y as stored: pixels from the high bits down, padding ones.
+// One plane of scan line y as stored: pixels from the high bits down, padding ones. A line too
+// short for the width (a broken header) holds the pixels that fit.
 void PutPlaneLine(const SourcePicture& source, unsigned y, unsigned plane, uint8_t* line) {
     unsigned bits = source.bits, channels = Channels(source), mask = (1u << bits) - 1;
     std::fill(line, line + BytesPerLine(source), 0xFF);
-    for (unsigned x = 0; x < source.width; x++) {
+    unsigned fit = std::min(source.width, BytesPerLine(source) * 8 / bits);
+    for (unsigned x = 0; x < fit; x++) {
         unsigned pixel = source.pixels[(size_t(y) * source.width + x) * channels + plane % channels];
         unsigned value = channels > 1 ? pixel : (pixel >> (plane * bits)) & mask;
         unsigned bit = x * bits, shift = 8 - bits - bit % 8;
