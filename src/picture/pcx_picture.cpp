@@ -55,7 +55,10 @@ constexpr uint8_t CgaBurstOff = 0x80, CgaPaletteOne = 0x40, CgaBright = 0x20;
 constexpr unsigned CgaBrightStep = 8;  // from a dim PC colour to its bright form
 
 unsigned Word(const uint8_t* header, size_t at) { return header[at] | header[at + 1] << 8; }
-int SignedWord(const uint8_t* header, size_t at) { return int16_t(Word(header, at)); }
+// A side of the picture from its two corners, read as signed: 0 or less when they are crossed.
+int Extent(const uint8_t* header, size_t min_at, size_t max_at) {
+    return int16_t(Word(header, max_at)) - int16_t(Word(header, min_at)) + 1;
+}
 
 std::string LayoutText(unsigned bits, unsigned planes) {
     return std::to_string(bits) + (bits == 1 ? " bit x " : " bits x ") + std::to_string(planes) +
@@ -175,8 +178,7 @@ std::string RefuseHeader(const uint8_t* file, size_t size, const PcxPicture& pic
     if (picture.encoding != Uncompressed && picture.encoding != RunLength)
         return "unknown encoding " + std::to_string(picture.encoding);
     if (!FindLayout(picture.bits_per_pixel, picture.planes)) return picture.layout;
-    int width = SignedWord(file, XMaxAt) - SignedWord(file, XMinAt) + 1;
-    int height = SignedWord(file, YMaxAt) - SignedWord(file, YMinAt) + 1;
+    int width = Extent(file, XMinAt, XMaxAt), height = Extent(file, YMinAt, YMaxAt);
     if (width < 1) return "width below 1";
     if (height < 1) return "height below 1";
     if (uint64_t(picture.bytes_per_line) * 8 < uint64_t(width) * picture.bits_per_pixel)
@@ -283,8 +285,8 @@ std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture
     }
     std::string refused = RefuseHeader(file, size, picture);
     if (!refused.empty()) return refused;
-    picture.width = unsigned(SignedWord(file, XMaxAt) - SignedWord(file, XMinAt) + 1);
-    picture.height = unsigned(SignedWord(file, YMaxAt) - SignedWord(file, YMinAt) + 1);
+    picture.width = unsigned(Extent(file, XMinAt, XMaxAt));
+    picture.height = unsigned(Extent(file, YMinAt, YMaxAt));
     picture.channels = FindLayout(picture.bits_per_pixel, picture.planes)->channels;
     picture.next = file + HeaderSize;
     picture.raster_end = file + size;
