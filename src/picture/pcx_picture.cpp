@@ -163,8 +163,7 @@ void ChoosePalette(PcxPicture& picture, const uint8_t* file, size_t size) {
         if (HoldsCgaChoice(header_palette)) return SetCgaPalette(picture, header_palette);
         return SetPalette(picture, PaletteKind::HeaderTriples, header_palette);
     }
-    bool all_zero = std::all_of(header_palette, header_palette + HeaderPaletteSize,
-                                [](uint8_t byte) { return byte == 0; });
+    bool all_zero = std::count(header_palette, header_palette + HeaderPaletteSize, 0) == HeaderPaletteSize;
     if (file[VersionAt] == VersionWithoutPalette || all_zero)
         return SetPalette(picture, PaletteKind::PcDefaults, &PcColours[0][0]);
     SetPalette(picture, PaletteKind::HeaderTriples, header_palette);
