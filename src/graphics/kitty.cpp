@@ -5,19 +5,13 @@
 constexpr size_t ChunkBase64 = 4096;
 constexpr size_t ChunkBytes = ChunkBase64 / 4 * 3;
 
+// Pixels are three bytes and so is every chunk's share of them: base64 with no padding.
 static void AppendBase64(const uint8_t* bytes, size_t count, std::string& out) {
     static const char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    size_t whole = count / 3 * 3;
-    for (size_t at = 0; at < whole; at += 3) {
+    for (size_t at = 0; at + 2 < count; at += 3) {
         uint32_t group = uint32_t(bytes[at]) << 16 | uint32_t(bytes[at + 1]) << 8 | bytes[at + 2];
         for (int shift = 18; shift >= 0; shift -= 6) out += Digits[group >> shift & 63];
     }
-    if (whole == count) return;
-    uint32_t group = uint32_t(bytes[whole]) << 16 | (count - whole == 2 ? uint32_t(bytes[whole + 1]) << 8 : 0);
-    out += Digits[group >> 18 & 63];
-    out += Digits[group >> 12 & 63];
-    out += count - whole == 2 ? Digits[group >> 6 & 63] : '=';
-    out += '=';
 }
 
 // ESC _ G keys ; payload ESC \ : the first chunk carries the keys (a=T transmit and show,
