@@ -1,5 +1,6 @@
-// Pictures in text: each character cell an upper half block, its text colour the cell's upper
-// pixel and its background the lower one, in 24-bit colour or the xterm 256-colour cube.
+// Pictures in text: each character cell two pixels, one over the other, drawn as a half block
+// in its text colour over its background (or, where both are one colour, a space or a full
+// block), in 24-bit colour or the xterm 256-colour cube.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@ enum class TextColours { Cube256, TrueColour };
 uint8_t CubeColour(const uint8_t* rgb);
 
 // The codes that show image as half blocks from the cursor, one cell per pixel column and two
-// pixel rows per cell row, each row ended by the terminal's own colours and a new line. A last
-// pixel row of its own has the terminal's background below it.
+// pixel rows per cell row, each cell in the fewest bytes the pen allows, each row ended by the
+// terminal's own colours and a new line. A last pixel row of its own has the terminal's
+// background below it.
 std::string HalfBlockCodes(const RgbImage& image, TextColours colours);

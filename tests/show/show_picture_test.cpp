@@ -20,9 +20,10 @@ static std::pair<int, int> ShownSize(const std::string& codes, GraphicsProtocol 
     if (protocol == GraphicsProtocol::Sixel && std::regex_search(codes, found, std::regex("\"1;1;(\\d+);(\\d+)"))) {
         return {std::stoi(found[1]), std::stoi(found[2])};
     }
-    std::string first_row = codes.substr(0, codes.find('\n'));
-    int columns = 0, rows = int(std::count(codes.begin(), codes.end(), '\n'));
-    for (size_t at = 0; (at = first_row.find("\u2580", at)) != std::string::npos; at += 3) ++columns;
+    // Half blocks: the characters of a row, its colour codes left out, and the rows.
+    std::string first_row = std::regex_replace(codes.substr(0, codes.find('\n')), std::regex("\x1b\\[[0-9;]*m"), "");
+    int columns = int(std::count_if(first_row.begin(), first_row.end(), [](char byte) { return (byte & 0xC0) != 0x80; }));
+    int rows = int(std::count(codes.begin(), codes.end(), '\n'));
     return {columns * area.cell_width, rows * area.cell_height};
 }
 

@@ -146,7 +146,7 @@ static std::string ShownProtocol(const std::string& output) {
     std::string after = output.substr(PictureStart(output));
     if (after.rfind("\x1b_Ga=T", 0) == 0) return "kitty";
     if (after.rfind("\x1bP", 0) == 0) return "sixel";
-    if (after.find("\u2580") != std::string::npos) return "half blocks";
+    if (after.find("\u2580") != std::string::npos || after.find("\u2584") != std::string::npos) return "half blocks";
     return "nothing";
 }
 
