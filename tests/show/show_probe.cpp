@@ -5,25 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include "show/show_picture.h"
-
-static bool ReadPpm(const char* path, RgbImage& image) {
-    std::ifstream file(path, std::ios::binary);
-    std::string magic;
-    int most = 0;
-    file >> magic >> image.width >> image.height >> most;
-    file.get();
-    if (!file || magic != "P6" || most != 255 || image.width < 1 || image.height < 1) return false;
-    image.bytes.resize(size_t(image.width) * image.height * 3);
-    return bool(file.read(reinterpret_cast<char*>(image.bytes.data()), std::streamsize(image.bytes.size())));
-}
+#include "support/pictures.h"
 
 int main(int argc, char** argv) {
-    RgbImage image;
-    if (argc < 2 || !ReadPpm(argv[1], image)) {
+    RgbImage image = argc < 2 ? RgbImage {} : ReadPpm(argv[1]);
+    if (image.width == 0) {
         std::fprintf(stderr, "show_probe: cannot read a PPM picture\n");
         return 1;
     }

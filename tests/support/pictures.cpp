@@ -1,4 +1,5 @@
 #include "support/pictures.h"
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
