@@ -126,7 +126,7 @@ static bool WritePicture(const std::string& codes) {
     return true;
 }
 
-static bool TerminalAsked;               // Found holds what the terminal answered
+static bool TerminalAsked;              // FoundGraphics holds what the terminal answered
 static TerminalGraphics FoundGraphics;  // what the terminal of standard output can draw
 
 void ShowPicture(const RgbImage& image, PixelAspect aspect) {
