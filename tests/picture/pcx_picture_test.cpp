@@ -11,6 +11,7 @@
 
 #include "picture/pcx_generator.h"
 #include "picture/pcx_picture.h"
+#include "support/pictures.h"
 #include "support/programs.h"
 #include "support/scratch.h"
 
@@ -191,9 +192,9 @@ std::vector<uint8_t> OracleDecode(Oracle oracle, const std::string& pcx, unsigne
         return {};
     }
     if (oracle != Oracle::Pcxtoppm) return Bytes(out);
-    Ppm ppm = ReadPpm(out);
+    RgbImage ppm = ReadPpm(out);
     if (ppm.width == 0) failure = "pcxtoppm wrote no PPM";
-    return ppm.pixels;
+    return ppm.bytes;
 }
 
 class PictureDecodeTest : public testing::TestWithParam<DecodeCase> {};

@@ -15,6 +15,7 @@
 #include "pc/machine.h"
 #include "report/pcx_report.h"
 #include "support/sample_reports.h"
+#include "support/pictures.h"
 #include "support/programs.h"
 #include "support/scratch.h"
 
@@ -61,8 +62,8 @@ std::string SampleName(const testing::TestParamInfo<SampleCase>& info) {
     return name.substr(0, name.find('.'));
 }
 
-std::string DescribePixel(const Ppm& ppm, unsigned x, unsigned y) {
-    const uint8_t* rgb = &ppm.pixels[(size_t{y} * ppm.width + x) * 3];
+std::string DescribePixel(const RgbImage& ppm, unsigned x, unsigned y) {
+    const uint8_t* rgb = &ppm.bytes[(size_t{y} * unsigned(ppm.width) + x) * 3];
     return std::to_string(rgb[0]) + "/" + std::to_string(rgb[1]) + "/" + std::to_string(rgb[2]);
 }
 
@@ -136,9 +137,9 @@ TEST_P(SampleTest, DecodesWithAnIndependentReader) {
     std::string errors = Scratch + "/" + GetParam().file_name + ".err";
     ASSERT_EQ(RunProgram({"pcxtoppm", Sample()}, image, errors), 0) << FileBytes(errors);
     EXPECT_EQ(FileBytes(errors), "") << "pcxtoppm complained";  // it prints nothing on a good file
-    Ppm ppm = ReadPpm(image);
-    ASSERT_EQ(ppm.width, GetParam().width);
-    ASSERT_EQ(ppm.height, GetParam().height);
+    RgbImage ppm = ReadPpm(image);
+    ASSERT_EQ(unsigned(ppm.width), GetParam().width);
+    ASSERT_EQ(unsigned(ppm.height), GetParam().height);
     for (const Probe& probe : {GetParam().inside, GetParam().right})
         EXPECT_EQ(DescribePixel(ppm, probe.x, probe.y), DescribeProbe(probe))
             << "pixel (" << probe.x << ", " << probe.y << ")";

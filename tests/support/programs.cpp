@@ -6,8 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 extern char** environ;
@@ -40,17 +38,3 @@ bool OnPath(const std::string& program) {
     return false;
 }
 
-Ppm ReadPpm(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string magic;
-    unsigned width = 0, height = 0, maxval = 0;
-    file >> magic >> width >> height >> maxval;
-    file.get();
-    Ppm ppm;
-    if (!file || magic != "P6" || maxval != 255) return ppm;
-    ppm.pixels.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (ppm.pixels.size() != size_t{width} * height * 3) return ppm;
-    ppm.width = width;
-    ppm.height = height;
-    return ppm;
-}

@@ -1,6 +1,5 @@
 // Other programs run by the tests as they would be from a shell (an independent reader whose
-// output a test compares with ours, or one of the project's own tools), and the pictures such a
-// reader writes.
+// output a test compares with ours, or one of the project's own tools).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -12,10 +11,3 @@ int RunProgram(const std::vector<std::string>& arguments, const std::string& out
                const std::string& errors);
 bool OnPath(const std::string& program);  // an executable of that name is on the PATH
 
-// A binary PPM as pcxtoppm writes it: "P6", width, height, maxval 255, one white space, then
-// red, green, blue bytes row by row. Width 0 when the file is not one.
-struct Ppm {
-    unsigned width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-};
-Ppm ReadPpm(const std::string& path);
