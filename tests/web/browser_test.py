@@ -168,6 +168,31 @@ def PromptLikeTheTerminal(driver, downloads):
     shutil.rmtree(folder)
 
 
+# (what is typed on the page, what an xterm sends for it): keys in the field that the page and the
+# terminal build must show alike, cursor included.
+FIELD_KEYS = [
+    ("A  ", "A  "),  # the spaces change no cell: only the cursor moves
+    ("&lt;<&amp;>", "&lt;<&amp;>"),  # what a page's markup would take as its own
+    (Keys.DELETE + Keys.INSERT + Keys.HOME + Keys.END + Keys.PAGE_UP, "\x1b[3~\x1b[2~\x1b[H\x1b[F\x1b[5~"),
+]
+
+
+def FieldKeysLikeTheTerminal(driver, downloads):
+    for typed, sent in FIELD_KEYS:
+        folder = tempfile.mkdtemp()
+        terminal, cursor, _ = TerminalScreen(folder, [(15, "Type a .PCX file name")], [sent])
+        shutil.rmtree(folder)
+        OpenPage(driver, [])
+        Type(driver, typed)
+        try:
+            WaitUntil("the field and cursor as the terminal's",
+                      lambda: Grid(driver)[15][0] == terminal[15][0] and PageCursor(driver) == cursor)
+        except Failure:
+            raise Failure(f"after {sent!r}: row 16 {Grid(driver)[15][0]!r}, cursor {PageCursor(driver)} on the page;"
+                          f" {terminal[15][0]!r}, {cursor} on the terminal")
+        ExpectSameCells(Grid(driver), terminal)
+
+
 def ReportLikeTheTerminal(driver, downloads, picture, typed):
     """The report box cell for cell as the terminal build shows it, and the same .RPT bytes."""
     folder = tempfile.mkdtemp()
@@ -312,6 +337,7 @@ def FocusShown(driver, downloads):
 
 CASES = [
     ("the prompt and its cursor as the terminal build's", PromptLikeTheTerminal),
+    ("spaces, markup characters and the editing keys in the field as the terminal build's", FieldKeysLikeTheTerminal),
     ("the report box and .RPT as the terminal build's (VGA256)",
      lambda d, dl: ReportLikeTheTerminal(d, dl, "VGA256.PCX", "VGA256")),
     ("the report box and .RPT as the terminal build's (CGA2, typed with a dot)",
