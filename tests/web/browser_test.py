@@ -211,7 +211,7 @@ def ReportLikeTheTerminal(driver, downloads, picture, typed, picked=False):
         Expect(driver.find_element(By.ID, "picture").get_property("value").endswith(picture),
                "the picker does not say what was added")
         PickFromList(driver, picture)
-        Expect(driver.execute_script("return document.activeElement.id") == "screen", "the keys left the screen")
+        WaitUntil("the keys back with the screen", lambda: driver.execute_script("return document.activeElement.id") == "screen")
     else:
         Type(driver, typed + Keys.ENTER)
     WaitForReport(driver)
@@ -586,8 +586,7 @@ const again = document.getElementById('again');
 again.click();
 again.click();""")
     WaitForRow(driver, 15, "Type a .PCX file name")
-    driver.find_element(By.ID, "again").click() if driver.find_element(By.ID, "again").is_displayed() else None
-    driver.execute_script("document.getElementById('again').click()")
+    driver.execute_script("document.getElementById('again').click()")  # while the run waits
     Type(driver, "VGA256" + Keys.ENTER)
     WaitForReport(driver)
     Expect(driver.execute_script("return loads") == 1, f"{driver.execute_script('return loads')} runs started")
