@@ -369,13 +369,12 @@ def FocusingClick(driver, downloads):
         WaitForReport(driver)
 
 
-def SetViewport(driver, width, height):
-    """The window's inner size: the window's own frame added to it."""
-    driver.set_window_size(width, height)
-    inner_width, inner_height = driver.execute_script("return [innerWidth, innerHeight]")
-    driver.set_window_size(2 * width - inner_width, 2 * height - inner_height)
-    WaitUntil(f"a {width}x{height} window", lambda: driver.execute_script("return [innerWidth, innerHeight]")
-              == [width, height])
+def SetViewport(driver, width, height, zoom):
+    """The window's inner size in CSS pixels, and device pixels to one of them (a zoom)."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": height, "deviceScaleFactor": zoom, "mobile": False})
+    WaitUntil(f"a {width}x{height} window", lambda: driver.execute_script(
+        "return [innerWidth, innerHeight, devicePixelRatio]") == [width, height, zoom])
 
 
 # The geometry of the page: whether it scrolls, each hook's rectangle, the grid's rows and font.
@@ -384,13 +383,15 @@ const page = document.documentElement, rect = id => document.getElementById(id).
 const rows = [...document.querySelectorAll('#screen .row')].map(row => row.getBoundingClientRect());
 return {scrolls: page.scrollWidth > page.clientWidth || page.scrollHeight > page.clientHeight || scrollY > 0,
         rects: Object.fromEntries(['screen', 'picture', 'files', 'status', 'again'].map(id => [id, rect(id).toJSON()])),
-        rows: rows.map(row => [row.top, row.height, row.width]),
+        rows: rows.map(row => [row.top, row.height * devicePixelRatio, row.width]),
         font: parseFloat(getComputedStyle(document.getElementById('screen')).fontSize) * devicePixelRatio};"""
 
-WINDOWS = [(640, 480), (800, 600), (1280, 900), (1920, 1080)]
+# (width, height, zoom): the window sizes, and one zoomed in, whose pixels are not whole CSS pixels.
+WINDOWS = [(640, 480, 1), (800, 600, 1), (1280, 900, 1), (1920, 1080, 1), (1280, 900, 1.25)]
+README_WINDOW = (800, 600, 1)
 
 
-def BoxSideGaps(screenshot, driver, column, rows):
+def BoxSideGaps(screenshot, driver, column, rows, zoom):
     """Screen pixel rows, down a box's side (its line character in column, counted from 1, in
     rows first to last), where no stroke of the line's colour crosses the cell."""
     from PIL import Image
@@ -400,57 +401,76 @@ const rows = document.querySelectorAll('#screen .row');
 return [rows[arguments[0] - 1].getBoundingClientRect().toJSON(), rows[arguments[1] - 1].getBoundingClientRect().toJSON()];""",
                                         rows[0], rows[1])
     cell = first["width"] / 80
-    left, right = int(first["left"] + cell * (column - 1)), int(first["left"] + cell * column)
-    top, bottom = int(first["top"] + first["height"] / 2), int(last["top"] + last["height"] / 2)
+    left, right = int(zoom * (first["left"] + cell * (column - 1))), int(zoom * (first["left"] + cell * column))
+    top, bottom = int(zoom * (first["top"] + first["height"] / 2)), int(zoom * (last["top"] + last["height"] / 2))
     background = image.getpixel((left, top))
     return [y for y in range(top, bottom)
             if all(sum(abs(a - b) for a, b in zip(image.getpixel((x, y)), background)) < 120 for x in range(left, right))]
 
 
+# Whether the page would still fit the window with the grid's font a device pixel larger.
+LARGER_FITS_SCRIPT = """
+const screen = document.getElementById('screen'), font = screen.style.fontSize, row = screen.style.getPropertyValue('--row');
+const pixels = Math.round(parseFloat(font) * devicePixelRatio) + 1;
+screen.style.fontSize = pixels / devicePixelRatio + 'px';
+screen.style.setProperty('--row', Math.round(pixels * 1.2) / devicePixelRatio + 'px');
+const page = document.documentElement, fits = page.scrollWidth <= innerWidth && page.scrollHeight <= innerHeight;
+screen.style.fontSize = font;
+screen.style.setProperty('--row', row);
+return fits;"""
+
+
+def ExpectLargestFit(driver, window):
+    Expect(not driver.execute_script(LAYOUT_SCRIPT)["scrolls"], f"{window}: the page scrolls")
+    Expect(not driver.execute_script(LARGER_FITS_SCRIPT), f"{window}: the grid would fit a pixel larger")
+
+
 def PageFitsEveryWindow(driver, downloads):
-    """At each window size the whole page shows without scrolling, the grid as large as fits,
-    its cells as the terminal build's and in proportion, its box lines joined down the rows."""
+    """At each window size, the window changed under a running page, the whole page shows without
+    scrolling, the grid as large as fits in whole pixels, its cells as the terminal build's and
+    in proportion, its box lines joined down the rows."""
     folder = tempfile.mkdtemp()
     shutil.copy(os.path.join(SAMPLES, "VGA256.PCX"), folder)
     terminal, _, _ = TerminalScreen(folder, REPORT_DRAWN, ["VGA256", "\r"])
     shutil.rmtree(folder)
     proportions = []
     try:
-        for width, height in WINDOWS:
-            SetViewport(driver, width, height)
+        for width, height, zoom in WINDOWS:
+            window = f"{width}x{height} at {zoom}"
+            driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
             OpenPage(driver)
+            SetViewport(driver, width, height, zoom)
+            try:  # refitted as the window changed, once the browser has told the page
+                WaitUntil("the page fitted", lambda: not driver.execute_script(LAYOUT_SCRIPT)["scrolls"]
+                          and not driver.execute_script(LARGER_FITS_SCRIPT))
+            except Failure:
+                ExpectLargestFit(driver, window)
             Type(driver, "VGA256" + Keys.ENTER)
             WaitForReport(driver)
             ExpectSameCells(Grid(driver), terminal)
             layout = driver.execute_script(LAYOUT_SCRIPT)
             rows = layout["rows"]
-            Expect(layout["font"] == int(layout["font"]), f"{width}x{height}: font of {layout['font']} pixels")
-            Expect(len({row[1] for row in rows}) == 1 and rows[0][1] == int(rows[0][1]),
-                   f"{width}x{height}: rows of heights {sorted({row[1] for row in rows})}")
-            proportions.append(rows[0][2] / (rows[-1][0] + rows[-1][1] - rows[0][0]))
+            Expect(abs(layout["font"] - round(layout["font"])) < 1e-6, f"{window}: a font of {layout['font']} pixels")
+            # Layout keeps sizes to 1/64 of a CSS pixel, which a zoom's device pixel need not be.
+            Expect(max(row[1] for row in rows) - min(row[1] for row in rows) < 1e-6 and
+                   abs(rows[0][1] - round(rows[0][1])) <= zoom / 64, f"{window}: rows {sorted({row[1] for row in rows})} pixels high")
+            proportions.append(rows[0][2] / (rows[-1][0] + rows[-1][1] / zoom - rows[0][0]))
             screenshot = os.path.join(downloads, f"page-{width}x{height}.png")
             driver.save_screenshot(screenshot)
-            gaps = BoxSideGaps(screenshot, driver, 18, (4, 16))  # the report box's left side
-            Expect(not gaps, f"{width}x{height}: the box's side is broken at pixel rows {gaps}")
+            if (width, height, zoom) == README_WINDOW:  # README's picture, in the PC's sixteen colours and few bytes
+                from PIL import Image
+                Image.open(screenshot).convert("RGB").quantize(16).save(
+                    os.path.join(os.path.dirname(PAGE), "hdrvue-page.png"), optimize=True)
+            gaps = BoxSideGaps(screenshot, driver, 18, (4, 16), zoom)  # the report box's left side
+            Expect(not gaps, f"{window}: the box's side is broken at pixel rows {gaps}")
             Type(driver, "q")
             WaitForEnd(driver)
-            layout = driver.execute_script(LAYOUT_SCRIPT)
-            Expect(not layout["scrolls"], f"{width}x{height}: the page scrolls")
-            for name, rect in layout["rects"].items():
+            for name, rect in driver.execute_script(LAYOUT_SCRIPT)["rects"].items():
                 Expect(rect["width"] > 0 and 0 <= rect["left"] and rect["right"] <= width and 0 <= rect["top"]
-                       and rect["bottom"] <= height, f"{width}x{height}: #{name} at {rect}, outside the window")
-            bigger = driver.execute_script("""
-const screen = document.getElementById('screen'), font = screen.style.fontSize, row = screen.style.getPropertyValue('--row');
-const pixels = parseFloat(font) * devicePixelRatio + 1;
-screen.style.fontSize = pixels / devicePixelRatio + 'px';
-screen.style.setProperty('--row', Math.round(pixels * 1.2) / devicePixelRatio + 'px');
-const page = document.documentElement, fits = page.scrollWidth <= innerWidth && page.scrollHeight <= innerHeight;
-screen.style.fontSize = font;
-screen.style.setProperty('--row', row);
-return fits;""")
-            Expect(not bigger, f"{width}x{height}: the grid would fit a pixel larger")
+                       and rect["bottom"] <= height, f"{window}: #{name} at {rect}, outside the window")
+            ExpectLargestFit(driver, window)
     finally:
-        SetViewport(driver, 1200, 900)
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
     Expect(max(proportions) - min(proportions) < 0.02 * max(proportions), f"the grid's proportions: {proportions}")
 
 
