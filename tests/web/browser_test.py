@@ -382,6 +382,7 @@ LAYOUT_SCRIPT = """
 const page = document.documentElement, rect = id => document.getElementById(id).getBoundingClientRect();
 const rows = [...document.querySelectorAll('#screen .row')].map(row => row.getBoundingClientRect());
 return {scrolls: page.scrollWidth > page.clientWidth || page.scrollHeight > page.clientHeight || scrollY > 0,
+        page: [page.scrollWidth, page.clientWidth, page.scrollHeight, page.clientHeight, scrollY],
         rects: Object.fromEntries(['screen', 'picture', 'files', 'status', 'again'].map(id => [id, rect(id).toJSON()])),
         rows: rows.map(row => [row.top, row.height * devicePixelRatio, row.width]),
         font: parseFloat(getComputedStyle(document.getElementById('screen')).fontSize) * devicePixelRatio};"""
@@ -421,7 +422,8 @@ return fits;"""
 
 
 def ExpectLargestFit(driver, window):
-    Expect(not driver.execute_script(LAYOUT_SCRIPT)["scrolls"], f"{window}: the page scrolls")
+    layout = driver.execute_script(LAYOUT_SCRIPT)
+    Expect(not layout["scrolls"], f"{window}: the page scrolls: {layout['page']}")
     Expect(not driver.execute_script(LARGER_FITS_SCRIPT), f"{window}: the grid would fit a pixel larger")
 
 
