@@ -350,6 +350,11 @@ def FocusShown(driver, downloads):
     Expect(not note.is_displayed(), "the note shows while the screen has the focus")
     driver.execute_script("document.getElementById('screen').blur()")
     Expect(note.is_displayed(), "nothing shows that the screen lost the focus")
+    driver.execute_script("document.getElementById('screen').focus()")
+    Type(driver, Keys.ESCAPE)
+    WaitForEnd(driver)
+    driver.execute_script("document.getElementById('screen').blur()")
+    Expect(not note.is_displayed(), "the note asks for a click after the program has ended")
 
 
 def FocusingClick(driver, downloads):
