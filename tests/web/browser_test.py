@@ -366,11 +366,15 @@ def FocusingClick(driver, downloads):
         WaitUntil(f"the field showing {typed!r}", lambda: RowText(driver, 16)[21:57].rstrip() == typed)
         driver.execute_script("document.getElementById('picture').focus()")
         ActionChains(driver).move_to_element(Screen(driver)).click().perform()
-        time.sleep(0.3)
-        Expect(not Status(driver) and "Type a .PCX file name" in RowText(driver, 15),
-               f"the focusing click with {typed!r} typed ended the prompt; status {Status(driver)!r}")
-        Expect(RowText(driver, 16)[21:57].rstrip() == typed, f"the field shows {RowText(driver, 16)[21:57]!r}")
-        Type(driver, "VGA256"[len(typed):] + Keys.ENTER)
+        # A key after the click lands in the field only if the click (taken in order before it)
+        # left the prompt waiting.
+        Type(driver, "7")
+        try:
+            WaitUntil("the key after the click in the field", lambda: RowText(driver, 16)[21:57].rstrip() == typed + "7")
+        except Failure:
+            raise Failure(f"after the focusing click with {typed!r} typed: row 16 {RowText(driver, 16)!r},"
+                          f" status {Status(driver)!r}")
+        Type(driver, Keys.BACKSPACE + "VGA256"[len(typed):] + Keys.ENTER)
         WaitForReport(driver)
 
 
@@ -636,7 +640,8 @@ def KeysTypedWhileLoading(driver, downloads):
         driver.get("file://" + PAGE)
     finally:
         driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": added["identifier"]})
-    Expect(driver.execute_script("return window.typedBeforeRun") is True, "the keys came after the program started")
+    Expect(driver.execute_script("return window.typedBeforeRun") is True,
+           "the keys were not typed into a run whose program was still loading")
     WaitUntil("the keys typed while loading in the field", lambda: RowText(driver, 16)[21:57].rstrip() == "VGA")
 
 
