@@ -273,6 +273,7 @@ const UsageCase UsageCases[] = {
     {"OnlyOptions", {"-n"}, "hdrvue: no picture named\n"},
     {"NothingAfterTheEnd", {"--"}, "hdrvue: no picture named\n"},
     {"InputTwice", {"-", "VGA256", "-"}, "hdrvue: standard input ('-') named more than once\n"},
+    {"PngWithoutWrite", {"-n", "-p", "VGA256"}, "hdrvue: '--png' writes files, which '--no-write' forbids\n"},
 };
 
 class UsageRun : public CommandLineRun, public testing::WithParamInterface<UsageCase> {};
