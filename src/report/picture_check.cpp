@@ -58,12 +58,12 @@ void CheckPicture(PictureStep& step) {
     check.refusal = OpenPcxPicture(PictureFile.data(), PictureFile.size(), picture);
     check.layout = picture.layout;
     if (!check.refusal.empty()) return;
-    Row.resize(size_t(picture.width) * picture.channels);
     if (!check.png_name.empty()) {
+        Row.resize(size_t(picture.width) * picture.channels);
         check.png_written = WritePngFile(picture, ModeAspect(GuessMode(step.header)), check.png_name);
         if (!check.png_written) check.png_failure = "not written: " + IoFailureReason;
     }
-    while (DecodePcxRow(picture, Row.data())) {}  // the rows a PNG did not take
+    while (SkipPcxRow(picture)) {}  // the rows a PNG did not take
     KeepFacts(picture, check);
 }
 
