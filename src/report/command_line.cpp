@@ -156,7 +156,7 @@ static bool ReportNamed(std::string_view given) {
     if (Options.read_whole_file) CheckPicture(step);
     if (Json) {
         PrintJsonObject(shown, &step.header, step.report_written ? SystemFileName(step.report_name) : "",
-                        step.failure, Check ? &step.check : nullptr);
+                        step.failure, Options.read_whole_file ? &step.check : nullptr);
     } else {
         PrintReport(shown, step.lines, Check ? CheckLine(step.check) : "");  // line 13 is not printed
     }
