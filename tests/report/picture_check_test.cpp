@@ -17,6 +17,7 @@
 
 #include "picture/pcx_generator.h"
 #include "picture/pcx_picture.h"
+#include "support/command_line_run.h"
 #include "support/programs.h"
 #include "support/pty_session.h"
 #include "support/scratch.h"
@@ -25,39 +26,14 @@ namespace {
 
 constexpr size_t VResAt = 14;  // the header's vertical resolution, which the mode's guess reads
 
-struct Outcome {
-    int exit_code;  // -1 when the program did not exit by itself
-    std::string out, err;
-};
-
-class PictureRun : public SessionTest {
+class PictureRun : public CommandLineRun {
 protected:
-    void TearDown() override {
-        std::remove((Folder + ".out").c_str());
-        std::remove((Folder + ".err").c_str());
-        SessionTest::TearDown();
-    }
-
-    // Runs hdrvue in the folder with standard input holding input; its output and errors are
-    // kept beside the folder, out of its listing.
-    Outcome Run(const std::vector<std::string>& arguments, const std::string& input = "") {
-        int status = RunWithoutTerminal(Folder, arguments, input, Folder + ".out", Folder + ".err");
-        return {status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileBytes(Folder + ".out"),
-                FileBytes(Folder + ".err")};
-    }
-
     bool Put(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::ofstream file(Folder + "/" + name, std::ios::binary);
         file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return bool(file);
     }
 };
-
-std::string WithCrLf(const std::string& lines) {
-    std::string file;
-    for (char byte : lines) file += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
-    return file;
-}
 
 std::string AsText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
@@ -161,6 +137,20 @@ TEST_F(PictureRun, JsonGainsThePicturesFields) {
     Outcome plain = Run({"-n", "-j", "VGA", "CUT", "ODD"});
     EXPECT_EQ(plain.exit_code, 0);
     EXPECT_EQ(JqOf(Folder + ".out", "[.[] | has(\"width\") or has(\"intact\") or has(\"png\")] | any"), "false\n");
+}
+
+// With --png alone the objects hold the same fields, and the PNG's name or why it was not written.
+TEST_F(PictureRun, JsonNamesThePngWritten) {
+    ASSERT_TRUE(Put("VGA.PCX", MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette())));
+    ASSERT_TRUE(Put("RO.PCX", MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette())));
+    ASSERT_TRUE(std::ofstream(Folder + "/RO.PNG") << "old");
+    ASSERT_EQ(chmod((Folder + "/RO.PNG").c_str(), 0444), 0);
+    Outcome outcome = Run({"-j", "-p", "VGA", "RO"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, "hdrvue: RO.PNG: not written: read-only file\n");
+    EXPECT_EQ(JqOf(Folder + ".out", ".[] | {intact, png, png_error}"),
+              "{\"intact\":true,\"png\":\"VGA.PNG\",\"png_error\":null}\n"
+              "{\"intact\":true,\"png\":null,\"png_error\":\"not written: read-only file\"}\n");
 }
 
 // What the decoder makes of a file: its pixels row after row, and its colours in picture.
@@ -339,7 +329,7 @@ TEST_F(PictureRun, StandardInputIsCheckedAndNotWritten) {
     std::vector<uint8_t> file = MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette());
     ASSERT_TRUE(Put("PIC.PCX", file));
     Outcome plain = Run({"-n", "PIC"});
-    Outcome piped = Run({"-c", "-p", "-"}, AsText(file));
+    Outcome piped = Run({"-c", "-p", "-"}, "", AsText(file));
     EXPECT_EQ(piped.exit_code, 0) << piped.err;
     EXPECT_EQ(piped.out, plain.out + "Picture: 30x6, 256 colours, intact\n");
     EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"PIC.PCX"});
