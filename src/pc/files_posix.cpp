@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include "pc/codepage.h"
 #include "pc/files.h"
@@ -138,6 +139,23 @@ void CloseFile(int handle) {
     if (close(handle) != 0) FailWithErrno(DiskReadError);  // a file opened for reading only
 }
 
+// Room for a file larger than the memory fails the read as the system would fail it, instead of
+// ending the program (a build without exceptions, the page's, never reads a file whole).
+static bool MadeRoom(std::vector<uint8_t>& bytes, size_t size) {
+#if __cpp_exceptions
+    try {
+        bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        bytes = {};
+        errno = ENOMEM;
+        return false;
+    }
+#else
+    bytes.resize(size);
+#endif
+    return true;
+}
+
 // A byte more than the file's size is asked for, so that the read that ends short proves the
 // end: a file that grew meanwhile is read on, in pieces that double.
 bool ReadWholeFile(int handle, std::vector<uint8_t>& bytes) {
@@ -148,7 +166,10 @@ bool ReadWholeFile(int handle, std::vector<uint8_t>& bytes) {
     bytes.clear();
     for (;;) {
         size_t had = bytes.size();
-        bytes.resize(had + piece);
+        if (!MadeRoom(bytes, had + piece)) {
+            FailWithErrno(DiskReadError);
+            return false;
+        }
         size_t got = ReadFileBytes(handle, bytes.data() + had, piece);
         bytes.resize(had + got);
         if (LastIoResult != 0) {

@@ -324,6 +324,25 @@ TEST_F(PictureRun, FailedWriteKeepsTheOldPng) {
     EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"BIG.PCX", "BIG.PNG", "BIG.RPT"}));
 }
 
+// A picture whose file does not fit in the memory the run may take cannot be read whole: that
+// picture fails with the system's reason, and the next one is still checked. The sanitizers'
+// own memory does not fit in such a limit.
+TEST_F(PictureRun, FileLargerThanTheMemoryIsAReadFailure) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers take more address space than the limit";
+#endif
+    std::vector<uint8_t> header = MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette());
+    ASSERT_TRUE(Put("HUGE.PCX", header));
+    ASSERT_EQ(truncate((Folder + "/HUGE.PCX").c_str(), off_t(1) << 30), 0);  // a sparse gigabyte
+    ASSERT_TRUE(Put("VGA.PCX", header));
+    std::vector<std::string> arguments = {"prlimit", "--as=268435456", HDRVUE_PROGRAM, "-n", "-c",
+                                          Folder + "/HUGE.PCX", Folder + "/VGA.PCX"};
+    int exit_code = RunProgram(arguments, Folder + ".out", Folder + ".err");
+    EXPECT_EQ(exit_code, 1);
+    EXPECT_EQ(FileBytes(Folder + ".err"), "hdrvue: " + Folder + "/HUGE.PCX: cannot read: Cannot allocate memory\n");
+    EXPECT_NE(FileBytes(Folder + ".out").find("Picture: 30x6, 256 colours, intact\n"), std::string::npos);
+}
+
 // Standard input is checked as a file is; it has no folder, so no PNG is written of it.
 TEST_F(PictureRun, StandardInputIsCheckedAndNotWritten) {
     std::vector<uint8_t> file = MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette());
