@@ -1,5 +1,6 @@
 // DOS file services on the operating system's files: open an existing file for reading, read its
-// first bytes, write a text file of CR LF lines that replaces any older one of its name whole, close.
+// first bytes (or all of them), write a text file of CR LF lines, or a file through a stream,
+// that replaces any older one of its name whole, close.
 // A failing step leaves its DOS error code in LastIoResult, which stays until IoResult reads it.
 // Names come in the console's code page and are turned into the system's UTF-8. As on DOS, a
 // name names one file whatever its letter case: the exact name when that file exists, else the

@@ -1,5 +1,6 @@
 // One picture's step, the same for the dialogue and the command line: read the header of the
-// file a name names, make its report's name, check and write the report, and say what failed.
+// file a name names (or the whole file, for its picture to be decoded), make the names of the
+// files written for it (the report, the PNG), check and write the report, and say what failed.
 // Its outcome is one record, which is all a run needs to show it; the words of the messages
 // that tell a failure are here too.
 #pragma once
