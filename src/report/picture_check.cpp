@@ -1,4 +1,7 @@
 #include "report/picture_check.h"
+#include <cstdio>
+#include <iterator>
+#include <vector>
 #include "pc/files.h"
 #include "picture/png_writer.h"
 

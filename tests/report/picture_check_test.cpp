@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr size_t VResAt = 14;  // the header's vertical resolution, which the mode's guess reads
+constexpr size_t HResAt = 12, VResAt = 14;  // the header's resolution, which the mode's guess reads
 
 class PictureRun : public CommandLineRun {
 protected:
@@ -161,8 +161,8 @@ std::vector<uint8_t> DecodedPixels(const std::vector<uint8_t>& file, PcxPicture&
     return pixels;
 }
 
-std::vector<uint8_t> WithVRes(std::vector<uint8_t> file, uint16_t v_res) {
-    PutWord(file, VResAt, v_res);
+std::vector<uint8_t> WithWord(std::vector<uint8_t> file, size_t at, uint16_t value) {
+    PutWord(file, at, value);
     return file;
 }
 
@@ -182,8 +182,11 @@ const PngCase PngCases[] = {
     {"CgaRule", MakePcx(MakeSource(11, 4, 2, 1), {}), "P", 6, 5},        // CGA 320x200
     {"EightColours", MakePcx(MakeSource(9, 4, 1, 3), WithTriples()), "P", 0, 0},  // no mode guessed
     {"EgaLow", MakePcx(MakeSource(13, 4, 4, 1), WithTriples()), "P", 6, 5},
-    // 480 lines: VGA's 640x480, whose pixels are square
-    {"VgaSixteen", WithVRes(MakePcx(MakeSource(13, 4, 1, 4), WithTriples()), 480), "P", 0, 0},
+    // 480 lines: VGA's 640x480, whose pixels are square; 350: EGA's 640x350
+    {"VgaSixteen", WithWord(MakePcx(MakeSource(13, 4, 1, 4), WithTriples()), VResAt, 480), "P", 0, 0},
+    {"EgaHigh", WithWord(MakePcx(MakeSource(13, 4, 1, 4), WithTriples()), VResAt, 350), "P", 48, 35},
+    // 720 across: Hercules' 720x348
+    {"Hercules", WithWord(MakePcx(MakeSource(21, 5, 1, 1), WithTriples()), HResAt, 720), "P", 45, 29},
     {"VgaColours", MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette()), "P", 6, 5},
     {"Rgb", MakePcx(MakeSource(17, 3, 8, 3), {}), "RGB", 6, 5},
     // wider than a 320-pixel mode: no mode, no aspect
