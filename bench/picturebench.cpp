@@ -1,9 +1,9 @@
 // picturebench: the PCX decoder and the PNG writer over a 4096x4096 8-bit picture, a 4096x4096
 // 24-bit one and 10,000 small ones of every layout, made by the tests' generator: decode
 // throughput on one core, the time to refuse a 65535x65535 header in a 1 KB file, peak memory
-// of a whole decode in a process of its own (flat in the picture's size, beyond the file's
-// bytes), and other programs given the same pictures as yardsticks. It prints figures and
-// asserts nothing.
+// of a whole decode in a process of its own and of hdrvue's --check and --png (flat in the
+// picture's size, beyond the file's bytes), and hdrvue -n --check and --png beside other
+// programs given the same pictures. It prints figures and asserts nothing.
 //
 // A child's peak memory counts what its parent held when it forked, so the pictures are made
 // by a process of their own, and the programs are run before the benchmark reads any picture.
@@ -44,13 +44,14 @@ struct PictureSet {
     std::vector<std::vector<uint8_t>> files;  // their bytes, read before any timing
 };
 
-// Another program given a set's pictures, "{}" standing for their paths. One that reads a
-// single picture a call is run for the big pictures only. Rows for hdrvue's own commands
-// (`hdrvue -n --check {}`, `hdrvue --png {}`) go in these tables.
+// A program given a set's pictures, "{}" standing for their paths. One that reads a single
+// picture a call is run for the big pictures only. hdrvue's own commands are measured beside the
+// others, as a user runs them: the built program, all of a set's pictures in one call.
 struct Command {
     const char* label;
     std::vector<std::string> words;
     bool many;  // takes all of a set's pictures in one call
+    bool ours;  // hdrvue, whose time is set beside the fastest other's
 };
 
 // Pillow refuses some layouts: it goes on with the next picture.
@@ -59,13 +60,15 @@ const char PillowLoad[] =
     "    try: Image.open(name).load()\n    except Exception: pass\n";
 
 const Command DecodeCommands[] = {
-    {"pcxtoppm > /dev/null", {"pcxtoppm", "{}"}, false},
-    {"Pillow open().load() (or refuse)", {"/usr/bin/python3", "-c", PillowLoad, "{}"}, true},
-    {"convert x.pcx null:", {"/usr/bin/convert", "{}", "null:"}, true},
+    {"hdrvue -n --check", {HDRVUE_PROGRAM, "-n", "--check", "{}"}, true, true},
+    {"pcxtoppm > /dev/null", {"pcxtoppm", "{}"}, false, false},
+    {"Pillow open().load() (or refuse)", {"/usr/bin/python3", "-c", PillowLoad, "{}"}, true, false},
+    {"convert x.pcx null:", {"/usr/bin/convert", "{}", "null:"}, true, false},
 };
 
 const Command PngCommands[] = {
-    {"pcxtoppm | pnmtopng", {"sh", "-c", "pcxtoppm \"$1\" | pnmtopng >\"$1.png\"", "sh", "{}"}, false},
+    {"hdrvue --png (and its reports)", {HDRVUE_PROGRAM, "--png", "{}"}, true, true},
+    {"pcxtoppm | pnmtopng", {"sh", "-c", "pcxtoppm \"$1\" | pnmtopng >\"$1.png\"", "sh", "{}"}, false, false},
 };
 
 // A file's bytes in a block of its exact size, as a program that decodes it would hold them.
@@ -230,17 +233,24 @@ Run TimeCommand(const Command& command, const PictureSet& set) {
     return figures;
 }
 
-// The other programs' rows of a set, before this process reads any picture.
+// The programs' rows of a set, before this process reads any picture, and hdrvue's time as a
+// share of the fastest other's.
 std::vector<std::string> MeasureCommands(const PictureSet& set, const Command* commands, size_t count) {
     std::vector<std::string> rows;
+    double ours = 0, fastest_other = 1e9;
+    char row[160];
     for (const Command* command = commands; command < commands + count; command++) {
         if (!command->many && set.paths.size() > 1) continue;
         Run run = TimeCommand(*command, set);
-        char row[160];
         std::snprintf(row, sizeof row, "  %-34s %10.1f ms  peak %.1f MB, exit %d", command->label,
                       run.seconds * 1000, run.max_rss_kb / 1024.0, run.exit_status);
         rows.push_back(row);
+        if (command->ours) ours = run.seconds;
+        else fastest_other = std::min(fastest_other, run.seconds);
     }
+    if (fastest_other == 1e9) return rows;  // the others take one picture a call: big pictures only
+    std::snprintf(row, sizeof row, "  %-34s %10.2f", "hdrvue / the fastest other", ours / fastest_other);
+    rows.push_back(row);
     return rows;
 }
 
@@ -295,14 +305,37 @@ long DecodeMemory(const std::string& path) {
     return best;
 }
 
-void MeasureMemory(const PictureSet& big, const PictureSet& small) {
-    long big_kb = DecodeMemory(big.paths[0]), small_kb = DecodeMemory(small.paths[SmallVga]);
-    double file_kb = double(std::filesystem::file_size(big.paths[0]) -
-                            std::filesystem::file_size(small.paths[SmallVga])) / 1024;
-    std::printf("peak memory of a decode: 4096x4096 8-bit %.2f MB, 64x48 8-bit %.2f MB: %.2f MB more, "
-                "%.2f MB of it the file's own bytes, %.2f MB beyond (target: within 1 MB)\n\n",
-                big_kb / 1024.0, small_kb / 1024.0, (big_kb - small_kb) / 1024.0, file_kb / 1024,
+// The least peak memory of a program's runs, in KB, as the system counts it.
+long ProgramMemory(const std::vector<std::string>& words) {
+    long best = 0;
+    for (int run = 0; run < Runs; run++) {
+        Run figures;
+        RunOnce(words, figures);
+        best = best ? std::min(best, figures.max_rss_kb) : figures.max_rss_kb;
+    }
+    return best;
+}
+
+void PrintMemory(const char* label, long big_kb, long small_kb, double file_kb) {
+    std::printf("peak memory of %s: 4096x4096 8-bit %.2f MB, 64x48 8-bit %.2f MB: %.2f MB more, "
+                "%.2f MB of it the file's own bytes, %.2f MB beyond (target: within 1 MB)\n",
+                label, big_kb / 1024.0, small_kb / 1024.0, (big_kb - small_kb) / 1024.0, file_kb / 1024,
                 (big_kb - small_kb - file_kb) / 1024);
+}
+
+// The decoder in a process of its own, and hdrvue's --check and --png, on the big 8-bit picture
+// and a small one.
+void MeasureMemory(const PictureSet& big, const PictureSet& small) {
+    const std::string& big_path = big.paths[0];
+    const std::string& small_path = small.paths[SmallVga];
+    double file_kb = double(std::filesystem::file_size(big_path) - std::filesystem::file_size(small_path)) / 1024;
+    PrintMemory("a decode", DecodeMemory(big_path), DecodeMemory(small_path), file_kb);
+    for (const char* option : {"--check", "--png"}) {
+        std::string label = std::string("hdrvue ") + option;
+        PrintMemory(label.c_str(), ProgramMemory({HDRVUE_PROGRAM, option, big_path}),
+                    ProgramMemory({HDRVUE_PROGRAM, option, small_path}), file_kb);
+    }
+    std::printf("\n");
 }
 
 // The peak resident memory of this process so far, in KB.

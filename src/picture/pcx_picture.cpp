@@ -298,13 +298,18 @@ std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture
     return "";
 }
 
-bool DecodePcxRow(PcxPicture& picture, uint8_t* pixels) {
+bool SkipPcxRow(PcxPicture& picture) {
     if (picture.rows_decoded == picture.height || !picture.intact) return false;
     if (!ReadScanLine(picture)) return false;
+    picture.rows_decoded++;
+    return true;
+}
+
+bool DecodePcxRow(PcxPicture& picture, uint8_t* pixels) {
+    if (!SkipPcxRow(picture)) return false;
     if (picture.channels > 1) InterleavePlanes(picture, pixels);
     else if (picture.bits_per_pixel == 8) std::memcpy(pixels, picture.scan_line.data(), picture.width);
     else UnpackIndices(picture, pixels);
-    picture.rows_decoded++;
     return true;
 }
 

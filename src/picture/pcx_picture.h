@@ -58,6 +58,9 @@ std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture
 // The next row into pixels (width * channels bytes). False once every row is out, or when the
 // data is damaged: the rows before stay good, and a finding says what is missing.
 bool DecodePcxRow(PcxPicture& picture, uint8_t* pixels);
+// The same without making the row's pixels, for a check of the data alone: the rows and the
+// findings are those DecodePcxRow gives.
+bool SkipPcxRow(PcxPicture& picture);
 
 // A decoded row as RGB (width * 3 bytes), for a viewer: palette indices looked up, alpha left out.
 void RowToRgb(const PcxPicture& picture, const uint8_t* pixels, uint8_t* rgb);

@@ -13,6 +13,7 @@
 #include "report/json_output.h"
 #include "report/main_flow.h"
 #include "report/pcx_report.h"
+#include "report/picture_check.h"
 #include "report/picture_step.h"
 
 #ifndef HDRVUE_VERSION
@@ -22,6 +23,7 @@
 // How each picture is taken: a PCX picture only, "-" standard input; --no-write: no report file.
 static StepOptions Options {.write_report = true, .pictures_only = true, .dash_is_input = true};
 static bool Json;         // --json: one JSON array of an object per picture instead of the lines
+static bool Check;        // --check: each picture decoded, and a line after its report says how it is
 static bool ShowHeaders;  // more than one picture: each report under its name, as head does
 static bool AnyShown;     // a report (or a JSON object) is printed: the next one is set apart
 
@@ -34,15 +36,21 @@ static const char UsageText[] =
     "\n"
     "  -n, --no-write  print the reports, write no report file\n"
     "  -j, --json      print one JSON array with an object for each picture instead\n"
+    "  -c, --check     decode each picture too, and add a line: its size and colours,\n"
+    "                  and whether it is intact or damaged\n"
+    "  -p, --png       write each picture as PNG beside its report (PIC.PCX: PIC.PNG)\n"
     "  -h, --help      show this help and exit\n"
     "  -V, --version   show the version and exit\n"
     "\n"
     "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
-    "or a report not written; 2 a usage error.\n";
+    "a report or PNG not written, or (with -c or -p) a picture damaged or not decoded;\n"
+    "2 a usage error.\n";
 
 static const option LongOptions[] = {
     {"no-write", no_argument, nullptr, 'n'},
     {"json", no_argument, nullptr, 'j'},
+    {"check", no_argument, nullptr, 'c'},
+    {"png", no_argument, nullptr, 'p'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -90,7 +98,8 @@ static std::string NameOnThePc(std::string_view given, std::string& name) {
     return "";
 }
 
-static void PrintReport(std::string_view shown_name, const TextLine* lines) {
+// The report's eleven lines, and the check's line after them when the picture was checked.
+static void PrintReport(std::string_view shown_name, const TextLine* lines, std::string_view check_line) {
     static std::string text;  // kept from picture to picture, so that its memory is taken once
     text.clear();
     if (ShowHeaders) {
@@ -101,14 +110,18 @@ static void PrintReport(std::string_view shown_name, const TextLine* lines) {
         text += LineText(lines[i]);
         text += '\n';
     }
+    if (!check_line.empty()) {
+        text += check_line;
+        text += '\n';
+    }
     std::fwrite(text.data(), 1, text.size(), stdout);
     AnyShown = true;
 }
 
 // One object of the JSON array, set apart from the one before.
 static void PrintJsonObject(std::string_view shown_name, const PcxHeader* header, std::string_view report_shown,
-                            std::string_view failure) {
-    std::string text = (AnyShown ? ",\n  " : "  ") + JsonObject(shown_name, header, report_shown, failure);
+                            std::string_view failure, const PictureCheck* check = nullptr) {
+    std::string text = (AnyShown ? ",\n  " : "  ") + JsonObject(shown_name, header, report_shown, failure, check);
     std::fwrite(text.data(), 1, text.size(), stdout);
     AnyShown = true;
 }
@@ -121,6 +134,15 @@ static bool PictureFailed(std::string_view shown_name, std::string_view failure)
     return false;
 }
 
+// A damaged picture, one the decoder refused, and a PNG not written: a line each on standard
+// error. True when there was none.
+static bool ToldCheck(std::string_view shown_name, const PictureCheck& check) {
+    std::string failure = check.checked ? CheckFailure(check) : "";
+    if (!failure.empty()) Complain(FailureMessage(shown_name, failure));
+    if (!check.png_failure.empty()) Complain(FailureMessage(SystemFileName(check.png_name), check.png_failure));
+    return failure.empty() && check.png_failure.empty();
+}
+
 // The picture's step, with no screen; false when it failed.
 static bool ReportNamed(std::string_view given) {
     std::string name(given);
@@ -131,10 +153,15 @@ static bool ReportNamed(std::string_view given) {
     PictureStep step = ReportPicture(name, Options);
     std::string shown = SystemFileName(step.picture_name);
     if (!step.picture_read) return PictureFailed(shown, step.failure);
-    if (Json) PrintJsonObject(shown, &step.header, step.report_written ? SystemFileName(step.report_name) : "", step.failure);
-    else PrintReport(shown, step.lines);  // line 13, which names the report, is not printed
+    if (Options.read_whole_file) CheckPicture(step);
+    if (Json) {
+        PrintJsonObject(shown, &step.header, step.report_written ? SystemFileName(step.report_name) : "",
+                        step.failure, Options.read_whole_file ? &step.check : nullptr);
+    } else {
+        PrintReport(shown, step.lines, Check ? CheckLine(step.check) : "");  // line 13 is not printed
+    }
     if (!step.failure.empty()) Complain(StepFailureMessage(step));
-    return step.failure.empty();
+    return ToldCheck(shown, step.check) && step.failure.empty();
 }
 
 // The exit code once standard output is written out: a failure, told, when any write to it failed.
@@ -146,14 +173,22 @@ static int FinishOutput(int exit_code) {
     return exit_code;
 }
 
+// -1 when the options go together; else a usage error's exit code.
+static int OptionsTogether() {
+    if (Options.write_png && !Options.write_report) return UsageError("'--png' writes files, which '--no-write' forbids");
+    return -1;
+}
+
 // -1 when pictures are to be reported; else the exit code of a run that ends with its options.
 static int ReadOptions(int argc, char** argv) {
     opterr = 0;  // our own one-line messages, under the program's name rather than its path
     for (;;) {
-        switch (getopt_long(argc, argv, "njhV", LongOptions, nullptr)) {
-        case -1: return optind < argc ? -1 : UsageError("no picture named");
+        switch (getopt_long(argc, argv, "njcphV", LongOptions, nullptr)) {
+        case -1: return optind < argc ? OptionsTogether() : UsageError("no picture named");
         case 'n': Options.write_report = false; break;
         case 'j': Json = true; break;
+        case 'c': Check = Options.read_whole_file = true; break;
+        case 'p': Options.write_png = Options.read_whole_file = true; break;
         case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);
         case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
         default: {

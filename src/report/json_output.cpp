@@ -65,14 +65,44 @@ static void AddHeaderFields(std::string& object, const PcxHeader& header) {
     AddJsonField(object, "guess_text", JsonString(ModeText(guess)));
 }
 
+static std::string JsonFindings(const std::vector<PcxFinding>& findings, std::string_view refusal) {
+    std::string list = "[";
+    if (!refusal.empty()) list += JsonString(refusal);
+    for (const PcxFinding& finding : findings) {
+        if (list.size() > 1) list += ", ";
+        list += JsonString(finding.text);
+    }
+    return list + "]";
+}
+
+// What the decode found, each under its name, and the PNG written of it. A picture the decoder
+// refused has its reason as its one finding, and no size, palette or colours.
+static void AddCheckFields(std::string& object, const PictureCheck& check) {
+    bool decoded = check.refusal.empty();
+    auto number = [decoded](unsigned value) { return decoded ? std::to_string(value) : "null"; };
+    const std::pair<const char*, std::string> fields[] = {
+        {"width", number(check.width)},
+        {"height", number(check.height)},
+        {"layout", JsonString(check.layout)},
+        {"palette_kind", decoded ? JsonString(PaletteKindName(check.palette_kind)) : "null"},
+        {"colours", number(check.colours)},
+        {"findings", JsonFindings(check.findings, check.refusal)},
+        {"intact", check.intact ? "true" : "false"},
+        {"png", check.png_written ? JsonString(SystemFileName(check.png_name)) : "null"},
+    };
+    for (const auto& [key, value] : fields) AddJsonField(object, key, value);
+    if (!check.png_failure.empty()) AddJsonField(object, "png_error", JsonString(check.png_failure));
+}
+
 std::string JsonObject(std::string_view shown_name, const PcxHeader* header, std::string_view report_shown,
-                       std::string_view failure) {
+                       std::string_view failure, const PictureCheck* check) {
     std::string object = "{";
     AddJsonField(object, "picture", JsonString(shown_name));
     if (header != nullptr) {
         AddJsonField(object, "report", report_shown.empty() ? "null" : JsonString(report_shown));
         AddHeaderFields(object, *header);
     }
+    if (check != nullptr && check->checked) AddCheckFields(object, *check);
     if (!failure.empty()) AddJsonField(object, "error", JsonString(failure));
     return object + "}";
 }

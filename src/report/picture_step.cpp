@@ -2,6 +2,8 @@
 #include "pc/codepage.h"
 #include "pc/files.h"
 
+std::vector<uint8_t> PictureFile;
+
 // What failed, in the file services' words for their last failure.
 static std::string PictureFailure() {
     return (IoFailureCode == DiskReadError ? "cannot read: " : "cannot open: ") + IoFailureReason;
@@ -17,28 +19,44 @@ static std::string NotAPicture(const PictureStep& step) {
     return "not a PCX picture (first byte " + std::to_string(step.header.manufacturer) + ")";
 }
 
-// The header, read from standard input for "-" where it stands for it; false, with the failure.
+// The header (or the whole file), read from standard input for "-" where it stands for it; false,
+// with the failure.
+static bool ReadFromInput(bool whole, PictureStep& step) {
+    if (whole) return ReadPcxFileFromInput(PictureFile, step.header, step.bytes_read);
+    return ReadPcxHeaderFromInput(step.header, step.bytes_read);
+}
+
+static bool ReadFromDisk(std::string_view name, bool whole, PictureStep& step) {
+    if (whole) return ReadPcxFile(name, PictureFile, step.header, step.picture_name, step.bytes_read);
+    return ReadPcxHeader(name, step.header, step.picture_name, step.bytes_read);
+}
+
 static bool ReadPicture(std::string_view name, const StepOptions& options, PictureStep& step) {
     bool from_input = options.dash_is_input && name == StandardInputName;
     step.picture_name = name;
-    bool read = from_input ? ReadPcxHeaderFromInput(step.header, step.bytes_read)
-                           : ReadPcxHeader(name, step.header, step.picture_name, step.bytes_read);
+    bool read = from_input ? ReadFromInput(options.read_whole_file, step)
+                           : ReadFromDisk(name, options.read_whole_file, step);
     if (!read) step.failure = PictureFailure();
     else if (options.pictures_only) step.failure = NotAPicture(step);
     return step.failure.empty();
 }
 
-// Standard input has no folder to hold a report.
-static bool WritesReport(const PictureStep& step, const StepOptions& options) {
+// Standard input has no folder to hold a report, nor a PNG.
+static bool WritesFiles(const PictureStep& step, const StepOptions& options) {
     return options.write_report && !(options.dash_is_input && step.picture_name == StandardInputName);
+}
+
+std::string WrittenFileName(const PictureStep& step, std::string_view extension) {
+    return MakeNameWithExtension(step.picture_name, extension);
 }
 
 PictureStep ReportPicture(std::string_view name, const StepOptions& options) {
     PictureStep step {};
     step.picture_read = ReadPicture(name, options, step);
     if (!step.picture_read) return step;
-    step.report_name = MakeReportName(step.picture_name);
-    bool writes = WritesReport(step, options);
+    step.report_name = WrittenFileName(step, "RPT");
+    bool writes = WritesFiles(step, options);
+    if (writes && options.write_png) step.check.png_name = WrittenFileName(step, "PNG");
     bool may_write = writes && CreateReport(step.report_name);
     BuildReportLines(step.header, step.report_name, step.lines);
     step.report_written = may_write && WriteReport(step.lines);

@@ -348,6 +348,11 @@ TEST_P(PictureCutTest, KeepsTheRowsBeforeTheCut) {
     EXPECT_EQ(picture.findings, ends);
     std::vector<uint8_t> more(row);
     EXPECT_FALSE(DecodePcxRow(picture, more.data())) << "a row after the damage";
+    PcxPicture skipped;  // the rows only read find the same
+    ASSERT_EQ(OpenPcxPicture(file.data(), file.size(), skipped), "");
+    while (SkipPcxRow(skipped)) {}
+    EXPECT_EQ(skipped.rows_decoded, c.rows_kept);
+    EXPECT_EQ(skipped.findings, ends);
 }
 
 INSTANTIATE_TEST_SUITE_P(Picture, PictureCutTest, testing::ValuesIn(CutCases),

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,40 +14,6 @@
 #include "support/scratch.h"
 
 namespace {
-
-// Pillow's view of a PNG: a line "MODE WIDTH HEIGHT ASPECT_X ASPECT_Y PALETTE_BYTES", the
-// palette's bytes, then the pixels as Pillow holds them (an index a byte for mode P).
-const char PngReader[] =
-    "import sys\n"
-    "from PIL import Image\n"
-    "im = Image.open(sys.argv[1]); im.load()\n"
-    "aspect = im.info.get('aspect', (0, 0))\n"
-    "palette = bytes(im.getpalette()) if im.mode == 'P' else b''\n"
-    "sys.stdout.buffer.write(('%s %d %d %d %d %d\\n' % (im.mode, im.width, im.height, aspect[0],"
-    " aspect[1], len(palette))).encode() + palette + im.tobytes())\n";
-
-struct ReadBack {
-    std::string mode;
-    unsigned width = 0, height = 0, aspect_x = 0, aspect_y = 0;
-    std::vector<uint8_t> palette, pixels;
-};
-
-ReadBack ReadWithPillow(const std::string& png, std::string& failure) {
-    ReadBack back;
-    if (RunProgram({"/usr/bin/python3", "-c", PngReader, png}, png + ".out", png + ".err") != 0) {
-        failure = FileBytes(png + ".err");
-        return back;
-    }
-    std::string bytes = FileBytes(png + ".out");
-    size_t line_end = bytes.find('\n');
-    std::istringstream line(bytes.substr(0, line_end));
-    size_t palette_size = 0;
-    line >> back.mode >> back.width >> back.height >> back.aspect_x >> back.aspect_y >> palette_size;
-    auto rest = bytes.begin() + std::ptrdiff_t(line_end + 1);
-    back.palette.assign(rest, rest + std::ptrdiff_t(palette_size));
-    back.pixels.assign(rest + std::ptrdiff_t(palette_size), bytes.end());
-    return back;
-}
 
 // Decodes file and writes it as PNG to path; the decoded rows, none when it is no picture.
 std::vector<uint8_t> WritePng(const std::vector<uint8_t>& file, const std::string& path,
@@ -109,7 +74,7 @@ TEST_P(PngTest, ReadsBackAsDecoded) {
     std::vector<uint8_t> pixels = WritePng(GetParam().file, png, GetParam().aspect, picture, written);
     ASSERT_TRUE(written);
     std::string failure;
-    ReadBack back = ReadWithPillow(png, failure);
+    PillowPng back = ReadWithPillow(png, failure);
     ASSERT_EQ(failure, "");
     EXPECT_EQ(back.mode, GetParam().mode);
     EXPECT_EQ(back.width, picture.width);
@@ -140,7 +105,7 @@ TEST(PngDamaged, WrittenAsFarAsDecoded) {
     EXPECT_TRUE(written);
     ASSERT_EQ(picture.rows_decoded, 2u);
     std::string failure;
-    ReadBack back = ReadWithPillow(scratch + "/cut.png", failure);
+    PillowPng back = ReadWithPillow(scratch + "/cut.png", failure);
     ASSERT_EQ(failure, "");
     ASSERT_EQ(back.height, 6u);
     std::vector<uint8_t> expected = pixels;
