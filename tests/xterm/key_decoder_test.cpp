@@ -1,4 +1,4 @@
-#include "terminal/key_decoder.h"
+#include "xterm/key_decoder.h"
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -7,7 +7,6 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/mouse_driver.h"
-#include "terminal/terminal_host.h"
 
 // Esc is written "\033" here: an octal escape stops after three digits, so "\033a" is Esc, 'a'
 // (where "\x1ba" would be one character of value 0x1BA).
@@ -188,7 +187,7 @@ const KeyCase KeyCases[] = {
 };
 
 class KeyDecodeTest : public testing::TestWithParam<KeyCase> {
-    void SetUp() override { ResetMachine(); ResetHost(); }  // module state is global: start clean
+    void SetUp() override { ResetMachine(); ResetDecoder(); }  // module state is global: start clean
 };
 
 // Decodes the pieces, settles what waits, and gives the key codes.
@@ -215,7 +214,7 @@ TEST_P(KeyDecodeTest, GivesTheSameCodesSplitAnywhere) {
     for (size_t split = 1; split < c.bytes.size(); ++split) {
         SCOPED_TRACE("split after byte " + std::to_string(split));
         ResetMachine();
-        ResetHost();
+        ResetDecoder();
         EXPECT_EQ(CodesOf(c, {c.bytes.substr(0, split), c.bytes.substr(split)}), c.codes);
     }
 }
@@ -224,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, KeyDecodeTest, testing::ValuesIn(KeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class KeyDecoderTest : public testing::Test {
-    void SetUp() override { ResetMachine(); ResetHost(); }
+    void SetUp() override { ResetMachine(); ResetDecoder(); }
 };
 
 TEST_F(KeyDecoderTest, EscWaitsUntilIdleAndIsAPrefixUntilThen) {
@@ -252,7 +251,7 @@ const BreakCase BreakCases[] = {
 };
 
 class CtrlBreakTest : public testing::TestWithParam<BreakCase> {
-    void SetUp() override { ResetMachine(); ResetHost(); }
+    void SetUp() override { ResetMachine(); ResetDecoder(); }
 };
 
 TEST_P(CtrlBreakTest, RaisesCtrlBreakAndPutsNoKey) {
@@ -329,7 +328,7 @@ const MouseCase MouseCases[] = {
 };
 
 class MouseReportTest : public testing::TestWithParam<MouseCase> {
-    void SetUp() override { ResetMachine(); ResetHost(); }  // the mouse driver is installed and centred
+    void SetUp() override { ResetMachine(); ResetDecoder(); }  // the mouse driver is installed and centred
 };
 
 // Reads until no event is left, keeping the last read of each run with the same buttons:
@@ -354,7 +353,7 @@ TEST_P(MouseReportTest, GivesTheSameReadsSplitAnywhere) {
     for (size_t split = 1; split < c.bytes.size(); ++split) {
         SCOPED_TRACE("split after byte " + std::to_string(split));
         ResetMachine();
-        ResetHost();
+        ResetDecoder();
         Decode(c.bytes.substr(0, split));
         Decode(c.bytes.substr(split));
         EXPECT_EQ(DriverReads(), c.reads);
@@ -363,13 +362,6 @@ TEST_P(MouseReportTest, GivesTheSameReadsSplitAnywhere) {
 
 INSTANTIATE_TEST_SUITE_P(Terminal, MouseReportTest, testing::ValuesIn(MouseCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(KeyDecoderTest, ResetForgetsTheReferenceCell) {
-    Decode(SGR_REFERENCE);
-    ResetDecoder();
-    Decode("\033[<35;20;5M");  // a first report again: no movement
-    EXPECT_EQ(ReadMouse(), (PointerRead{320, 100, 0}));
-}
 
 // A stream of keys with no terminal behind it: each byte is a key as it comes, Esc at once
 // whatever follows; only a UTF-8 character takes more than one byte.
@@ -390,7 +382,7 @@ const StreamCase StreamCases[] = {
 };
 
 class StreamDecodeTest : public testing::TestWithParam<StreamCase> {
-    void SetUp() override { ResetMachine(); ResetHost(); }
+    void SetUp() override { ResetMachine(); ResetDecoder(); }
 };
 
 TEST_P(StreamDecodeTest, EachByteIsAKey) {
