@@ -378,6 +378,8 @@ const StreamCase StreamCases[] = {
     {"MouseReport", "\033[<0;1;1M", {27, '[', '<', '0', ';', '1', ';', '1', 'M'}},  // typed as it is
     {"Utf8", "\303\251x", {130, 'x'}},                    // é is one key
     {"Utf8CutByEsc", "\303\033", {27}},                   // a character cut short is dropped
+    // cut short by a letter, then a stray continuation byte: it joins no lead byte
+    {"Utf8CutByLetter", "CGA\303a\251\r", {'C', 'G', 'A', 'a', 13}},
     {"LfAndDel", "\n\177", {13, 8}},                      // as from a terminal: Enter, Backspace
 };
 
