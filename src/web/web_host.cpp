@@ -52,15 +52,18 @@ static void Decode(const uint8_t* bytes, int count) {
     if (DecoderWaiting()) DecodeIdle();
 }
 
-// What the page holds is taken in at each turn as far as the PC has room for its keys: they go
-// to the keyboard's queue, which hands them to the program as it reads them, and mouse reports
-// and Ctrl-C act at once; the rest stays in the page's pending input, in order. Returns
-// whether anything was taken in.
+// What the page holds is taken in at each turn as far as the PC had room for its keys when the
+// turn began: they go to the keyboard's queue, which hands them to the program as it reads them,
+// and mouse reports and Ctrl-C act at once; the rest stays in the page's pending input, in
+// order. Returns whether anything was taken in.
 static bool TakeInput(bool may_sleep) {
     uint8_t bytes[64];
+    size_t budget = DecoderByteBudget(may_sleep);
     bool taken = false;
-    for (int count; (count = TakePageInput(bytes, sizeof bytes, int(std::min<size_t>(DecoderByteBudget(may_sleep), sizeof bytes)))) != 0; taken = true) {
-        if (count > 0) Decode(bytes, count);
+    for (int count; (count = TakePageInput(bytes, sizeof bytes, int(std::min(budget, sizeof bytes)))) != 0; taken = true) {
+        if (count < 0) continue;
+        Decode(bytes, count);
+        budget -= size_t(count);
     }
     return taken;
 }
