@@ -238,6 +238,24 @@ TEST_F(KeyDecoderTest, EscWaitsUntilIdleAndIsAPrefixUntilThen) {
     EXPECT_EQ(DrainKeys(), (Codes{0, 30}));  // not settled: Alt-A
 }
 
+// A host decodes no more bytes than the budget: the PC's room, one less while a sequence begun
+// before waits, as its bytes may give a key more than the new ones (Esc Esc and a control key
+// are two keys: Alt-Esc, then the key). With no room, a turn that may sleep takes all it finds.
+TEST_F(KeyDecoderTest, ByteBudgetKeepsEveryKey) {
+    constexpr int Room = KeyBufferSize + KeyQueueSize;
+    EXPECT_EQ(DecoderByteBudget(false), size_t(Room));
+    for (int i = 0; i < Room - 2; ++i) QueueKeyEvent('x', 0);
+    Decode("\033\033");
+    ASSERT_EQ(DecoderByteBudget(false), 1u);
+    Decode("\001");
+    EXPECT_EQ(KeyRoom(), 0);  // both kept
+    EXPECT_EQ(DecoderByteBudget(false), 0u);
+    EXPECT_EQ(DecoderByteBudget(true), SIZE_MAX);
+    std::vector<int> last;
+    while (KeyAvailable()) last.push_back(ReadKeyCode());
+    EXPECT_EQ(std::vector<int>(last.end() - 3, last.end()), (std::vector<int>{0, 1, 1}));  // Alt-Esc, Ctrl-A
+}
+
 struct BreakCase {
     const char* name;
     std::string bytes;
