@@ -305,6 +305,15 @@ def PasteWaitsForTheBuffer(driver, downloads):
            "status: " + Status(driver))
 
 
+def LongPasteEndsThePrompt(driver, downloads, length):
+    """A paste of any length and Enter: the page keeps what the program has no room for yet, so
+    no key is lost and the Enter at its end confirms the first 36 characters."""
+    OpenPage(driver)
+    driver.execute_script(PASTE_SCRIPT, "Z" * length + "\n")
+    Expect(WaitForEnd(driver).startswith(f"hdrvue ended with exit code 1: hdrvue: {'Z' * 36}.PCX: cannot open"),
+           "status: " + Status(driver))
+
+
 # Drops files named arguments[0], each holding the bytes of base64 arguments[1], on the page.
 DROP_SCRIPT = """
 const data = new DataTransfer(), bytes = Uint8Array.from(atob(arguments[1]), c => c.charCodeAt(0));
@@ -658,6 +667,8 @@ CASES = [
     ("a missing picture ends with exit 1 and its line", MissingPicture),
     ("Ctrl-C is Ctrl-Break: ^C, exit 255", CtrlCBreaks),
     ("a paste of 40 characters fills the field in order", PasteWaitsForTheBuffer),
+    ("a paste of 10,000 characters and Enter ends the prompt", lambda d, dl: LongPasteEndsThePrompt(d, dl, 10000)),
+    ("a paste of 100,000 characters and Enter ends the prompt", lambda d, dl: LongPasteEndsThePrompt(d, dl, 100000)),
     ("a picture dropped on the page goes into the folder", DroppedPicture),
     ("a second run without a reload keeps the folder", SecondRunWithoutReload),
     ("a screen without the focus shows it", FocusShown),
