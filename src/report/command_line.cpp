@@ -1,5 +1,6 @@
 #include "report/command_line.h"
 #include <getopt.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -14,7 +15,9 @@
 #include "report/main_flow.h"
 #include "report/pcx_report.h"
 #include "report/picture_check.h"
+#include "report/picture_show.h"
 #include "report/picture_step.h"
+#include "terminal/terminal_host.h"
 
 #ifndef HDRVUE_VERSION
 #error "the build sets HDRVUE_VERSION from the project's version"
@@ -24,6 +27,7 @@
 static StepOptions Options {.write_report = true, .pictures_only = true, .dash_is_input = true};
 static bool Json;         // --json: one JSON array of an object per picture instead of the lines
 static bool Check;        // --check: each picture decoded, and a line after its report says how it is
+static bool Show;         // --show: each picture shown on the terminal after its report
 static bool ShowHeaders;  // more than one picture: each report under its name, as head does
 static bool AnyShown;     // a report (or a JSON object) is printed: the next one is set apart
 
@@ -39,11 +43,13 @@ static const char UsageText[] =
     "  -c, --check     decode each picture too, and add a line: its size and colours,\n"
     "                  and whether it is intact or damaged\n"
     "  -p, --png       write each picture as PNG beside its report (PIC.PCX: PIC.PNG)\n"
+    "  -s, --show      show each picture after its report, on the terminal of standard\n"
+    "                  output; not with -j, whose output is the JSON alone\n"
     "  -h, --help      show this help and exit\n"
     "  -V, --version   show the version and exit\n"
     "\n"
     "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
-    "a report or PNG not written, or (with -c or -p) a picture damaged or not decoded;\n"
+    "a report or PNG not written, or (with -c, -p or -s) a picture damaged or not decoded;\n"
     "2 a usage error.\n";
 
 static const option LongOptions[] = {
@@ -51,6 +57,7 @@ static const option LongOptions[] = {
     {"json", no_argument, nullptr, 'j'},
     {"check", no_argument, nullptr, 'c'},
     {"png", no_argument, nullptr, 'p'},
+    {"show", no_argument, nullptr, 's'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -160,8 +167,10 @@ static bool ReportNamed(std::string_view given) {
     } else {
         PrintReport(shown, step.lines, Check ? CheckLine(step.check) : "");  // line 13 is not printed
     }
+    std::string not_shown = Show ? ShowStepPicture(step) : "";
     if (!step.failure.empty()) Complain(StepFailureMessage(step));
-    return ToldCheck(shown, step.check) && step.failure.empty();
+    if (!not_shown.empty()) Complain(FailureMessage(shown, not_shown));
+    return ToldCheck(shown, step.check) && step.failure.empty() && not_shown.empty();
 }
 
 // The exit code once standard output is written out: a failure, told, when any write to it failed.
@@ -173,22 +182,32 @@ static int FinishOutput(int exit_code) {
     return exit_code;
 }
 
+// -1 when standard output is a terminal that can show pictures. One that is not is a usage
+// error; one that cannot move its cursor (TERM dumb, empty or unset) is refused as the screen is.
+static int ShowTerminalRefused() {
+    if (!isatty(STDOUT_FILENO)) return UsageError("'--show' needs standard output to be a terminal");
+    if (!TerminalCanShowScreen()) RefuseTerminal();
+    return -1;
+}
+
 // -1 when the options go together; else a usage error's exit code.
 static int OptionsTogether() {
     if (Options.write_png && !Options.write_report) return UsageError("'--png' writes files, which '--no-write' forbids");
-    return -1;
+    if (Show && Json) return UsageError("'--show' draws pictures among the output, which '--json' keeps to JSON");
+    return Show ? ShowTerminalRefused() : -1;
 }
 
 // -1 when pictures are to be reported; else the exit code of a run that ends with its options.
 static int ReadOptions(int argc, char** argv) {
     opterr = 0;  // our own one-line messages, under the program's name rather than its path
     for (;;) {
-        switch (getopt_long(argc, argv, "njcphV", LongOptions, nullptr)) {
+        switch (getopt_long(argc, argv, "njcpshV", LongOptions, nullptr)) {
         case -1: return optind < argc ? OptionsTogether() : UsageError("no picture named");
         case 'n': Options.write_report = false; break;
         case 'j': Json = true; break;
         case 'c': Check = Options.read_whole_file = true; break;
         case 'p': Options.write_png = Options.read_whole_file = true; break;
+        case 's': Show = Options.read_whole_file = true; break;
         case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);
         case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
         default: {
