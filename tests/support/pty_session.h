@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include "support/faults.h"
 #include "support/scratch.h"
@@ -83,6 +84,7 @@ constexpr int SgrMotion = 35;  // 32 marks a motion, 3 that no button is held
 bool WaitForText(int row, int column, std::string_view text);  // text in UTF-8 from the cell
 bool WaitForTextInRow(int row, std::string_view text);          // anywhere in the row
 bool WaitForCursor(int row, int column);
+bool WaitForOutput(std::string_view bytes);  // bytes anywhere in what the program wrote
 // Until the program has ended and its terminal holds all it wrote; false when it still runs.
 bool WaitForExit();
 // Until the program is stopped and its terminal holds all it wrote before; false when it
@@ -94,6 +96,8 @@ std::string TerminalText(int row, int column, int cells);  // the cells' glyphs 
 std::vector<std::string> TerminalBlock(int first_row, int column, int rows, int cells);
 int TerminalBackground(int row, int column);
 int TerminalForeground(int row, int column);
+// The colours of a cell's upper and lower half, as support/cell_colours.h reads them.
+std::pair<int, int> TerminalHalves(int row, int column);
 int TerminalCursorRow();
 int TerminalCursorColumn();
 std::string TerminalDump();  // every row of the terminal, for a failed test's message
