@@ -9,7 +9,7 @@ _hdrvue() {
         [[ ${COMP_WORDS[i]} == -- ]] && break
     done
     if ((i == COMP_CWORD)) && [[ $word == -* ]]; then
-        COMPREPLY=($(compgen -W '-n --no-write -j --json -c --check -p --png -h --help -V --version' -- "$word"))
+        COMPREPLY=($(compgen -W '-n --no-write -j --json -c --check -p --png -s --show -h --help -V --version' -- "$word"))
         return
     fi
     local shell_options IFS=$'\n'
