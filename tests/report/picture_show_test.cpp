@@ -137,6 +137,34 @@ TEST_F(ShowRun, SamplesShowAtTheirModesAspect) {
     }
 }
 
+// A picture the decoder refuses shows nothing, and the terminal is not asked for it; a damaged
+// one shows what decoded and black below. Each is told on standard error as --check tells it.
+// The cut picture, 20x200 of 320x200's 5:6 pixels, fills the 23 rows.
+TEST_F(ShowRun, ShowsWhatDecoded) {
+    std::vector<uint8_t> cut = MakePcx(MakeSource(20, 200, 8, 1), {.runs = RunStyle::Pairs});
+    cut.resize(PcxHeaderSize + 40 * 56 + 7);  // ends in row 57
+    std::vector<uint8_t> odd = MakePcx(MakeSource(8, 4, 2, 2), {});
+    for (auto& [name, bytes] : {std::pair {"CUT.PCX", cut}, {"ODD.PCX", odd}}) {
+        std::ofstream out(Folder + "/" + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    ColourTerm set("truecolor");
+    std::string errors = Folder + ".errors";
+    ASSERT_TRUE(StartSession(Folder, {.arguments = {"-n", "-s", "ODD", "CUT"}, .error_path = errors}));
+    ASSERT_TRUE(WaitForExit());
+    EXPECT_EQ(SessionExitCode(), 1);
+    EXPECT_EQ(FileBytes(errors), "hdrvue: ODD.PCX: not decoded: 2 bits x 2 planes\n"
+                                 "hdrvue: CUT.PCX: damaged: data ends at row 57 of 200\n");
+    std::remove(errors.c_str());
+    size_t first_query = ProgramOutput.find("\x1b[c");
+    EXPECT_NE(ProgramOutput.find("==> CUT.PCX <=="), std::string::npos);
+    EXPECT_GT(first_query, ProgramOutput.find("==> CUT.PCX <==")) << "asked for the refused picture";
+    int rows = 0;
+    while (PictureCell(24 - rows, 1)) ++rows;
+    EXPECT_EQ(rows, 23) << TerminalDump();
+    EXPECT_EQ(TerminalHalves(24, 1), (std::pair {0, 0})) << "the rows not decoded are black";
+}
+
 // Standard output no terminal, or --show with --json: a usage error, nothing on standard output.
 TEST_F(ShowRun, NeedsATerminalAndNoJson) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
