@@ -165,6 +165,35 @@ TEST_F(ShowRun, ShowsWhatDecoded) {
     EXPECT_EQ(TerminalHalves(24, 1), (std::pair {0, 0})) << "the rows not decoded are black";
 }
 
+// A picture whose pixels do not fit in the memory the run may take is not shown: one line on
+// standard error with the system's reason, the terminal not asked, and the next picture shown.
+// Its file, 8 MB of runs, is read whole; its 16384 x 16384 pixels would take 768 MB. The
+// sanitizers' own memory does not fit in such a limit.
+TEST_F(ShowRun, PixelsLargerThanTheMemoryAreNotShown) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers take more address space than the limit";
+#endif
+    std::vector<uint8_t> huge = MakePcx(SolidSource(63, 1, 8, 1, 0x20), {});
+    huge.resize(PcxHeaderSize);
+    for (size_t at : {8, 10}) PutWord(huge, at, 16383);  // the lower right corner
+    PutWord(huge, 66, 16384);                           // bytes per line
+    std::vector<uint8_t> line;
+    for (int run = 0; run < 16384 / 63; ++run) line.insert(line.end(), {0xFF, 0x20});  // 63 pixels of 0x20
+    line.insert(line.end(), {uint8_t(0xC0 | 16384 % 63), 0x20});
+    for (int row = 0; row < 16384; ++row) huge.insert(huge.end(), line.begin(), line.end());
+    std::ofstream(Folder + "/HUGE.PCX", std::ios::binary).write(reinterpret_cast<const char*>(huge.data()), std::streamsize(huge.size()));
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    std::string errors = Folder + ".errors";
+    ASSERT_TRUE(StartSession(Folder, {.arguments = {"-n", "-s", "HUGE", "VGA256"}, .error_path = errors,
+                                      .address_space = 256 << 20}));
+    ASSERT_TRUE(WaitForExit());
+    EXPECT_EQ(SessionExitCode(), 1);
+    EXPECT_EQ(FileBytes(errors), "hdrvue: HUGE.PCX: not shown: Cannot allocate memory\n");
+    std::remove(errors.c_str());
+    EXPECT_GT(ProgramOutput.find("\x1b[c"), ProgramOutput.find("==> VGA256.PCX <==")) << "asked for the huge picture";
+    EXPECT_TRUE(PictureCell(24, 1)) << TerminalDump();
+}
+
 // Standard output no terminal, or --show with --json: a usage error, nothing on standard output.
 TEST_F(ShowRun, NeedsATerminalAndNoJson) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));

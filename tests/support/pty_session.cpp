@@ -178,6 +178,8 @@ bool StartSession(const std::string& folder, const SessionStart& start) {
         closefrom(3);
         for (int fd : start.closed) close(fd);
         PrepareChild();
+        rlimit address_space {rlim_t(start.address_space), rlim_t(start.address_space)};
+        if (start.address_space > 0) setrlimit(RLIMIT_AS, &address_space);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

@@ -50,6 +50,7 @@ struct SessionStart {
     std::string error_path;    // standard error into this file, else the terminal
     std::string typed_ahead;   // typed on the terminal before the program starts
     std::vector<int> closed;   // standard descriptors the program starts without
+    long long address_space = 0;  // the most memory the program may map, in bytes; 0: no limit
 };
 bool StartSession(const std::string& folder, const SessionStart& start = {});
 void CloseProgramInput();  // the program reads the end of its piped input; nothing when none
