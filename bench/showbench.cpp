@@ -109,15 +109,15 @@ static void ComparePicture(const char* name) {
     std::printf("| %-18s | %-44s | %9s | %7s | %7s |\n", "protocol", "command", "bytes", "wall ms", "cpu ms");
     std::printf("|%s|%s|%s|%s|%s|\n", std::string(20, '-').c_str(), std::string(46, '-').c_str(), std::string(11, '-').c_str(),
                 std::string(9, '-').c_str(), std::string(9, '-').c_str());
-    PrintRow("kitty", "hdrvue show", Best({ProgramPath, "-n", "--show", pcx}, KittyAnswer));
+    PrintRow("kitty", "hdrvue -n --show", Best({ProgramPath, "-n", "--show", pcx}, KittyAnswer));
     PrintRow("kitty", "chafa -f kitty", Best({"chafa", "-f", "kitty", "--stretch", "-s", "59x22", png}, nullptr));
-    PrintRow("sixel", "hdrvue show", Best({ProgramPath, "-n", "--show", pcx}, SixelAnswer));
+    PrintRow("sixel", "hdrvue -n --show", Best({ProgramPath, "-n", "--show", pcx}, SixelAnswer));
     PrintRow("sixel", "img2sixel -w 469 -h 352", Best({"img2sixel", "-w", "469", "-h", "352", png}, nullptr));
     PrintRow("sixel", "chafa -f sixels", Best({"chafa", "-f", "sixels", "--stretch", "-s", "59x22", png}, nullptr));
-    PrintRow("half blocks 24-bit", "hdrvue show", Best({ProgramPath, "-n", "--show", pcx}, PlainAnswer, "truecolor"));
+    PrintRow("half blocks 24-bit", "hdrvue -n --show", Best({ProgramPath, "-n", "--show", pcx}, PlainAnswer, "truecolor"));
     PrintRow("half blocks 24-bit", "chafa -f symbols --symbols vhalf -c full",
              Best({"chafa", "-f", "symbols", "--symbols", "vhalf", "-c", "full", "--stretch", "-s", "59x22", png}, nullptr, "truecolor"));
-    PrintRow("half blocks 256", "hdrvue show", Best({ProgramPath, "-n", "--show", pcx}, PlainAnswer));
+    PrintRow("half blocks 256", "hdrvue -n --show", Best({ProgramPath, "-n", "--show", pcx}, PlainAnswer));
     PrintRow("half blocks 256", "chafa -f symbols --symbols vhalf -c 240",
              Best({"chafa", "-f", "symbols", "--symbols", "vhalf", "-c", "240", "--stretch", "-s", "59x22", png}, nullptr));
 }
