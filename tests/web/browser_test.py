@@ -726,6 +726,20 @@ def PictureThatCannotShow(driver, downloads):
     Expect(not driver.find_element(By.ID, "viewpng").is_displayed(), "a PNG is offered for no picture")
 
 
+def ViewerFailureEndsNoRun(driver, downloads):
+    """A viewer that fails (made to fail by the test, as by running out of memory) says so beside
+    the screen and is replaced; the run goes on, and its report's picture shows."""
+    OpenPage(driver)
+    WaitForView(driver, "VGA256.PCX")
+    driver.execute_script("viewer._ViewPicture = undefined")
+    driver.execute_script(DROP_SCRIPT, "CGA2.PCX", SampleBytes("CGA2.PCX"))
+    WaitUntil("the failure said", lambda: "is not a function" in View(driver)["note"])
+    Type(driver, "CGA2" + Keys.ENTER)
+    WaitForReport(driver)
+    WaitUntil("the picture from a fresh viewer", lambda: View(driver)["width"] > 0 and not View(driver)["note"])
+    Expect(not Status(driver), f"the run ended: {Status(driver)}")
+
+
 def ReportedPictureShown(driver, downloads):
     """After a report its picture shows, whichever was shown before, at its mode's pixel shape;
     a picture dropped after the run has ended shows too."""
@@ -796,6 +810,7 @@ CASES = [
     ("every layout shows as the command line's PNG, and downloads as one", PicturesLikeTheCommandLine),
     ("a file that is no picture says why", PictureThatCannotShow),
     ("the reported picture shows after the report, at its pixel shape", ReportedPictureShown),
+    ("a viewer that fails ends no run", ViewerFailureEndsNoRun),
     ("the picture beside the screen, or below it in a narrow window", ViewBesideOrBelow),
 ]
 
