@@ -59,6 +59,7 @@ static void PutRgbaRow(const PcxPicture& picture, const uint8_t* row, std::vecto
     }
 }
 
+// Every row into ViewPixels: those a damaged picture does not give are zero, as its PNG has them.
 static void DecodeView(PcxPicture& picture) {
     size_t row_bytes = size_t(picture.width) * 4;
     std::vector<uint8_t> row(size_t(picture.width) * picture.channels), rgb(size_t(picture.width) * 3);
