@@ -701,6 +701,9 @@ def CorpusFolder():
     folder = tempfile.mkdtemp()
     names = subprocess.run([os.path.join(NATIVE_BUILD, "picture_corpus"), folder], check=True, capture_output=True,
                            text=True).stdout.split()
+    # The command line's PNG of each, beside it (the damaged one ends the run with exit 1).
+    subprocess.run([os.path.join(NATIVE_BUILD, "hdrvue"), "--png", *[name + ".PCX" for name in names]], cwd=folder,
+                   capture_output=True)
     return folder, names
 
 

@@ -1,13 +1,11 @@
 // picture_corpus FOLDER: the pictures the browser tests show on the page, one of each layout and
 // palette rule the decoder reads and one damaged, made by the decoder tests' generator, each as
-// NAME.PCX beside the PNG the command line's writer makes of it, NAME.PNG, whose pixels the
-// page's canvas and its download must hold. Prints each picture's name, a line each.
+// NAME.PCX. Prints each picture's name, a line each; the tests make each one's PNG with the
+// command line's --png, whose pixels the page's canvas and its download must hold.
 #include <cstdio>
 #include <string>
 #include <vector>
 #include "picture/pcx_generator.h"
-#include "picture/pcx_picture.h"
-#include "picture/png_writer.h"
 
 namespace {
 
@@ -57,19 +55,6 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     return std::fclose(file) == 0 && written;
 }
 
-// The PNG as the command line writes it: every row the decoder gives, the rest left zero.
-bool WritePng(const std::string& path, const std::vector<uint8_t>& pcx) {
-    PcxPicture picture;
-    if (!OpenPcxPicture(pcx.data(), pcx.size(), picture).empty()) return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    PngWriter writer;
-    std::vector<uint8_t> row(size_t(picture.width) * picture.channels);
-    bool written = StartPng(writer, file, picture, PixelAspect {});
-    while (DecodePcxRow(picture, row.data())) written = WritePngRow(writer, row.data()) && written;
-    written = FinishPng(writer, file) && written;
-    return std::fclose(file) == 0 && written;
-}
 
 }  // namespace
 
@@ -82,7 +67,7 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> pcx = MakePcx(entry.source, entry.options);
         if (entry.cut) pcx.resize(entry.cut);
         std::string stem = std::string(argv[1]) + "/" + entry.name;
-        if (!WriteFile(stem + ".PCX", pcx) || !WritePng(stem + ".PNG", pcx)) {
+        if (!WriteFile(stem + ".PCX", pcx)) {
             std::fprintf(stderr, "picture_corpus: %s: not written\n", entry.name);
             return 1;
         }
