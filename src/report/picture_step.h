@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include "boxkit/box_lines.h"
+#include "report/output_place.h"
 #include "report/pcx_report.h"
 
 constexpr char ProgramName[] = "hdrvue";  // how the program names itself in its messages
@@ -16,6 +17,7 @@ struct StepOptions {
     bool write_report = true;    // false: the report is composed but not written (--no-write)
     bool pictures_only = false;  // a file whose first byte is not the maker's fails the step
     bool dash_is_input = false;  // the name "-" is standard input, which has no folder for a report
+    OutputPlace output = {};     // where the report goes: beside the picture unless an output folder is set
 };
 
 // One picture's step and its outcome.
@@ -32,6 +34,8 @@ struct PictureStep {
 
 // The whole step for a name in the code page (or "-", see StepOptions). Once the picture is
 // read the report is written or refused; a failure leaves nothing pending with the file services.
+// Two pictures never share a report: a report this run wrote for one picture is refused to
+// another, and of pictures whose names only the case tells apart each keeps its own name's report.
 PictureStep ReportPicture(std::string_view name, const StepOptions& options);
 
 // The one line for standard error for a failed step: the program, the file that failed (the

@@ -49,7 +49,7 @@ struct OpenCase {
     const char* name;
     std::vector<Entry> entries;
     const char* asked;
-    const char* found;   // nullptr when nothing opens
+    const char* found;   // as found, also for a file refused; nullptr when none is found
     const char* reason;  // the failure's words, when nothing opens
 };
 
@@ -69,8 +69,8 @@ const OpenCase OpenCases[] = {
     {"DanglingLinkExact", {{"PIC.PCX", Kind::Link, "MISSING"}, {"pic.pcx", Kind::File}}, "PIC.PCX", nullptr,
      "No such file or directory"},
     {"LinkToAFile", {{"PIC.PCX", Kind::Link, "REAL"}, {"REAL", Kind::File}}, "PIC.PCX", "PIC.PCX", nullptr},
-    {"Folder", {{"PIC.PCX", Kind::Folder}}, "PIC.PCX", nullptr, "not a regular file"},
-    {"FolderVariant", {{"pic.pcx", Kind::Folder}}, "PIC.PCX", nullptr, "not a regular file"},
+    {"Folder", {{"PIC.PCX", Kind::Folder}}, "PIC.PCX", "PIC.PCX", "not a regular file"},
+    {"FolderVariant", {{"pic.pcx", Kind::Folder}}, "PIC.PCX", "pic.pcx", "not a regular file"},
 };
 
 class OpenTest : public FileServices, public testing::WithParamInterface<OpenCase> {};
@@ -82,11 +82,11 @@ TEST_P(OpenTest, FindsTheOneFileOfTheName) {
     FileIdentity identity {};
     int handle = OpenExistingFile(PathOf(c.asked), found, identity);
     uint16_t result = IoResult();
-    if (c.found == nullptr) {
+    if (c.reason != nullptr) {
         EXPECT_LT(handle, 0);
         EXPECT_NE(result, 0);
         EXPECT_EQ(IoFailureReason, c.reason);
-        EXPECT_EQ(found, "untouched");
+        EXPECT_EQ(found, c.found == nullptr ? "untouched" : PathOf(c.found));
         return;
     }
     ASSERT_GE(handle, 0) << IoFailureReason;
@@ -139,7 +139,8 @@ TEST_P(ReplaceTest, TakesOnlyAPlainWritableFile) {
     }
     std::vector<std::string> before = FolderListing(Folder);
     std::string name = PathOf(c.asked);
-    CheckReplaceable(name, keep);
+    FileIdentity found_identity {};
+    CheckReplaceable(name, keep, false, found_identity);
     uint16_t result = IoResult();
     EXPECT_EQ(name, PathOf(c.found));
     EXPECT_EQ(result != 0, c.refusal != nullptr);

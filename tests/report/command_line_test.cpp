@@ -483,10 +483,11 @@ const FoundCase FoundCases[] = {
     // the exact name, a link to nothing, is the one named: no variant is looked for
     {"ExactIsADanglingLink", {{"VGA256.PCX", Held::Link, "NOWHERE"}, {"vga256.pcx", Held::Vga256}}, "VGA256", nullptr, "",
      {"VGA256.PCX -> NOWHERE", "vga256.pcx"}, 1, "hdrvue: VGA256.PCX: cannot open: No such file or directory\n"},
+    // the one variant refused is named as found, as every other message names the file found
     {"VariantIsAFolder", {{"vga256.pcx", Held::Folder}}, "VGA256", nullptr, "", {"vga256.pcx"}, 1,
-     "hdrvue: VGA256.PCX: cannot open: not a regular file\n"},
+     "hdrvue: vga256.pcx: cannot open: not a regular file\n"},
     {"VariantIsAFifo", {{"vga256.pcx", Held::Fifo}}, "VGA256", nullptr, "", {"vga256.pcx"}, 1,
-     "hdrvue: VGA256.PCX: cannot open: not a regular file\n"},
+     "hdrvue: vga256.pcx: cannot open: not a regular file\n"},
     // a report in another case is the report: replaced under its own name, no second one beside it
     {"ReportInAnotherCase", {{"VGA256.PCX", Held::Vga256}, {"vga256.Rpt", Held::OldReport}}, "VGA256", "VGA256",
      "vga256.Rpt", {"VGA256.PCX", "vga256.Rpt"}, 0, ""},
@@ -551,21 +552,23 @@ INSTANTIATE_TEST_SUITE_P(Names, FoundRun, testing::Combine(testing::ValuesIn(Fou
                                     (std::get<1>(info.param) == Way::CommandLine ? "OnTheCommandLine" : "AtThePrompt");
                          });
 
-// Two pictures of one run whose reports' names differ only in case: the second finds the report
-// the first has just made, and replaces it.
-TEST_F(CommandLineRun, ReportMadeEarlierInTheRunIsFoundInAnotherCase) {
+// Two pictures never share a report: the second picture of a run whose report would replace the
+// one the first has just made, in any case, is refused with a line naming the first, whose
+// report stays. The same picture named twice is one picture, and its report is replaced.
+TEST_F(CommandLineRun, ReportMadeEarlierInTheRunIsAnotherPicturesReport) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "PIC.PCX"));
     ASSERT_TRUE(CopySample(Folder, "CGA2.PCX", "pic.gif"));
-    Outcome outcome = Run({"PIC.PCX", "pic.gif"});
-    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
-    EXPECT_EQ(FileBytes(Folder + "/PIC.RPT"), WithCrLf(Cga2Lines));
+    Outcome outcome = Run({"PIC.PCX", "pic.gif", "PIC"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, "hdrvue: PIC.RPT: not written: it is the report of PIC.PCX\n");
+    EXPECT_EQ(FileBytes(Folder + "/PIC.RPT"), WithCrLf(Vga256Lines));
     EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"PIC.PCX", "PIC.RPT", "pic.gif"}));
 }
 
 // A file system that itself ignores case (a FAT image made by the test, mounted by the kernel
 // where the machine lets the test mount one, else through FUSE with fusefat) finds the same
-// files: the picture in small letters read by its name in capitals, and the old report in
-// another case replaced, never a second report beside it.
+// files: the picture in small letters read by its name in capitals and shown by the disk's name,
+// and the old report in another case replaced under the disk's name, never a second one beside it.
 TEST_F(CommandLineRun, CaseIgnoringFileSystemFindsTheSameFiles) {
     std::string image = Folder + ".img", fat = Folder + ".fat";
     std::string make = "mkfs.vfat -C '" + image + "' 1024 >/dev/null 2>&1";
@@ -578,13 +581,13 @@ TEST_F(CommandLineRun, CaseIgnoringFileSystemFindsTheSameFiles) {
         // written, not copied: a copy would also set mode bits, which FAT does not keep
         ASSERT_TRUE(std::ofstream(fat + "/vga256.pcx", std::ios::binary) << FileBytes(HDRVUE_SAMPLES "/VGA256.PCX"));
         ASSERT_TRUE(std::ofstream(fat + "/Vga256.Rpt", std::ios::binary) << "old\r\n");
-        int status = RunWithoutTerminal(fat, {"VGA256"}, "", Folder + ".out", Folder + ".err");
+        int status = RunWithoutTerminal(fat, {"VGA256", "vga256"}, "", Folder + ".out", Folder + ".err");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_EQ(FileBytes(Folder + ".out"), Vga256Lines);
+        std::string shown = "==> vga256.pcx <==\n" + Vga256Lines;
+        EXPECT_EQ(FileBytes(Folder + ".out"), shown + "\n" + shown) << "shown as the disk holds it";
         EXPECT_EQ(FileBytes(Folder + ".err"), "");
-        std::vector<std::string> listing = FolderListing(fat);
-        EXPECT_EQ(listing.size(), 2u) << testing::PrintToString(listing);
-        EXPECT_EQ(FileBytes(fat + "/vga256.rpt"), WithCrLf(Vga256Lines));
+        EXPECT_EQ(FolderListing(fat), (std::vector<std::string> {"Vga256.Rpt", "vga256.pcx"})) << "kept in the disk's case";
+        EXPECT_EQ(FileBytes(fat + "/Vga256.Rpt"), WithCrLf(Vga256Lines));
         std::string unmount = (by_kernel ? "umount '" : "fusermount -u '") + fat + "'";
         EXPECT_EQ(std::system(unmount.c_str()), 0);
     }
