@@ -503,8 +503,10 @@ bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entr
         FailWithErrno(DiskReadError);
         return false;
     }
-    errno = 0;
-    while (const dirent* entry = readdir(listing)) {
+    for (;;) {
+        errno = 0;  // readdir's end and its failure differ only by errno
+        const dirent* entry = readdir(listing);
+        if (entry == nullptr) break;
         std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         unsigned char type = EntryType(folder + "/" + entry->d_name, entry->d_type);
