@@ -30,6 +30,8 @@ void ForgetFaults() {
     unsetenv(NoUnnamedFiles);
     unsetenv(FailReadCloseIn);
     unsetenv(FchmodErrno);
+    unsetenv(FailOpendir);
+    unsetenv(HangRename);
     unsetenv("LD_PRELOAD");
     if (SavedSanitizerOptions.empty()) {
         unsetenv(SanitizerOptions);
