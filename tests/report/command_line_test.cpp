@@ -565,6 +565,24 @@ TEST_F(CommandLineRun, ReportMadeEarlierInTheRunIsAnotherPicturesReport) {
     EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"PIC.PCX", "PIC.RPT", "pic.gif"}));
 }
 
+// Another program makes a report in another case while a run goes on: the run, held at a
+// picture read from standard input after it has listed the folder and written a report there,
+// replaces that report under its own name, as a fresh listing would find it, never a second one.
+TEST_F(CommandLineRun, ReportMadeByAnotherProgramDuringTheRunIsReplaced) {
+    ASSERT_TRUE(CopySample(Folder, "CGA2.PCX", "p1.pcx"));
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "p2999.pcx"));
+    ASSERT_TRUE(StartSession(Folder, {.arguments = {"p1", "-", "p2999"}, .piped_input = true,
+                                      .output_path = Folder + ".out", .error_path = Folder + ".err"}));
+    for (int waited = 0; waited < SessionWaitMs && FileBytes(Folder + "/p1.rpt").empty(); waited += 5) usleep(5000);
+    ASSERT_TRUE(std::ofstream(Folder + "/P2999.RPT", std::ios::binary) << "made by another program\r\n");
+    SendToProgram(FileBytes(Folder + "/p1.pcx"));
+    CloseProgramInput();
+    ASSERT_TRUE(WaitForExit());
+    EXPECT_EQ(SessionExitCode(), 0) << FileBytes(Folder + ".err");
+    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"P2999.RPT", "p1.pcx", "p1.rpt", "p2999.pcx"}));
+    EXPECT_EQ(FileBytes(Folder + "/P2999.RPT"), WithCrLf(Vga256Lines));
+}
+
 // A file system that itself ignores case (a FAT image made by the test, mounted by the kernel
 // where the machine lets the test mount one, else through FUSE with fusefat) finds the same
 // files: the picture in small letters read by its name in capitals and shown by the disk's name,
