@@ -418,6 +418,31 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, SignalRun,
                              return info.param == FileSystem::MakesUnnamedFiles ? "MakesUnnamedFiles" : "MakesNoUnnamedFiles";
                          });
 
+// A disk that hangs in the rename that names a report (one in user space or on a network that no
+// longer answers), on a file system without unnamed files, where the report has its temporary
+// name from the start: SIGTERM still ends the run, as timeout or a user sends it, and the handler
+// removes the temporary.
+TEST_F(CommandLineRun, HungRenameIsEndedBySigtermAndLeavesNoTemporary) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    PreloadFault(NoUnnamedFiles, Folder + ".told");
+    PreloadFault(HangRename, "1");
+    ASSERT_TRUE(StartSession(Folder, {.arguments = {"VGA256"}, .output_path = "/dev/null"}));
+    auto temporary_made = [&] {
+        for (const std::string& name : FolderListing(Folder)) {
+            if (name[0] == '.') return true;
+        }
+        return false;
+    };
+    for (int waited = 0; waited < SessionWaitMs && !temporary_made(); waited += 5) usleep(5000);
+    ASSERT_TRUE(temporary_made()) << "the report was not begun";
+    usleep(20000);  // into the rename
+    SignalProgram(SIGTERM);
+    ASSERT_TRUE(WaitForExit()) << "the hung rename held the signal";
+    EXPECT_EQ(SessionExitSignal(), SIGTERM);
+    EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"VGA256.PCX"});
+    std::remove((Folder + ".told").c_str());
+}
+
 // Reports that cannot reach standard output are a failure, told on standard error.
 TEST_F(CommandLineRun, FullStandardOutputIsAFailure) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
