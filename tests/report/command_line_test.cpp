@@ -233,6 +233,7 @@ TEST_F(CommandLineRun, HelpAndVersionAnswerOnStandardOutput) {
         EXPECT_EQ(outcome.exit_code, 0) << option;
         EXPECT_EQ(outcome.out.rfind("Usage: hdrvue [OPTION]... PICTURE...\n", 0), 0u) << outcome.out;
         EXPECT_NE(outcome.out.find("--no-write"), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.out.find("; 255 Ctrl-C"), std::string::npos) << "every exit code: " << outcome.out;
         EXPECT_EQ(outcome.err, "") << option;
     }
     for (const char* option : {"-V", "--version"}) {
@@ -273,6 +274,12 @@ const UsageCase UsageCases[] = {
     {"OnlyOptions", {"-n"}, "hdrvue: no picture named\n"},
     {"NothingAfterTheEnd", {"--"}, "hdrvue: no picture named\n"},
     {"InputTwice", {"-", "VGA256", "-"}, "hdrvue: standard input ('-') named more than once\n"},
+    {"OutputWithoutAFolder", {"VGA256", "-o"}, "hdrvue: option '-o' needs a folder\n"},
+    {"LongOutputWithoutAFolder", {"VGA256", "--output"}, "hdrvue: option '--output' needs a folder\n"},
+    {"OutputFolderMissing", {"-o", "none", "VGA256"}, "hdrvue: output folder 'none': No such file or directory\n"},
+    {"OutputFolderAFile", {"--output=VGA256.PCX", "VGA256"}, "hdrvue: output folder 'VGA256.PCX': not a folder\n"},
+    {"OutputWithNoWrite", {"-n", "-o", ".", "VGA256"}, "hdrvue: --output with --no-write: there is nothing to write\n"},
+    {"CsvAndJson", {"--csv", "-j", "VGA256"}, "hdrvue: --json and --csv cannot be given together\n"},
 };
 
 class UsageRun : public CommandLineRun, public testing::WithParamInterface<UsageCase> {};
