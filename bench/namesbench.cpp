@@ -126,6 +126,7 @@ static void RemoveReports() {
     for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
         if (entry.path().extension() == ".RPT") std::filesystem::remove(entry.path());
     }
+}
 
 // A tree of count pictures (hard links to the folder's, in turn) in folders of 100 each: the
 // tree's path.
@@ -169,8 +170,6 @@ static int KilledRunsLeavingATemporary(double run_seconds, int runs) {
         left += temporary;
     }
     return left;
-}
-
 }
 
 // The command with the first count names after it, run once into figures; reports are removed
