@@ -141,13 +141,28 @@ static std::string MakeTree(int count) {
     return tree;
 }
 
+// The command with the first count names after it, run once into figures; reports are removed
+// before each run, so that a writing run creates every one of them.
+static void MeasureOnce(std::vector<const char*> command, int count, Figures& figures) {
+    std::vector<char*> argv;
+    for (const char* word : command) argv.push_back(const_cast<char*>(word));
+    argv.insert(argv.end(), Names.begin(), Names.begin() + count);
+    argv.push_back(nullptr);
+    CheckArgumentSpace(argv);
+    RemoveReports();
+    RunOnce(argv, Folder + ".out", figures);
+}
+
 // Writing runs over the folder, each killed by SIGKILL at a random moment within the time a whole
-// run takes: how many leave a report's temporary (".NAME.RPT.XXXXXX") behind.
-static int KilledRunsLeavingATemporary(double run_seconds, int runs) {
+// run takes: how many leave a report's temporary (".NAME.RPT.XXXXXX") behind. The reports are new
+// in each run, or replace those of a whole run before.
+static int KilledRunsLeavingATemporary(double run_seconds, int runs, bool replacing) {
     std::vector<char*> argv = {const_cast<char*>(HdrvuePath.c_str())};
     argv.insert(argv.end(), Names.begin(), Names.end());
     argv.push_back(nullptr);
-    RemoveReports();
+    Figures whole;
+    if (replacing) MeasureOnce({HdrvuePath.c_str()}, PictureCount, whole);
+    else RemoveReports();
     int left = 0;
     for (int run = 0; run < runs; ++run) {
         pid_t child = fork();
@@ -165,23 +180,11 @@ static int KilledRunsLeavingATemporary(double run_seconds, int runs) {
         for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
             std::string name = entry.path().filename().string();
             if (name[0] == '.') temporary = true;
-            if (name[0] == '.' || entry.path().extension() == ".RPT") std::filesystem::remove(entry.path());
+            if (name[0] == '.' || (!replacing && entry.path().extension() == ".RPT")) std::filesystem::remove(entry.path());
         }
         left += temporary;
     }
     return left;
-}
-
-// The command with the first count names after it, run once into figures; reports are removed
-// before each run, so that a writing run creates every one of them.
-static void MeasureOnce(std::vector<const char*> command, int count, Figures& figures) {
-    std::vector<char*> argv;
-    for (const char* word : command) argv.push_back(const_cast<char*>(word));
-    argv.insert(argv.end(), Names.begin(), Names.begin() + count);
-    argv.push_back(nullptr);
-    CheckArgumentSpace(argv);
-    RemoveReports();
-    RunOnce(argv, Folder + ".out", figures);
 }
 
 static Figures Measure(std::vector<const char*> command, int count) {
@@ -222,7 +225,8 @@ int main(int argc, char** argv) {
     }
     std::string large_tree = MakeTree(PictureCount * 10);
     MeasureOnce({hdrvue, "-r", "-n", large_tree.c_str()}, 0, walk_large);
-    int left = KilledRunsLeavingATemporary(writing.seconds, 100);
+    int left_new = KilledRunsLeavingATemporary(writing.seconds, 100, false);
+    int left_replacing = KilledRunsLeavingATemporary(writing.seconds, 100, true);
     std::printf("%d pictures (copies of the pictures in %s), all names in one call, best of %d runs\n\n",
                 PictureCount, SamplesDir.c_str(), Runs);
     std::printf("  %-26s %12s %10s %8s %6s\n", "command", "pictures/s", "us/picture", "peak MB", "exit");
@@ -243,7 +247,8 @@ int main(int argc, char** argv) {
                 walk.seconds / walk_floor.seconds);
     std::printf("  hdrvue -r -n peak memory: %.1f MB for %d pictures, %.1f MB for %d (target: within 10%%)\n",
                 walk.max_rss_kb / 1024.0, PictureCount, walk_large.max_rss_kb / 1024.0, PictureCount * 10);
-    std::printf("  writing runs killed by SIGKILL at a random moment: %d of 100 left a temporary (target: at most 2)\n", left);
+    std::printf("  writing runs killed by SIGKILL at a random moment: %d of 100 left a temporary (target: at most 2),\n"
+                "    %d of 100 where each report replaces an older one\n", left_new, left_replacing);
     for (const std::string& made : Trees) std::filesystem::remove_all(made);
     std::filesystem::remove_all(Folder);
     std::filesystem::remove(Folder + ".out");

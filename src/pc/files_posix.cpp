@@ -195,11 +195,10 @@ static bool TakeCaseVariant(std::string& path, bool& ambiguous) {
 static bool FindsAnyCase(const std::string& path) {
     std::string folder = FolderOf(path);
     KeptFolder& kept = KeptFolderFor(folder);
-    std::string turned = TurnedCase(path.substr(folder.size()));
-    if (kept.finds_any_case < 0 && folder + turned != path) {
-        struct stat status {};
-        kept.finds_any_case = lstat((folder + turned).c_str(), &status) == 0;
-    }
+    if (kept.finds_any_case >= 0) return kept.finds_any_case == 1;
+    std::string turned = folder + TurnedCase(path.substr(folder.size()));
+    struct stat status {};
+    if (turned != path) kept.finds_any_case = lstat(turned.c_str(), &status) == 0;
     return kept.finds_any_case == 1;
 }
 
@@ -267,6 +266,8 @@ void CloseFile(int handle) {
 
 static std::string TextFilePath;   // the name the text file takes once it is written whole
 static std::string TemporaryPath;  // the text file's name until it takes its own: "" while it has none
+static bool TextFileReplaces;      // a file had the name when the text file was made
+static bool NamedInPlace;          // the text file took its own name at once: no file had it
 
 // The temporary's name for the signal handler, which may read nothing that is being changed:
 // a buffer of its own, and a flag set only while it names our file.
@@ -420,6 +421,7 @@ int CreateTextFile(std::string_view name, FileIdentity keep, bool exact_case) {
     if (!MayReplace(path, keep, exact_case, mode, replaced)) return -1;
     CatchEndingSignals();
     TemporaryPath.clear();
+    TextFileReplaces = replaced.inode != 0;
     TextFilePath = path;
     int handle = open(FolderPlace(FolderOf(path)), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (handle < 0 && UnnamedRefused(errno)) handle = TakeTemporaryName(-1);
@@ -452,19 +454,31 @@ void WriteTextLine(int handle, std::string_view line) {
     WriteAll(handle, bytes);
 }
 
+// The unnamed file, whole, takes its name: at once where no file has it (a link never replaces
+// one, so a file made meanwhile is not lost: the file then goes the way of a replacement), else
+// under a temporary name that rename then puts over the old file.
+static void NameUnnamedFile(int handle) {
+    NamedInPlace = !TextFileReplaces && LinkUnnamedFile(handle, TextFilePath) >= 0;
+    if (!NamedInPlace && TakeTemporaryName(handle) < 0) FailWithErrno(AccessDenied);
+}
+
 // rename replaces the name in one step: whoever opens it finds the old file or the new one
-// whole, never a part of either. The name is given only once the file is closed.
+// whole, never a part of either. A file that a close fails for is removed again, whichever name
+// it has, and the old file stays.
 void CloseTextFile(int handle, FileIdentity& identity) {
     struct stat status {};
     identity = {};
     if (fstat(handle, &status) == 0) identity = {status.st_dev, status.st_ino};
-    if (TemporaryPath.empty() && LastIoResult == 0 && TakeTemporaryName(handle) < 0) FailWithErrno(AccessDenied);
+    NamedInPlace = false;
+    if (TemporaryPath.empty() && LastIoResult == 0) NameUnnamedFile(handle);
     if (close(handle) != 0) FailWithErrno(DiskWriteError);
-    if (TemporaryPath.empty()) return;
-    if (LastIoResult == 0 && rename(TemporaryPath.c_str(), TextFilePath.c_str()) != 0) FailWithErrno(AccessDenied);
-    if (LastIoResult != 0) unlink(TemporaryPath.c_str());
-    TemporaryNamed = false;
-    TemporaryPath.clear();
+    if (NamedInPlace && LastIoResult != 0) unlink(TextFilePath.c_str());
+    if (!TemporaryPath.empty()) {
+        if (LastIoResult == 0 && rename(TemporaryPath.c_str(), TextFilePath.c_str()) != 0) FailWithErrno(AccessDenied);
+        if (LastIoResult != 0) unlink(TemporaryPath.c_str());
+        TemporaryNamed = false;
+        TemporaryPath.clear();
+    }
     if (LastIoResult != 0) identity = {};
 }
 

@@ -155,6 +155,17 @@ TEST_F(CommandLineRun, FailedCloseKeepsTheOldReport) {
     EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"VGA256.PCX", "VGA256.RPT"}));
 }
 
+// The same for a new report, which takes its name as soon as it is whole: a failed close removes
+// it again, and nothing is left.
+TEST_F(CommandLineRun, FailedCloseOfANewReportLeavesNothing) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    PreloadFault(FailCloseIn, Folder);
+    Outcome outcome = Run({"VGA256"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, "hdrvue: VGA256.RPT: not written: Input/output error\n");
+    EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"VGA256.PCX"});
+}
+
 // A picture whose close fails was not read whole: it is not reported, and the run fails.
 TEST_F(CommandLineRun, FailedCloseOfAPictureIsAFailedRead) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
