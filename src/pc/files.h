@@ -5,7 +5,9 @@
 // name names one file whatever its letter case: the exact name when that file exists, else the
 // one file of its folder whose name equals it ignoring the case of the ASCII letters (the last
 // part of the path only; folders are taken as given). Several such files and none exact make
-// the name ambiguous: the step fails, and nothing is read or written.
+// the name ambiguous: the step fails, and nothing is read or written. A folder's names are kept
+// only while they are known to be those it holds now. Also the folders a run makes for its
+// output, and a folder's entries for a walk through folders.
 #pragma once
 #include <cstddef>
 #include <cstdint>
