@@ -79,9 +79,10 @@ void WriteTextLine(int handle, std::string_view line);  // the bytes, then CR LF
 // removed, and whatever the name held stays exactly as it was. `identity` is the file's once named.
 void CloseTextFile(int handle, FileIdentity& identity);
 
-// Each folder on the way to a path's folder made where it is missing, never through a link: a
-// part that is a link or not a folder fails the step (AccessDenied), with nothing made below it.
-bool MakeFoldersFor(std::string_view name);
+// Each folder on the way to a name's folder, below its first `below` characters (a folder given,
+// which may be a link), made where it is missing, never through a link: a part that is a link or
+// not a folder fails the step (PathNotFound), with nothing made below it.
+bool MakeFoldersFor(std::string_view name, size_t below);
 
 // One entry of a folder as the system lists it, for a walk through folders.
 struct FolderEntry {

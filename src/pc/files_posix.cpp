@@ -3,12 +3,14 @@
 // checking a name with lstat, making a report's file unnamed (or under a hidden name, which the
 // ending signals remove) until rename gives it its name whole, making folders and listing them.
 #include <dirent.h>
-#include <sys/inotify.h>
 #include <climits>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/inotify.h>  // the change watch: elsewhere (a WebAssembly build) a listing relies on the folder's time
+#endif
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -65,7 +67,9 @@ struct KeptFolder {
 };
 static KeptFolder KeptFolders[2];
 static unsigned long FolderUses;  // counts the uses of KeptFolders, for last_use
+#ifdef __linux__
 static int ChangeWatcher = -1;    // the inotify descriptor of the watches; -1 before the first, or none
+#endif
 
 // The coarsest tick a file system keeps a folder's time in (FAT's two seconds): a change made
 // within the tick of a listing may leave the folder's time as it was, so such a listing proves
@@ -77,7 +81,9 @@ static long long Nanoseconds(const timespec& time) { return time.tv_sec * 1'000'
 static const char* FolderPlace(const std::string& folder) { return folder.empty() ? "." : folder.c_str(); }
 
 static void ForgetListing(KeptFolder& kept) {
+#ifdef __linux__
     if (kept.watch >= 0) inotify_rm_watch(ChangeWatcher, kept.watch);
+#endif
     kept.watch = -1;
     kept.listed = false;
     kept.names.clear();
@@ -105,6 +111,7 @@ static KeptFolder& KeptFolderFor(const std::string& folder) {
 // Applies the changes the watches told since the last look to the names they concern; a watch
 // that overflowed or ended leaves its folders to be listed again.
 static void TakeFolderChanges() {
+#ifdef __linux__
     alignas(inotify_event) char buffer[16384];
     for (;;) {
         ssize_t got = read(ChangeWatcher, buffer, sizeof buffer);
@@ -125,9 +132,12 @@ static void TakeFolderChanges() {
             }
         }
     }
+#endif
 }
 
-static bool SameFolder(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+static bool SameFolder(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // Whether the kept names are those a listing taken now would give: a watch tells every change
 // (and the folder is still the one the path reaches); without one, the folder's time is the same
@@ -140,10 +150,14 @@ static bool ListingCurrent(KeptFolder& kept, const struct stat& status) {
 }
 
 static void WatchFolder(KeptFolder& kept) {
+#ifdef __linux__
     if (ChangeWatcher < 0) ChangeWatcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (ChangeWatcher < 0) return;
     uint32_t changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
     kept.watch = inotify_add_watch(ChangeWatcher, FolderPlace(kept.folder), changes | IN_ONLYDIR);
+#else
+    (void)kept;
+#endif
 }
 
 // The watch is set before the folder is read, so that no change falls between the two: the
@@ -209,7 +223,8 @@ static void TakeDiskName(std::string& path) {
     std::string folder = FolderOf(path);
     std::string name = path.substr(folder.size());
     const CaseNames* names = FolderNamesNow(folder);
-    if (names != nullptr && CaseVariantCount(*names, name) == 1 && MatchIgnoringCase(*names, name)) path = folder + name;
+    if (names == nullptr || CaseVariantCount(*names, name) != 1) return;
+    if (MatchIgnoringCase(*names, name)) path = folder + name;
 }
 
 bool HasCaseVariant(std::string_view name) {
@@ -333,7 +348,9 @@ static bool MayReplace(std::string& path, FileIdentity keep, bool exact_case, mo
     identity = {};
     std::string given_path = path;
     int found = lstat(path.c_str(), &status);
-    if (found != 0 && errno == ENOENT && !exact_case && TakeCaseVariant(path, ambiguous)) found = lstat(path.c_str(), &status);
+    if (found != 0 && errno == ENOENT && !exact_case && TakeCaseVariant(path, ambiguous)) {
+        found = lstat(path.c_str(), &status);
+    }
     if (ambiguous) return false;
     if (found != 0) {
         if (errno != ENOENT) {
@@ -482,9 +499,10 @@ void CloseTextFile(int handle, FileIdentity& identity) {
     if (LastIoResult != 0) identity = {};
 }
 
-bool MakeFoldersFor(std::string_view name) {
+bool MakeFoldersFor(std::string_view name, size_t below) {
     std::string path = SystemFileName(name);
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    size_t start = SystemFileName(name.substr(0, below)).size();
+    for (size_t slash = path.find('/', start); slash != std::string::npos; slash = path.find('/', slash + 1)) {
         std::string part = path.substr(0, slash);
         if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
             FailWithErrno(DosErrorOfOpen(errno));
@@ -492,7 +510,8 @@ bool MakeFoldersFor(std::string_view name) {
         }
         struct stat status {};
         if (lstat(part.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-            FailFileStep(PathNotFound, SystemFileName(part) + ": " + (S_ISLNK(status.st_mode) ? "symbolic link" : "not a folder"));
+            const char* refusal = S_ISLNK(status.st_mode) ? ": symbolic link" : ": not a folder";
+            FailFileStep(PathNotFound, PrintableText(part) + refusal);
             return false;
         }
     }
@@ -504,7 +523,10 @@ bool MakeFoldersFor(std::string_view name) {
 static unsigned char EntryType(const std::string& path, unsigned char type) {
     struct stat status {};
     if (type == DT_UNKNOWN && lstat(path.c_str(), &status) == 0) {
-        type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : S_ISLNK(status.st_mode) ? DT_LNK : DT_UNKNOWN;
+        type = S_ISDIR(status.st_mode)   ? DT_DIR
+               : S_ISREG(status.st_mode) ? DT_REG
+               : S_ISLNK(status.st_mode) ? DT_LNK
+                                         : DT_UNKNOWN;
     }
     if (type == DT_LNK) type = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? DT_REG : DT_LNK;
     return type;

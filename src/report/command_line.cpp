@@ -145,6 +145,11 @@ static bool PictureFailed(std::string_view shown_name, std::string_view failure)
     return false;
 }
 
+// The report's name as the outputs for other programs give it; "" when none was written.
+static std::string ReportShown(const PictureStep& step) {
+    return step.report_written ? JsonName(SystemFileName(step.report_name)) : "";
+}
+
 // The picture's step, with no screen; false when it failed. The output folder stands for the
 // first `walked_from` bytes of the given name (a folder walked from), else for the picture's folder.
 static bool ReportNamed(std::string_view given, size_t walked_from = std::string_view::npos) {
@@ -158,7 +163,7 @@ static bool ReportNamed(std::string_view given, size_t walked_from = std::string
     std::string shown = SystemFileName(step.picture_name);
     if (!step.picture_read) return PictureFailed(shown, step.failure);
     if (Output == Shown::Lines) PrintReport(shown, step.lines);  // line 13, which names the report, is not printed
-    else PrintFields(FieldsOfPicture(JsonName(shown), &step, step.report_written ? JsonName(SystemFileName(step.report_name)) : "", step.failure));
+    else PrintFields(FieldsOfPicture(JsonName(shown), &step, ReportShown(step), step.failure));
     if (!step.failure.empty()) Complain(StepFailureMessage(step));
     return step.failure.empty();
 }
@@ -189,7 +194,9 @@ static bool IsFolder(const char* name) {
     return stat(name, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-static bool ReportGiven(const char* given) { return Recursive && IsFolder(given) ? ReportFolder(given) : ReportNamed(given); }
+static bool ReportGiven(const char* given) {
+    return Recursive && IsFolder(given) ? ReportFolder(given) : ReportNamed(given);
+}
 
 // The exit code once standard output is written out: a failure, told, when any write to it failed.
 static int FinishOutput(int exit_code) {

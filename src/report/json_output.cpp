@@ -6,7 +6,8 @@
 // stand raw: a C1 control (U+0080..U+009F, which a terminal may take for ESC and a letter), the
 // line and paragraph separators (line ends to JavaScript). 0 for any other.
 static char32_t ActedOnInUtf8(std::string_view at) {
-    if (at.size() >= 2 && uint8_t(at[0]) == 0xC2 && uint8_t(at[1]) >= 0x80 && uint8_t(at[1]) <= 0x9F) return uint8_t(at[1]);
+    bool c1 = at.size() >= 2 && uint8_t(at[0]) == 0xC2 && uint8_t(at[1]) >= 0x80 && uint8_t(at[1]) <= 0x9F;
+    if (c1) return uint8_t(at[1]);
     if (at.starts_with("\xe2\x80\xa8")) return 0x2028;
     if (at.starts_with("\xe2\x80\xa9")) return 0x2029;
     return 0;

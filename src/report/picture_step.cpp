@@ -55,7 +55,7 @@ static std::string EarlierPictureOf(FileIdentity report) {
 // replaceable, and no other picture's report of this run. False, with the failure.
 static bool MayWriteReport(PictureStep& step, const StepOptions& options) {
     FileIdentity existing {};
-    bool may = (options.output.folder.empty() || MakeFoldersFor(step.report_name)) &&
+    bool may = (options.output.folder.empty() || MakeFoldersFor(step.report_name, options.output.folder.size())) &&
                CreateReport(step.report_name, HasCaseVariant(step.picture_name), existing);
     if (!may) {
         IoResult();

@@ -92,6 +92,13 @@ const TreeCase TreeCases[] = {
      {},
      {},
      {"pics/sub/B.PCX"}, 1, "hdrvue: out/sub/B.RPT: not written: out/sub: symbolic link\n"},
+    // the output folder as given may itself be a link: the user named it
+    {"OutputFolderIsALink",
+     {{"pics/sub/B.PCX", Node::Cga2}, {"real", Node::Folder}, {"out", Node::Link, "real"}},
+     {"-r", "-o", "out", "pics"},
+     {"real/sub/", "real/sub/B.RPT"},
+     {{"real/sub/B.RPT", Node::Cga2}},
+     {"pics/sub/B.PCX"}, 0, ""},
 };
 
 std::string SampleOf(Node node) { return SampleReport(node == Node::Vga256 ? "VGA256" : "CGA2", "\r\n"); }
