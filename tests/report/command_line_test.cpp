@@ -610,8 +610,12 @@ TEST_F(CommandLineRun, ReportMadeEarlierInTheRunIsAnotherPicturesReport) {
 
 // Another program makes a report in another case while a run goes on: the run, held at a
 // picture read from standard input after it has listed the folder and written a report there,
-// replaces that report under its own name, as a fresh listing would find it, never a second one.
-TEST_F(CommandLineRun, ReportMadeByAnotherProgramDuringTheRunIsReplaced) {
+// replaces that report under its own name, as a fresh listing would find it, never a second one;
+// with the folder's change watch, and where none can be set.
+class AnotherWriterRun : public CommandLineRun, public testing::WithParamInterface<bool> {};
+
+TEST_P(AnotherWriterRun, ReportMadeByAnotherProgramDuringTheRunIsReplaced) {
+    if (!GetParam()) PreloadFault(NoChangeWatch, "1");
     ASSERT_TRUE(CopySample(Folder, "CGA2.PCX", "p1.pcx"));
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "p2999.pcx"));
     ASSERT_TRUE(StartSession(Folder, {.arguments = {"p1", "-", "p2999"}, .piped_input = true,
@@ -625,6 +629,9 @@ TEST_F(CommandLineRun, ReportMadeByAnotherProgramDuringTheRunIsReplaced) {
     EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"P2999.RPT", "p1.pcx", "p1.rpt", "p2999.pcx"}));
     EXPECT_EQ(FileBytes(Folder + "/P2999.RPT"), WithCrLf(Vga256Lines));
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, AnotherWriterRun, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Watched" : "Unwatched"; });
 
 // A file system that itself ignores case (a FAT image made by the test, mounted by the kernel
 // where the machine lets the test mount one, else through FUSE with fusefat) finds the same

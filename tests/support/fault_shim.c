@@ -21,7 +21,9 @@
  *   HDRVUE_FAIL_OPENDIR=FOLDER   opendir() of FOLDER fails with EACCES, as a folder its owner
  *                                closed to others (which root, who runs the tests here, still reads).
  *   HDRVUE_HANG_RENAME=1         every rename() waits without end, as on a network or user-space
- *                                disk that no longer answers; only a signal ends the process. */
+ *                                disk that no longer answers; only a signal ends the process.
+ *   HDRVUE_NO_CHANGE_WATCH=1     inotify_init1() fails with EMFILE, as when the user's instances
+ *                                of the change watch are used up: no folder is watched. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <dlfcn.h>
@@ -138,6 +140,14 @@ DIR* opendir(const char* path) {
         return NULL;
     }
     return real_opendir(path);
+}
+
+int inotify_init1(int flags) {
+    int (*real_init)(int);
+    *(void**)&real_init = dlsym(RTLD_NEXT, "inotify_init1");
+    if (getenv("HDRVUE_NO_CHANGE_WATCH") == NULL) return real_init(flags);
+    errno = EMFILE;
+    return -1;
 }
 
 int rename(const char* from, const char* to) {
