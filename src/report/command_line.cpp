@@ -43,7 +43,7 @@ static const char UsageText[] =
     "With no argument, ask for one picture on a text screen.\n"
     "\n"
     "  -n, --no-write    print the reports, write no report file\n"
-    "  -o, --output DIR  write each report into the folder DIR instead of beside its picture\n"
+    "  -o, --output DIR  write each report into the folder DIR, not beside its picture\n"
     "  -r, --recursive   report every .pcx file (in any letter case) in a folder named\n"
     "                    and in the folders below it\n"
     "  -j, --json        print one JSON array with an object for each picture instead\n"
@@ -51,8 +51,9 @@ static const char UsageText[] =
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "\n"
-    "Exit status: 0 all reported; 1 a picture not read or not a PCX picture, a report\n"
-    "not written, or a folder not read; 2 a usage error; 255 Ctrl-C on the text screen.\n";
+    "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
+    "a report not written or a folder not read; 2 a usage error;\n"
+    "255 Ctrl-C on the text screen.\n";
 
 static const option LongOptions[] = {
     {"no-write", no_argument, nullptr, 'n'},

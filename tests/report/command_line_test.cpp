@@ -244,7 +244,7 @@ TEST_F(CommandLineRun, HelpAndVersionAnswerOnStandardOutput) {
         EXPECT_EQ(outcome.exit_code, 0) << option;
         EXPECT_EQ(outcome.out.rfind("Usage: hdrvue [OPTION]... PICTURE...\n", 0), 0u) << outcome.out;
         EXPECT_NE(outcome.out.find("--no-write"), std::string::npos) << outcome.out;
-        EXPECT_NE(outcome.out.find("; 255 Ctrl-C"), std::string::npos) << "every exit code: " << outcome.out;
+        EXPECT_NE(outcome.out.find("\n255 Ctrl-C"), std::string::npos) << "every exit code: " << outcome.out;
         EXPECT_EQ(outcome.err, "") << option;
     }
     for (const char* option : {"-V", "--version"}) {
