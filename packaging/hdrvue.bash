@@ -31,8 +31,8 @@ _hdrvue() {
         [[ ${COMP_WORDS[i]} == -- ]] && break
     done
     if ((i == COMP_CWORD)) && [[ $word == -* ]]; then
-        COMPREPLY=($(compgen -W '-n --no-write -o --output -r --recursive -j --json --csv -h --help -V --version' \
-            -- "$word"))
+        COMPREPLY=($(compgen -W '-n --no-write -o --output -r --recursive -j --json --csv -c --check -p --png
+            -h --help -V --version' -- "$word"))
         return
     fi
     [[ $before == = ]] && before=${COMP_WORDS[COMP_CWORD-2]}  # --output=DIR, split at the '='

@@ -76,13 +76,14 @@ static void PutGlyph(int x, int y, uint8_t character) {
     CellAt(x, y)[1] = CurrentAttribute;
 }
 
-// The teletype: one pass over the text, leaving the cursor cell where the text ends. A cursor
-// parked below the window stands where a line feed from its last line would leave it, so the
-// window scrolls up before the text, and all of the text lands on the page.
+// A cell for the hardware cursor, as the teletype leaves it.
 struct CursorCell {
     int x, y;  // counted from 0 on the whole screen
 };
 
+// The teletype: one pass over the text, giving the cell where the text ends. A cursor parked
+// below the window stands where a line feed from its last line would leave it, so the window
+// scrolls up before the text, and all of the text lands on the page.
 static CursorCell Teletype(std::string_view text) {
     int x = CursorX(), y = CursorY();
     if (y > ActiveWindow.y2 - 1 && !text.empty()) {

@@ -1,5 +1,6 @@
 // DOS file services on the operating system's files: open an existing file for reading, read its
-// first bytes, write a text file of CR LF lines that replaces any older one of its name whole, close.
+// first bytes (or all of them), write a text file of CR LF lines, or a file through a stream,
+// that replaces any older one of its name whole, close.
 // A failing step leaves its DOS error code in LastIoResult, which stays until IoResult reads it.
 // Names come in the console's code page and are turned into the system's UTF-8. As on DOS, a
 // name names one file whatever its letter case: the exact name when that file exists, else the
@@ -11,6 +12,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -61,6 +63,9 @@ constexpr int StandardInputHandle = 0;  // open from the start, as on DOS
 // read; 0 on failure.
 size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count);
 void CloseFile(int handle);
+// The rest of the file, from where it stands to its end, into bytes: a regular file in one read
+// of its size, a pipe in pieces. False on failure, with nothing kept.
+bool ReadWholeFile(int handle, std::vector<uint8_t>& bytes);
 
 // Fails (AccessDenied) when a new file may not take the name: it is a symbolic link, not a
 // regular file, marked read-only, or the file `keep`. A name that does not exist may be taken.
@@ -75,6 +80,12 @@ void CheckReplaceable(std::string& name, FileIdentity keep, bool exact_case, Fil
 // rename).
 int CreateTextFile(std::string_view name, FileIdentity keep, bool exact_case);
 void WriteTextLine(int handle, std::string_view line);  // the bytes, then CR LF
+// A stream over the new file, for a writer that writes through one (the PNG writer); nullptr,
+// with the failure, when none could be made. CloseFileStream, before CloseTextFile, leaves a
+// failure pending when any write through it failed, or when the writer did not write its
+// file whole (`whole` false) for a reason of its own.
+FILE* OpenFileStream(int handle);
+void CloseFileStream(FILE* stream, bool whole);
 // Closes the text file. It takes its name only when no failure is pending; otherwise it is
 // removed, and whatever the name held stays exactly as it was. `identity` is the file's once named.
 void CloseTextFile(int handle, FileIdentity& identity);

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include "pc/codepage.h"
 #include "pc/files.h"
@@ -279,6 +280,48 @@ void CloseFile(int handle) {
     if (close(handle) != 0) FailWithErrno(DiskReadError);  // a file opened for reading only
 }
 
+// Room for a file larger than the memory fails the read as the system would fail it, instead of
+// ending the program (a build without exceptions, the page's, never reads a file whole).
+static bool MadeRoom(std::vector<uint8_t>& bytes, size_t size) {
+#if __cpp_exceptions
+    try {
+        bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        bytes = {};
+        errno = ENOMEM;
+        return false;
+    }
+#else
+    bytes.resize(size);
+#endif
+    return true;
+}
+
+// A byte more than the file's size is asked for, so that the read that ends short proves the
+// end: a file that grew meanwhile is read on, in pieces that double.
+bool ReadWholeFile(int handle, std::vector<uint8_t>& bytes) {
+    constexpr size_t FirstPiece = 65536;  // for a pipe, whose size is not known
+    struct stat status {};
+    bool sized = fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
+    size_t piece = sized ? size_t(status.st_size) + 1 : FirstPiece;
+    bytes.clear();
+    for (;;) {
+        size_t had = bytes.size();
+        if (!MadeRoom(bytes, had + piece)) {
+            FailWithErrno(DiskReadError);
+            return false;
+        }
+        size_t got = ReadFileBytes(handle, bytes.data() + had, piece);
+        bytes.resize(had + got);
+        if (LastIoResult != 0) {
+            bytes.clear();
+            return false;
+        }
+        if (got < piece) return true;
+        piece = bytes.size();
+    }
+}
+
 static std::string TextFilePath;   // the name the text file takes once it is written whole
 static std::string TemporaryPath;  // the text file's name until it takes its own: "" while it has none
 static bool TextFileReplaces;      // a file had the name when the text file was made
@@ -477,6 +520,31 @@ void WriteTextLine(int handle, std::string_view line) {
 static void NameUnnamedFile(int handle) {
     NamedInPlace = !TextFileReplaces && LinkUnnamedFile(handle, TextFilePath) >= 0;
     if (!NamedInPlace && TakeTemporaryName(handle) < 0) FailWithErrno(AccessDenied);
+}
+
+// A stream of its own over a duplicate of the handle, so that closing it leaves the handle
+// itself to CloseTextFile, which names the file.
+FILE* OpenFileStream(int handle) {
+    int copy = fcntl(handle, F_DUPFD_CLOEXEC, 0);
+    FILE* stream = copy < 0 ? nullptr : fdopen(copy, "wb");
+    if (stream != nullptr) return stream;
+    FailWithErrno(DiskWriteError);
+    if (copy >= 0) close(copy);
+    return nullptr;
+}
+
+// A failed write leaves the stream's error flag, and errno as that write left it. A writer's
+// failure of its own has no errno to tell: it is an I/O error.
+void CloseFileStream(FILE* stream, bool whole) {
+    bool failed = std::fflush(stream) != 0 || std::ferror(stream);
+    int error = failed ? errno : EIO;
+    if (std::fclose(stream) != 0 && !failed) {
+        failed = true;
+        error = errno;
+    }
+    if (!failed && whole) return;
+    errno = error;
+    FailWithErrno(DiskWriteError);
 }
 
 // rename replaces the name in one step: whoever opens it finds the old file or the new one

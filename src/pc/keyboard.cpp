@@ -31,6 +31,8 @@ bool QueueKeyEvent(uint8_t character, uint8_t scan_code) {
     return true;
 }
 
+int KeyRoom() { return KeyBufferSize - KeyCount + KeyQueueSize - int(KeyQueue.size()); }
+
 void DropKeyEvents() {
     KeyHead = KeyCount = 0;
     KeyQueue.clear();
@@ -43,7 +45,7 @@ void ClearKeyboard() {
 }
 
 bool KeyAvailable() {
-    HostTurn(ScanCodeHeld || KeyCount > 0, false);
+    TakeHostTurn(ScanCodeHeld || KeyCount > 0, false);
     if (CtrlBreakPending) CtrlBreakExit();
     return ScanCodeHeld || KeyCount > 0;
 }
@@ -73,6 +75,6 @@ uint8_t ReadKeyCode() {
             return event.character;
         }
         if (InputEnded) return EscKey;
-        HostTurn(false, true);
+        TakeHostTurn(false, true);
     }
 }

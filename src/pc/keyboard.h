@@ -4,24 +4,18 @@
 // then its scan code.
 #pragma once
 #include <cstdint>
+#include "pc/host_calls.h"
 
-extern bool CtrlBreakPending;  // raised by the host; acted on at the next key read or write
+extern bool CtrlBreakPending;  // raised by the host (RaiseCtrlBreak); acted on at the next key read or write
 
 constexpr int KeyBufferSize = 16;  // events the BIOS buffer holds at most
-// Events held ahead of the buffer at most: about what a terminal's own input queue holds, so
-// that a paste waits here as it would in the terminal, and a flood beyond it is dropped.
+// Events held ahead of the buffer at most: about what a terminal's own input queue holds. A
+// host hands in no more than there is room for, and keeps the rest where they wait (the
+// terminal's own input queue, the page's pending input).
 constexpr int KeyQueueSize = 4096;
 
-// Character codes of the keys the program acts on, as ReadKeyCode gives them.
-constexpr uint8_t BackspaceKey = 8;
-constexpr uint8_t EnterKey = 13;
-constexpr uint8_t EscKey = 27;
-
-// The host hands in a key. It goes into the buffer while the buffer has room and nothing waits
-// ahead of it, else to the back of the queue; each key read moves the queue's oldest into the
-// buffer, so keys arrive in order as if typed slowly. False, and the key dropped, when the
-// queue is full.
-bool QueueKeyEvent(uint8_t character, uint8_t scan_code);
+// The host hands keys in through pc/host_calls.h (QueueKeyEvent, KeyRoom), which also names the
+// character codes of the keys the program acts on (EnterKey, EscKey, BackspaceKey).
 void ClearKeyboard();  // empty buffer and queue, no held scan code, no Ctrl-Break
 void DropKeyEvents();  // empty buffer and queue; a held scan code (half of a key read) and Ctrl-Break stay
 

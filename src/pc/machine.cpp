@@ -4,6 +4,7 @@
 #include "pc/files.h"
 #include "pc/heap.h"
 #include "pc/host.h"
+#include "pc/host_calls.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
@@ -17,6 +18,7 @@ static void StartDevices() {
     ResetHeap();
     ClearKeyboard();
     ResetMouseDriver();
+    ResetHostCalls();
     StartFileServices();
 }
 

@@ -10,6 +10,9 @@ static uint8_t ButtonState;          // LeftButtonBit | RightButtonBit as the dr
 bool PointerShown;
 
 static std::deque<MouseEvent> PendingEvents;  // reported by the host, not yet seen by a read
+static bool MouseCellKnown;        // a report has set the reference cell
+static int MouseColumn, MouseRow;  // the reference cell, from 1
+static uint8_t MouseButtons;       // the buttons of the last report
 
 void QueueMouseEvent(MouseEvent event) {
     bool full = PendingEvents.size() >= size_t(MouseQueueSize);
@@ -21,6 +24,19 @@ void QueueMouseEvent(MouseEvent event) {
     PendingEvents.push_back(event);
 }
 
+void ReportMouseCell(int column, int row, uint8_t buttons) {
+    if (column < 1 || row < 1) return;
+    int dx = MouseCellKnown ? CellUnits * (column - MouseColumn) : 0;
+    int dy = MouseCellKnown ? CellUnits * (row - MouseRow) : 0;
+    if (MouseCellKnown || buttons != MouseButtons) QueueMouseEvent({dx, dy, buttons});
+    MouseButtons = buttons;
+    MouseCellKnown = true;
+    MouseColumn = column;
+    MouseRow = row;
+}
+
+uint8_t ReportedButtons() { return MouseButtons; }
+
 bool MouseEventsPending() { return !PendingEvents.empty(); }
 void DropMouseEvents() { PendingEvents.clear(); }
 
@@ -30,6 +46,8 @@ void ResetMouseDriver() {
     ButtonState = 0;
     PointerShown = true;
     DropMouseEvents();
+    MouseCellKnown = false;
+    MouseButtons = 0;
 }
 
 static uint16_t MovedClamped(uint16_t position, int delta, uint16_t maximum) {
@@ -51,7 +69,7 @@ void MouseDriver(RegisterRecord& regs) {
         PointerShown = false;
         return;
     case ReadMouseRequest:
-        HostTurn(MouseEventsPending(), true);  // a poll of the buttons, in a loop that input ends
+        TakeHostTurn(MouseEventsPending(), true);  // a poll of the buttons, in a loop that input ends
         if (CtrlBreakPending) CtrlBreakExit();  // a loop that waits for a release only ends here
         ApplyNextMouseEvent();
         regs.bx = ButtonState;

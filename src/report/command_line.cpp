@@ -16,6 +16,7 @@
 #include "report/json_output.h"
 #include "report/main_flow.h"
 #include "report/pcx_report.h"
+#include "report/picture_check.h"
 #include "report/picture_fields.h"
 #include "report/picture_step.h"
 
@@ -28,6 +29,7 @@
 static StepOptions Options {.write_report = true, .pictures_only = true, .dash_is_input = true};
 enum class Shown { Lines, Json, Csv };
 static Shown Output = Shown::Lines;  // --json: one JSON array of an object per picture; --csv: a row each
+static bool Check;                   // --check: each picture decoded, and a line after its report says how it is
 static bool Recursive;               // --recursive: a folder named is walked for its pictures
 static const char* OutputFolder;     // --output's folder as given; nullptr for beside each picture
 static bool ShowHeaders;  // more than one picture: each report under its name, as head does
@@ -48,12 +50,15 @@ static const char UsageText[] =
     "                    and in the folders below it\n"
     "  -j, --json        print one JSON array with an object for each picture instead\n"
     "      --csv         print a CSV table with a row for each picture instead\n"
+    "  -c, --check       decode each picture too, and add a line: its size and colours,\n"
+    "                    and whether it is intact or damaged\n"
+    "  -p, --png         write each picture as PNG beside its report (PIC.PCX: PIC.PNG)\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "\n"
     "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
-    "a report not written or a folder not read; 2 a usage error;\n"
-    "255 Ctrl-C on the text screen.\n";
+    "a report or PNG not written, a folder not read, or (with -c or -p) a picture\n"
+    "damaged or not decoded; 2 a usage error; 255 Ctrl-C on the text screen.\n";
 
 static const option LongOptions[] = {
     {"no-write", no_argument, nullptr, 'n'},
@@ -61,6 +66,8 @@ static const option LongOptions[] = {
     {"recursive", no_argument, nullptr, 'r'},
     {"json", no_argument, nullptr, 'j'},
     {"csv", no_argument, nullptr, CsvOption},
+    {"check", no_argument, nullptr, 'c'},
+    {"png", no_argument, nullptr, 'p'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -115,7 +122,8 @@ static std::string NameOnThePc(std::string_view given, std::string& name) {
     return "";
 }
 
-static void PrintReport(std::string_view shown_name, const TextLine* lines) {
+// The report's eleven lines, and the check's line after them when the picture was checked.
+static void PrintReport(std::string_view shown_name, const TextLine* lines, std::string_view check_line) {
     static std::string text;  // kept from picture to picture, so that its memory is taken once
     text.clear();
     if (ShowHeaders) {
@@ -124,6 +132,10 @@ static void PrintReport(std::string_view shown_name, const TextLine* lines) {
     }
     for (int i = 1; i <= ReportLineCount; ++i) {
         text += LineText(lines[i]);
+        text += '\n';
+    }
+    if (!check_line.empty()) {
+        text += check_line;
         text += '\n';
     }
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -151,6 +163,15 @@ static std::string ReportShown(const PictureStep& step) {
     return step.report_written ? JsonName(SystemFileName(step.report_name)) : "";
 }
 
+// A damaged picture, one the decoder refused, and a PNG not written: a line each on standard
+// error. True when there was none.
+static bool ToldCheck(std::string_view shown_name, const PictureCheck& check) {
+    std::string failure = check.checked ? CheckFailure(check) : "";
+    if (!failure.empty()) Complain(FailureMessage(shown_name, failure));
+    if (!check.png_failure.empty()) Complain(FailureMessage(SystemFileName(check.png_name), check.png_failure));
+    return failure.empty() && check.png_failure.empty();
+}
+
 // The picture's step, with no screen; false when it failed. The output folder stands for the
 // first `walked_from` bytes of the given name (a folder walked from), else for the picture's folder.
 static bool ReportNamed(std::string_view given, size_t walked_from = std::string_view::npos) {
@@ -163,10 +184,12 @@ static bool ReportNamed(std::string_view given, size_t walked_from = std::string
     PictureStep step = ReportPicture(name, Options);
     std::string shown = SystemFileName(step.picture_name);
     if (!step.picture_read) return PictureFailed(shown, step.failure);
-    if (Output == Shown::Lines) PrintReport(shown, step.lines);  // line 13, which names the report, is not printed
-    else PrintFields(FieldsOfPicture(JsonName(shown), &step, ReportShown(step), step.failure));
+    if (Options.read_whole_file) CheckPicture(step);
+    const PictureCheck* check = Options.read_whole_file ? &step.check : nullptr;
+    if (Output == Shown::Lines) PrintReport(shown, step.lines, Check ? CheckLine(step.check) : "");  // line 13 is not printed
+    else PrintFields(FieldsOfPicture(JsonName(shown), &step, ReportShown(step), step.failure, check));
     if (!step.failure.empty()) Complain(StepFailureMessage(step));
-    return step.failure.empty();
+    return ToldCheck(shown, step.check) && step.failure.empty();
 }
 
 // Each picture of a folder and of the folders below it; false when one failed or a folder could
@@ -222,17 +245,25 @@ static std::string OptionGiven(char** argv) {
     return PrintableText(option);
 }
 
+// -1 when the options go together; else a usage error's exit code.
+static int OptionsTogether() {
+    if (Options.write_png && !Options.write_report) return UsageError("'--png' writes files, which '--no-write' forbids");
+    return -1;
+}
+
 // -1 when pictures are to be reported; else the exit code of a run that ends with its options.
 static int ReadOptions(int argc, char** argv) {
     opterr = 0;  // our own one-line messages, under the program's name rather than its path
     for (int ended = -1; ended < 0;) {
-        switch (getopt_long(argc, argv, ":no:rjhV", LongOptions, nullptr)) {
-        case -1: return optind < argc ? -1 : UsageError("no picture named");
+        switch (getopt_long(argc, argv, ":no:rjcphV", LongOptions, nullptr)) {
+        case -1: return optind < argc ? OptionsTogether() : UsageError("no picture named");
         case 'n': Options.write_report = false; break;
         case 'o': OutputFolder = optarg; break;
         case 'r': Recursive = true; break;
         case 'j': ended = TakeOutput(Shown::Json); break;
         case CsvOption: ended = TakeOutput(Shown::Csv); break;
+        case 'c': Check = Options.read_whole_file = true; break;
+        case 'p': Options.write_png = Options.read_whole_file = true; break;
         case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);
         case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
         case ':': return UsageError("option '" + OptionGiven(argv) + "' needs a folder");
@@ -269,7 +300,7 @@ int RunCommandLine(int argc, char** argv) {
     StartFileServices();  // the one part of the PC that reporting without a screen uses
     ShowHeaders = argc - optind > 1 || Recursive;
     if (Output == Shown::Json) std::fputs("[\n", stdout);
-    if (Output == Shown::Csv) std::fputs(CsvHeaderRow().c_str(), stdout);
+    if (Output == Shown::Csv) std::fputs(CsvHeaderRow(Options.read_whole_file).c_str(), stdout);
     bool all_done = true;
     for (int i = optind; i < argc; ++i) all_done = ReportGiven(argv[i]) && all_done;
     if (Output == Shown::Json) std::fputs("\n]\n", stdout);

@@ -13,19 +13,22 @@ std::string CsvField(std::string_view text) {
     return quoted + "\"";
 }
 
-// The columns once, as every row is set out in them.
-static const std::vector<const char*>& Columns() {
-    static const std::vector<const char*> columns = FieldNames();
-    return columns;
-}
+static std::vector<const char*> Columns;  // the header row's, as every row after it is set out in them
 
-std::string CsvHeaderRow() {
+std::string CsvHeaderRow(bool checked) {
+    Columns = FieldNames(checked);
     std::string row;
-    for (const char* name : Columns()) {
+    for (const char* name : Columns) {
         if (!row.empty()) row += ',';
         row += CsvField(name);
     }
     return row + RowEnd;
+}
+
+static std::string CsvTexts(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts) joined += (joined.empty() ? "" : "; ") + text;
+    return CsvField(joined);
 }
 
 static std::string CsvValue(const PictureField& field) {
@@ -33,6 +36,8 @@ static std::string CsvValue(const PictureField& field) {
     case FieldKind::Null: return "";
     case FieldKind::Number: return std::to_string(field.number);
     case FieldKind::Text: return CsvField(field.text);
+    case FieldKind::Bool: return field.number != 0 ? "true" : "false";
+    case FieldKind::Texts: return CsvTexts(field.texts);
     case FieldKind::Numbers: break;
     }
     std::string numbers;
@@ -45,10 +50,10 @@ static std::string CsvValue(const PictureField& field) {
 
 std::string CsvRow(const PictureFields& fields) {
     std::string row;
-    for (size_t column = 0; column < Columns().size(); ++column) {
+    for (size_t column = 0; column < Columns.size(); ++column) {
         if (column > 0) row += ',';
         for (const PictureField& field : fields) {
-            if (std::strcmp(field.name, Columns()[column]) == 0) row += CsvValue(field);
+            if (std::strcmp(field.name, Columns[column]) == 0) row += CsvValue(field);
         }
     }
     return row + RowEnd;

@@ -7,8 +7,10 @@
 #include "report/picture_fields.h"
 
 std::string CsvField(std::string_view text);  // as it is, or quoted where it must be
-std::string CsvHeaderRow();
+// The header row, of the columns of a picture checked too (--check, --png) or not, which the
+// rows after it then have.
+std::string CsvHeaderRow(bool checked);
 // The picture's fields in the header row's columns: a list of numbers as one field of the numbers
-// set apart by spaces, null and a field the picture lacks (one that failed has only its name and
-// what failed) as an empty one.
+// set apart by spaces, a list of texts as one field of the texts set apart by "; ", null and a
+// field the picture lacks (one that failed has only its name and what failed) as an empty one.
 std::string CsvRow(const PictureFields& fields);

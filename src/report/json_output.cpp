@@ -49,12 +49,23 @@ std::string JsonName(std::string_view system_name) {
     return std::string(system_name);
 }
 
+static std::string JsonTexts(const std::vector<std::string>& texts) {
+    std::string list = "[";
+    for (const std::string& text : texts) {
+        if (list.size() > 1) list += ", ";
+        list += JsonString(text);
+    }
+    return list + "]";
+}
+
 // A field's value as JSON: a list of entries of several numbers as an array of arrays.
 static std::string JsonValue(const PictureField& field) {
     switch (field.kind) {
     case FieldKind::Null: return "null";
     case FieldKind::Number: return std::to_string(field.number);
     case FieldKind::Text: return JsonString(field.text);
+    case FieldKind::Bool: return field.number != 0 ? "true" : "false";
+    case FieldKind::Texts: return JsonTexts(field.texts);
     case FieldKind::Numbers: break;
     }
     std::string list = "[";

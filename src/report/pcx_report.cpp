@@ -14,21 +14,48 @@ static size_t ReadHeaderBytes(int handle, PcxHeader& header) {
     return ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
 }
 
-bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header, std::string& found_name, size_t& bytes_read) {
+// The header's bytes; or, where `file` is given, the whole file, and the header from it.
+static size_t ReadPictureBytes(int handle, PcxHeader& header, std::vector<uint8_t>* file) {
+    if (file == nullptr) return ReadHeaderBytes(handle, header);
+    if (!ReadWholeFile(handle, *file)) return 0;
+    size_t count = std::min(file->size(), sizeof header);
+    std::memcpy(&header, file->data(), count);
+    return count;
+}
+
+static bool ReadPicture(std::string_view picture_name, std::vector<uint8_t>* file, PcxHeader& header,
+                        std::string& found_name, size_t& bytes_read) {
     std::memset(&header, 0, sizeof header);
     bytes_read = 0;
     int handle = OpenExistingFile(picture_name, found_name, PictureIdentity);
     if (IoResult() != 0) return false;
-    bytes_read = ReadHeaderBytes(handle, header);
+    bytes_read = ReadPictureBytes(handle, header, file);
     CloseFile(handle);
     return IoResult() == 0;
 }
 
-bool ReadPcxHeaderFromInput(PcxHeader& header, size_t& bytes_read) {
+static bool ReadPictureFromInput(std::vector<uint8_t>* file, PcxHeader& header, size_t& bytes_read) {
     std::memset(&header, 0, sizeof header);
     PictureIdentity = {};
-    bytes_read = ReadHeaderBytes(StandardInputHandle, header);
+    bytes_read = ReadPictureBytes(StandardInputHandle, header, file);
     return IoResult() == 0;
+}
+
+bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header, std::string& found_name, size_t& bytes_read) {
+    return ReadPicture(picture_name, nullptr, header, found_name, bytes_read);
+}
+
+bool ReadPcxHeaderFromInput(PcxHeader& header, size_t& bytes_read) {
+    return ReadPictureFromInput(nullptr, header, bytes_read);
+}
+
+bool ReadPcxFile(std::string_view picture_name, std::vector<uint8_t>& file, PcxHeader& header,
+                 std::string& found_name, size_t& bytes_read) {
+    return ReadPicture(picture_name, &file, header, found_name, bytes_read);
+}
+
+bool ReadPcxFileFromInput(std::vector<uint8_t>& file, PcxHeader& header, size_t& bytes_read) {
+    return ReadPictureFromInput(&file, header, bytes_read);
 }
 
 ModeGuess GuessMode(const PcxHeader& header) {
@@ -76,14 +103,18 @@ static bool SmallLettersOnly(std::string_view text) {
 }
 
 // The cut stops at the last '/', so that a report always lands in its picture's own folder.
-std::string MakeReportName(std::string_view picture_name) {
+std::string MakeNameWithExtension(std::string_view picture_name, std::string_view extension) {
     size_t slash = picture_name.rfind('/');
     size_t base_length = picture_name.size() - (slash == std::string_view::npos ? 0 : slash + 1);
     size_t kept = picture_name.size() - std::min<size_t>(4, base_length);
+    bool small = SmallLettersOnly(picture_name.substr(kept));
     std::string name(picture_name.substr(0, kept));
-    name += SmallLettersOnly(picture_name.substr(kept)) ? ".rpt" : ".RPT";
+    name += '.';
+    for (char byte : extension) name += small && byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte;
     return name.substr(0, NameStringMax);
 }
+
+std::string MakeReportName(std::string_view picture_name) { return MakeNameWithExtension(picture_name, "RPT"); }
 
 bool CreateReport(std::string& report_name, bool exact_case, FileIdentity& existing) {
     CheckReplaceable(report_name, PictureIdentity, exact_case, existing);

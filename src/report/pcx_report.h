@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 #include "boxkit/box_lines.h"
 #include "pc/files.h"
 
@@ -42,6 +43,11 @@ bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header, std::string
 // The same from standard input, a pipe or a file, read from where it stands; it has no folder,
 // so it is read as no picture on the disk (named "-").
 bool ReadPcxHeaderFromInput(PcxHeader& header, size_t& bytes_read);
+// The same, with the whole file read into `file` too, for its picture to be decoded.
+bool ReadPcxFile(std::string_view picture_name, std::vector<uint8_t>& file, PcxHeader& header,
+                 std::string& found_name, size_t& bytes_read);
+bool ReadPcxFileFromInput(std::vector<uint8_t>& file, PcxHeader& header, size_t& bytes_read);
+extern FileIdentity PictureIdentity;  // the picture last read, which no file written for it may replace
 constexpr std::string_view StandardInputName = "-";
 
 ModeGuess GuessMode(const PcxHeader& header);
@@ -51,6 +57,8 @@ std::string_view ModeText(ModeGuess guess);
 // picture copied from a DOS disk in small letters gets a report in small letters); cut at
 // NameStringMax characters.
 std::string MakeReportName(std::string_view picture_name);
+// The same rule for another file made from the picture: extension "PNG" gives ".PNG" or ".png".
+std::string MakeNameWithExtension(std::string_view picture_name, std::string_view extension);
 
 // Makes sure that the report may be created or replaced, as ReadPcxHeader and WriteReport
 // beside it, true when it may. It may not when its name is a symbolic link, a folder or

@@ -4,6 +4,8 @@
 #include "pc/codepage.h"
 #include "pc/files.h"
 
+std::vector<uint8_t> PictureFile;
+
 // The reports this run has written, by their file, each with the picture it reports.
 struct WrittenReport {
     FileIdentity picture;
@@ -26,19 +28,30 @@ static std::string NotAPicture(const PictureStep& step) {
     return "not a PCX picture (first byte " + std::to_string(step.header.manufacturer) + ")";
 }
 
-// The header, read from standard input for "-" where it stands for it; false, with the failure.
+// The header (or the whole file), read from standard input for "-" where it stands for it; false,
+// with the failure.
+static bool ReadFromInput(bool whole, PictureStep& step) {
+    if (whole) return ReadPcxFileFromInput(PictureFile, step.header, step.bytes_read);
+    return ReadPcxHeaderFromInput(step.header, step.bytes_read);
+}
+
+static bool ReadFromDisk(std::string_view name, bool whole, PictureStep& step) {
+    if (whole) return ReadPcxFile(name, PictureFile, step.header, step.picture_name, step.bytes_read);
+    return ReadPcxHeader(name, step.header, step.picture_name, step.bytes_read);
+}
+
 static bool ReadPicture(std::string_view name, const StepOptions& options, PictureStep& step) {
     bool from_input = options.dash_is_input && name == StandardInputName;
     step.picture_name = name;
-    bool read = from_input ? ReadPcxHeaderFromInput(step.header, step.bytes_read)
-                           : ReadPcxHeader(name, step.header, step.picture_name, step.bytes_read);
+    bool read = from_input ? ReadFromInput(options.read_whole_file, step)
+                           : ReadFromDisk(name, options.read_whole_file, step);
     if (!read) step.failure = PictureFailure();
     else if (options.pictures_only) step.failure = NotAPicture(step);
     return step.failure.empty();
 }
 
-// Standard input has no folder to hold a report.
-static bool WritesReport(const PictureStep& step, const StepOptions& options) {
+// Standard input has no folder to hold a report, nor a PNG.
+static bool WritesFiles(const PictureStep& step, const StepOptions& options) {
     return options.write_report && !(options.dash_is_input && step.picture_name == StandardInputName);
 }
 
@@ -67,12 +80,17 @@ static bool MayWriteReport(PictureStep& step, const StepOptions& options) {
     return earlier.empty();
 }
 
+std::string WrittenFileName(const PictureStep& step, const StepOptions& options, std::string_view extension) {
+    return PlaceWrittenFile(options.output, MakeNameWithExtension(step.picture_name, extension));
+}
+
 PictureStep ReportPicture(std::string_view name, const StepOptions& options) {
     PictureStep step {};
     step.picture_read = ReadPicture(name, options, step);
     if (!step.picture_read) return step;
-    step.report_name = PlaceWrittenFile(options.output, MakeReportName(step.picture_name));
-    bool writes = WritesReport(step, options);
+    step.report_name = WrittenFileName(step, options, "RPT");
+    bool writes = WritesFiles(step, options);
+    if (writes && options.write_png) step.check.png_name = WrittenFileName(step, options, "PNG");
     bool may_write = writes && MayWriteReport(step, options);
     BuildReportLines(step.header, step.report_name, step.lines);
     FileIdentity written {};

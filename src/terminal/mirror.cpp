@@ -1,10 +1,10 @@
 #include "terminal/mirror.h"
 #include <algorithm>
-#include <cstring>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include "pc/codepage.h"
+#include "pc/host_calls.h"
 #include "pc/memory.h"
 #include "terminal/signals_and_modes.h"
 
@@ -300,24 +300,9 @@ static void PlaceCursor(std::string& out) {
     CursorVisibility = wanted;
 }
 
-// The page and the cursor as the last mirror found them: the host mirrors at every poll, so
-// most mirrors find nothing changed, and one block compare tells so.
-static uint8_t LastSeen[TextPageBytes + 2];
-
-static bool NothingChanged() {
-    const uint8_t* cursor = &Memory[CursorPositionAddress];
-    return std::memcmp(LastSeen, TextScreen(), TextPageBytes) == 0 &&
-           std::memcmp(LastSeen + TextPageBytes, cursor, 2) == 0;
-}
-
-static void RememberSeen() {
-    std::memcpy(LastSeen, TextScreen(), TextPageBytes);
-    std::memcpy(LastSeen + TextPageBytes, &Memory[CursorPositionAddress], 2);
-}
-
+// The host mirrors at every poll, and most mirrors find nothing changed: the PC tells so.
 void BuildMirror(std::string& out) {
-    if (!TerminalUnknown && NothingChanged()) return;
-    RememberSeen();
+    if (!TakePageChange() && !TerminalUnknown) return;
     if (TerminalUnknown) StartFrame(out);
     for (int row = 0; row < ShownRows; ++row) {
         for (int column = 0; column < ShownColumns;) {

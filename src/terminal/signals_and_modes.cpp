@@ -83,8 +83,15 @@ static void OpenSignalWake() {
     SignalWakeWriteFd = ends[1];
 }
 
+static struct sigaction FoundActions[NSIG];  // each signal's action before CatchSignals
+static bool ActionsKept;                     // FoundActions holds them, to be put back
+
 void CatchSignals() {
     if (SignalWakeFd < 0) OpenSignalWake();
+    for (int signal_number = 1; signal_number < NSIG && !ActionsKept; ++signal_number) {
+        sigaction(signal_number, nullptr, &FoundActions[signal_number]);
+    }
+    ActionsKept = true;
     Catch(SIGWINCH, OnResize, SA_RESTART);
     Catch(SIGCONT, OnContinue, SA_RESTART);
     CatchUnlessIgnored(SIGINT, OnBreak);
@@ -92,6 +99,13 @@ void CatchSignals() {
     for (int ending : EndingSignals) CatchUnlessIgnored(ending, OnEnd);
     for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) CatchUnlessIgnored(real_time, OnEnd);
     for (int crash : CrashSignals) Catch(crash, OnCrash, SA_RESETHAND);
+}
+
+void ReleaseSignals() {
+    for (int signal_number = 1; signal_number < NSIG && ActionsKept; ++signal_number) {
+        sigaction(signal_number, &FoundActions[signal_number], nullptr);
+    }
+    ActionsKept = false;
 }
 
 void StopAsSuspended() {

@@ -22,6 +22,9 @@ extern bool ScreenModesTaken;  // the screen terminal has had the taking codes: 
 
 // Catches the signals above, and the crashes; the first call also opens SignalWakeFd.
 void CatchSignals();
+// Every signal's action as CatchSignals found it, for a program that takes the terminal only for
+// a while and then ends by the signals' own actions again.
+void ReleaseSignals();
 void EmptySignalWake();  // takes what the handlers wrote, so that the next wait sleeps
 // Stops the process as SIGTSTP's default action would; returns once it is continued, or at
 // once where no shell could continue it. The terminal is the caller's to give back first.

@@ -8,17 +8,15 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include "pc/host.h"
-#include "pc/keyboard.h"
+#include "pc/host_calls.h"
 #include "pc/memory.h"
-#include "pc/mouse_driver.h"
-#include "terminal/key_decoder.h"
 #include "terminal/mirror.h"
 #include "terminal/signals_and_modes.h"
 #include "terminal/terminal_host.h"
+#include "xterm/key_decoder.h"
 
 HostKind InputKind = HostKind::None;
 bool ScreenShown;
-bool InputEnded = true;
 bool MouseReported = true;  // the machine's reset keeps its driver until a start decides
 
 constexpr int LeastRows = ScreenRows - 1;  // the page's last row holds nothing a user needs
@@ -27,7 +25,6 @@ constexpr int LeastColumns = ScreenColumns;
 static bool MouseTracking;          // any-motion tracking with SGR reports is on
 static bool SizeNoticeShown;        // the terminal is too small for the page: a notice stands in
 static timespec LastInputTime;      // when the bytes the decoder holds arrived
-static bool LastTurnIdle;            // the turn before found nothing to take and took in nothing
 static bool TerminalGone;            // reading or writing the terminal failed: it has hung up
 
 // A failed write means the terminal is gone; the turn that made it ends the program, and the
@@ -101,10 +98,9 @@ void ResetHost() {
     ForgetMirror();
     InputKind = HostKind::None;
     ScreenShown = false;
-    InputEnded = true;
+    EndInput();
     MouseReported = true;
     SizeNoticeShown = false;
-    LastTurnIdle = false;
     TerminalGone = false;
 }
 
@@ -112,7 +108,7 @@ void StartHost() {
     if (isatty(ScreenFd) && !TerminalCanShowScreen()) RefuseTerminal();
     InputKind = isatty(InputFd) ? HostKind::Terminal : HostKind::Stream;
     ScreenShown = isatty(ScreenFd);
-    InputEnded = false;
+    StartInput();
     MouseTracking = InputKind == HostKind::Terminal && ScreenShown;
     MouseReported = MouseTracking;
     CatchSignals();
@@ -165,7 +161,7 @@ static void ActOnSignals() {
     if (ContinueSignalled) ReclaimTerminal();
     if (BreakSignalled) {
         BreakSignalled = 0;
-        CtrlBreakPending = true;
+        RaiseCtrlBreak();
     }
     if (ResizeSignalled && ScreenShown) {
         ResizeSignalled = 0;
@@ -176,9 +172,7 @@ static void ActOnSignals() {
 // Nothing is typed blind: while the size notice stands in for the page, keys and mouse reports
 // are dropped as they come. Ctrl-C is no key, and still ends the program.
 static void DropUnseenInput() {
-    if (!SizeNoticeShown || InputKind != HostKind::Terminal) return;
-    DropKeyEvents();
-    DropMouseEvents();
+    if (SizeNoticeShown && InputKind == HostKind::Terminal) DropInput();
 }
 
 static void Mirror() {
@@ -191,11 +185,11 @@ static void Mirror() {
 // A terminal's bytes so far may be a lone Esc or the start of a sequence; a stream has neither.
 static bool EscDelayRuns() { return InputKind == HostKind::Terminal && DecoderWaiting(); }
 
-// How long to wait for input: not at all unless the program may wait, else until input or a
+// How long to wait for input: not at all unless the program may sleep, else until input or a
 // signal comes, or until the Esc delay runs out while a lone Esc waits. Input ends any wait at
 // once, so the wait costs no answer time.
-static int WaitTime(bool may_wait) {
-    if (!may_wait) return 0;
+static int WaitTime(bool may_sleep) {
+    if (!may_sleep) return 0;
     if (!EscDelayRuns()) return -1;
     return std::max(EscDelayMs - MillisecondsSince(LastInputTime), 0);
 }
@@ -208,33 +202,36 @@ static void EndAsHangUp() {
 }
 
 // A terminal whose input ends or fails has gone; a pipe's end leaves every later key as Esc.
-static void EndInput() {
+static void InputGone() {
     if (InputKind == HostKind::Terminal) {
         TerminalGone = true;
         return;
     }
     DecodeIdle();
-    InputEnded = true;
+    EndInput();
 }
 
-// Every byte that waits is read at each turn: keys wait in the keyboard's queue, not in the
-// terminal, so the mouse reports among them take effect at once. Returns whether anything was
-// taken in.
-static bool ReadInput(bool may_wait) {
-    pollfd waits[] = {{InputFd, POLLIN, 0}, {SignalWakeFd, POLLIN, 0}};
-    int ready = poll(waits, 2, WaitTime(may_wait));
+// The bytes that wait are read at each turn as far as the PC has room for their keys; the rest
+// stay in the terminal's own input queue, which holds the writer back, and nothing read is lost.
+// While the PC has no room the input is not even watched: a sequence begun before then waits
+// for its rest, which is in that queue, instead of being settled by the Esc delay. Returns
+// whether anything was taken in.
+static bool ReadInput(bool may_sleep) {
+    uint8_t bytes[4096];
+    size_t budget = std::min(DecoderByteBudget(may_sleep), sizeof bytes);
+    pollfd waits[] = {{budget > 0 ? InputFd : -1, POLLIN, 0}, {SignalWakeFd, POLLIN, 0}};
+    int ready = poll(waits, 2, WaitTime(may_sleep));
     if (waits[1].revents != 0) EmptySignalWake();
     if (ready == 0) {
-        if (!EscDelayRuns() || MillisecondsSince(LastInputTime) < EscDelayMs) return false;
+        if (budget == 0 || !EscDelayRuns() || MillisecondsSince(LastInputTime) < EscDelayMs) return false;
         DecodeIdle();
         return true;
     }
     if (ready < 0 || waits[0].revents == 0) return false;  // a signal: acted on at the end of the turn
-    uint8_t bytes[4096];
-    ssize_t got = read(InputFd, bytes, sizeof bytes);
+    ssize_t got = read(InputFd, bytes, budget);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     if (got <= 0) {
-        EndInput();
+        InputGone();
         return true;
     }
     if (InputKind == HostKind::Stream) {
@@ -246,20 +243,16 @@ static bool ReadInput(bool may_wait) {
     return true;
 }
 
-// A turn may sleep only when it and the turn before it found nothing to take and took in
-// nothing: the program is then in a poll loop that only input can end. One turn in each pass
-// of such a loop may wait (the mouse driver's read, a key read), so the loop sleeps instead of
-// spinning, while a key that waits from a paste is taken at once.
-void HostTurn(bool found, bool may_wait) {
-    if (InputKind == HostKind::None) return;
+bool HostTurn(bool may_sleep) {
+    if (InputKind == HostKind::None) return false;
     ActOnSignals();
     Mirror();
     bool taken_in = false;
-    if (!InputEnded && !TerminalGone) taken_in = ReadInput(may_wait && !found && LastTurnIdle);
+    if (!InputEnded && !TerminalGone) taken_in = ReadInput(may_sleep);
     DropUnseenInput();
-    LastTurnIdle = !found && !taken_in;
     if (TerminalGone) EndAsHangUp();
     ActOnSignals();
+    return taken_in;
 }
 
 // Where the shell's prompt goes: the cursor as the program left it, or the last row when the

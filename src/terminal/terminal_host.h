@@ -1,5 +1,5 @@
-// The terminal host: mirrors the emulated text screen to a real terminal and turns its input
-// into keys and mouse events. Without a terminal the input is a byte stream of keys and nothing
+// The terminal host: mirrors the emulated text screen to a real terminal and hands its input to
+// the PC (pc/host_calls.h) as keys and mouse cells, through the xterm decoder. Without a terminal the input is a byte stream of keys and nothing
 // is drawn; before StartHost, and after ResetHost, there is no host at all and the input has
 // already ended. It defines what pc/host.h declares. Its turn acts on the signals that
 // terminal/signals_and_modes catches, and takes and gives back the modes that module keeps.

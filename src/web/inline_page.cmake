@@ -1,10 +1,21 @@
-# Makes the one self-contained page: the page's shell (PAGE) with the compiled program (SCRIPT,
-# the WebAssembly inside it) put in place of its marker, written to OUT.
+# Makes the one self-contained page: the page's shell (PAGE), its own script minified by ESBUILD,
+# with the compiled program (SCRIPT, the WebAssembly inside it) put in place of its marker,
+# written to OUT.
 file(READ "${PAGE}" page)
 file(READ "${SCRIPT}" script)
 string(FIND "${script}" "</script" closing)
 if(NOT closing EQUAL -1)
   message(FATAL_ERROR "${SCRIPT} holds </script, which would end the page's script early")
 endif()
+# The page's own script is its first: what lies between the tags goes through esbuild.
+string(FIND "${page}" "<script>" start)
+string(FIND "${page}" "</script>" end)
+math(EXPR start "${start} + 8")
+math(EXPR length "${end} - ${start}")
+string(SUBSTRING "${page}" ${start} ${length} own)
+file(WRITE "${OUT}.js" "${own}")
+execute_process(COMMAND ${ESBUILD} --minify --log-level=warning "${OUT}.js"
+                OUTPUT_VARIABLE minified COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "${own}" "${minified}" page "${page}")
 string(REPLACE "/* HDRVUE_PROGRAM */" "${script}" page "${page}")
 file(WRITE "${OUT}" "${page}")

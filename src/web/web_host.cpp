@@ -1,21 +1,18 @@
 #include "web/web_host.h"
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <emscripten.h>
 #include <sys/stat.h>
 #include "pc/codepage.h"
 #include "pc/host.h"
+#include "pc/host_calls.h"
 #include "pc/memory.h"
-#include "terminal/key_decoder.h"
+#include "xterm/key_decoder.h"
 
 bool ScreenShown;
-bool InputEnded = true;
 bool MouseReported = true;  // the page reports every mouse change over the grid
 
-static bool HostStarted;                 // StartHost has run: turns show the page and take input
-static bool LastTurnIdle;                // the turn before found nothing to take and took in nothing
-static uint8_t PageShown[TextPageBytes];  // the text page as the grid last showed it
-static int CursorShownColumn = -1, CursorShownRow = -1;
+static bool HostStarted;  // StartHost has run: turns show the page and take input
 
 // The page learns the code page's glyphs from the PC's own table, once.
 EM_JS(void, StartPage, (const char16_t* glyphs), { Module.hdrvuePage.start(HEAPU16.subarray(glyphs >> 1, (glyphs >> 1) + 256)); });
@@ -24,11 +21,13 @@ EM_JS(void, StartPage, (const char16_t* glyphs), { Module.hdrvuePage.start(HEAPU
 EM_JS(void, ShowPageCells, (const uint8_t* cells, int size, int column, int row), {
     Module.hdrvuePage.show(HEAPU8.subarray(cells, cells + size), column, row);
 });
-// Copies the oldest piece of input into bytes: its length, 0 when none waits, -1 when it does
-// not fit (no key or report is that long) and is dropped.
-EM_JS(int, TakePageInput, (uint8_t* bytes, int size), {
-    const piece = Module.hdrvuePage.take();
-    if (!piece) return 0;
+// Copies the oldest piece of input into bytes: its length; 0 when none waits or it is longer
+// than budget, and then it stays in the page's pending input; -1 when it does not fit in size
+// (no key or report is that long) and is dropped.
+EM_JS(int, TakePageInput, (uint8_t* bytes, int size, int budget), {
+    const piece = Module.hdrvuePage.next();
+    if (!piece || piece.length > budget && piece.length <= size) return 0;
+    Module.hdrvuePage.take();
     if (piece.length > size) return -1;
     HEAPU8.set(piece, bytes);
     return piece.length;
@@ -39,21 +38,13 @@ EM_ASYNC_JS(void, AwaitPageInput, (), { await Module.hdrvuePage.awaitInput(); })
 void StartHost() {
     umask(022);  // the runtime starts with 0777, which would give a new report mode 0
     ScreenShown = true;
-    InputEnded = false;
+    StartInput();
     HostStarted = true;
-    std::memset(PageShown, 0, sizeof PageShown);
-    CursorShownColumn = CursorShownRow = -1;
     StartPage(UnicodeOfCp437);
 }
 
 static void ShowPage() {
-    const uint8_t* cells = TextScreen();
-    int column = CursorColumnByte(), row = CursorRowByte();
-    if (column == CursorShownColumn && row == CursorShownRow && std::memcmp(cells, PageShown, TextPageBytes) == 0) return;
-    std::memcpy(PageShown, cells, TextPageBytes);
-    CursorShownColumn = column;
-    CursorShownRow = row;
-    ShowPageCells(cells, TextPageBytes, column, row);
+    if (TakePageChange()) ShowPageCells(TextScreen(), TextPageBytes, CursorColumnByte(), CursorRowByte());
 }
 
 static void Decode(const uint8_t* bytes, int count) {
@@ -61,30 +52,32 @@ static void Decode(const uint8_t* bytes, int count) {
     if (DecoderWaiting()) DecodeIdle();
 }
 
-// Everything the page holds is taken in at each turn: keys go to the keyboard's queue, which
-// hands them to the program as it reads them, and mouse reports and Ctrl-C act at once.
-// Returns whether anything was taken in.
-static bool TakeInput() {
+// What the page holds is taken in at each turn as far as the PC had room for its keys when the
+// turn began: they go to the keyboard's queue, which hands them to the program as it reads them,
+// and mouse reports and Ctrl-C act at once; the rest stays in the page's pending input, in
+// order. Returns whether anything was taken in.
+static bool TakeInput(bool may_sleep) {
     uint8_t bytes[64];
+    size_t budget = DecoderByteBudget(may_sleep);
     bool taken = false;
-    for (int count; (count = TakePageInput(bytes, sizeof bytes)) != 0; taken = true) {
-        if (count > 0) Decode(bytes, count);
+    for (int count; (count = TakePageInput(bytes, sizeof bytes, int(std::min(budget, sizeof bytes)))) != 0; taken = true) {
+        if (count < 0) continue;
+        Decode(bytes, count);
+        budget -= size_t(count);
     }
     return taken;
 }
 
-// As the terminal host's turn: it may sleep only when it and the turn before found nothing to
-// take and took in nothing, so that a poll loop sleeps instead of spinning. Sleeping gives the
-// browser its turn: it paints the grid and delivers the page's events.
-void HostTurn(bool found, bool may_wait) {
-    if (!HostStarted) return;
+// Sleeping gives the browser its turn: it paints the grid and delivers the page's events.
+bool HostTurn(bool may_sleep) {
+    if (!HostStarted) return false;
     ShowPage();
-    bool taken = TakeInput();
-    if (may_wait && !found && !taken && LastTurnIdle) {
+    bool taken = TakeInput(may_sleep);
+    if (may_sleep && !taken) {
         AwaitPageInput();
-        taken = TakeInput();
+        taken = TakeInput(may_sleep);
     }
-    LastTurnIdle = !found && !taken;
+    return taken;
 }
 
 // The last screen stays on the grid; the page learns the exit from the runtime.

@@ -21,7 +21,9 @@ TEST_F(KeyboardTest, ExtendedKeyIsTwoReads) {
 // Keys beyond the buffer wait in the queue and come in order; beyond the queue they are dropped.
 TEST_F(KeyboardTest, KeysQueueAheadOfTheBufferUpToTheBoundAndEndedInputReadsEsc) {
     constexpr int Held = KeyBufferSize + KeyQueueSize;
+    EXPECT_EQ(KeyRoom(), Held);
     for (int i = 0; i < Held; ++i) ASSERT_TRUE(QueueKeyEvent(uint8_t(i % 251 + 1), 0)) << i;
+    EXPECT_EQ(KeyRoom(), 0);
     EXPECT_FALSE(QueueKeyEvent('!', 0));
     for (int i = 0; i < Held; ++i) ASSERT_EQ(ReadKeyCode(), i % 251 + 1) << i;
     EXPECT_EQ(ReadKeyCode(), 27);

@@ -52,3 +52,20 @@ TEST_F(MouseDriverTest, MovementsBeyondTheQueueAreSummedAndAPressStaysApart) {
     EXPECT_EQ(ReadPointer().bx, LeftButtonBit);
     EXPECT_FALSE(MouseEventsPending());
 }
+
+// The host reports cells: the first only sets the reference cell (its button change counts),
+// later ones move the pointer 8 units a cell from it; the driver's reset forgets the cell.
+TEST_F(MouseDriverTest, ReportedCellsMoveThePointerFromTheFirst) {
+    ReportMouseCell(10, 5, LeftButtonBit);
+    ReportMouseCell(12, 4, LeftButtonBit);
+    ReportMouseCell(0, 9, 0);  // no cell: nothing
+    RegisterRecord press = ReadPointer(), moved = ReadPointer();
+    EXPECT_EQ(press.cx, 320);
+    EXPECT_EQ(press.bx, LeftButtonBit);
+    EXPECT_EQ(moved.cx, 320 + 16);
+    EXPECT_EQ(moved.dx, 100 - 8);
+    EXPECT_FALSE(MouseEventsPending());
+    ResetMouseDriver();
+    ReportMouseCell(30, 5, 0);  // a first report again: no movement, no button change
+    EXPECT_FALSE(MouseEventsPending());
+}

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/faults.h"
+#include "support/command_line_run.h"
 #include "support/pty_session.h"
 #include "support/sample_reports.h"
 
@@ -29,37 +30,6 @@ const std::string Vga256Lines = SampleReport("VGA256");
 const std::string Cga2Lines = SampleReport("CGA2");
 
 const char UsageHint[] = "Try 'hdrvue --help' for more information.\n";
-
-// The report file holds the same lines with CR LF.
-std::string WithCrLf(const std::string& lines) {
-    std::string file;
-    for (char byte : lines) file += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
-    return file;
-}
-
-struct Outcome {
-    int exit_code;  // -1 when the program did not exit by itself
-    std::string out, err;
-};
-
-class CommandLineRun : public SessionTest {
-protected:
-    void TearDown() override {
-        std::remove((Folder + ".out").c_str());
-        std::remove((Folder + ".err").c_str());
-        SessionTest::TearDown();
-    }
-
-    // Runs hdrvue with the arguments in the folder, standard input empty, standard output and
-    // standard error into files beside the folder; standard output into the device when one is
-    // given instead, and then not read back.
-    Outcome Run(const std::vector<std::string>& arguments, const std::string& device = "") {
-        std::string output = device.empty() ? Folder + ".out" : device;
-        int status = RunWithoutTerminal(Folder, arguments, "", output, Folder + ".err");
-        return {status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, device.empty() ? FileBytes(output) : "",
-                FileBytes(Folder + ".err")};
-    }
-};
 
 // One picture named as the prompt would take it: its report on standard output with LF, and in
 // the report file beside it with CR LF; nothing on standard error.
@@ -244,7 +214,7 @@ TEST_F(CommandLineRun, HelpAndVersionAnswerOnStandardOutput) {
         EXPECT_EQ(outcome.exit_code, 0) << option;
         EXPECT_EQ(outcome.out.rfind("Usage: hdrvue [OPTION]... PICTURE...\n", 0), 0u) << outcome.out;
         EXPECT_NE(outcome.out.find("--no-write"), std::string::npos) << outcome.out;
-        EXPECT_NE(outcome.out.find("\n255 Ctrl-C"), std::string::npos) << "every exit code: " << outcome.out;
+        EXPECT_NE(outcome.out.find("255 Ctrl-C"), std::string::npos) << "every exit code: " << outcome.out;
         EXPECT_EQ(outcome.err, "") << option;
     }
     for (const char* option : {"-V", "--version"}) {
@@ -291,6 +261,7 @@ const UsageCase UsageCases[] = {
     {"OutputFolderAFile", {"--output=VGA256.PCX", "VGA256"}, "hdrvue: output folder 'VGA256.PCX': not a folder\n"},
     {"OutputWithNoWrite", {"-n", "-o", ".", "VGA256"}, "hdrvue: --output with --no-write: there is nothing to write\n"},
     {"CsvAndJson", {"--csv", "-j", "VGA256"}, "hdrvue: --json and --csv cannot be given together\n"},
+    {"PngWithoutWrite", {"-n", "-p", "VGA256"}, "hdrvue: '--png' writes files, which '--no-write' forbids\n"},
 };
 
 class UsageRun : public CommandLineRun, public testing::WithParamInterface<UsageCase> {};

@@ -35,13 +35,15 @@ TEST_P(CsvFieldTest, QuotesOnlyWhereItMust) { EXPECT_EQ(CsvField(GetParam().text
 INSTANTIATE_TEST_SUITE_P(Csv, CsvFieldTest, testing::ValuesIn(CsvCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A failed picture's row: its name, what failed in the last column, the rest empty.
+// The header row's columns, with the check's where pictures are checked; a failed picture's row:
+// its name, what failed in the last column, the rest empty.
 TEST(Csv, FailedPictureHasItsNameAndErrorOnly) {
+    const std::string fields = "picture,report,manufacturer,version,encode_mode,bits_per_pixel,x_min,y_min,x_max,y_max,"
+                               "h_res,v_res,pmode,planes,bytes_per_line,palette,guess,guess_text,";
+    EXPECT_EQ(CsvHeaderRow(true), fields + "width,height,layout,palette_kind,colours,findings,intact,png,png_error,error\r\n");
+    EXPECT_EQ(CsvHeaderRow(false), fields + "error\r\n");
     std::string row = CsvRow(FieldsOfPicture("NONE.PCX", nullptr, "", "cannot open: No such file or directory"));
     EXPECT_EQ(row, "NONE.PCX" + std::string(17, ',') + ",cannot open: No such file or directory\r\n");
-    EXPECT_EQ(CsvHeaderRow(),
-              "picture,report,manufacturer,version,encode_mode,bits_per_pixel,x_min,y_min,x_max,y_max,h_res,v_res,pmode,"
-              "planes,bytes_per_line,palette,guess,guess_text,error\r\n");
 }
 
 // Reads the CSV and the JSON of the same pictures and prints "same" when every reader gives every

@@ -3,28 +3,21 @@
 // and an independent PCX reader (netpbm's pcxtoppm) decodes each into the picture drawn.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pc/machine.h"
 #include "report/pcx_report.h"
 #include "support/sample_reports.h"
+#include "support/pictures.h"
+#include "support/programs.h"
 #include "support/scratch.h"
-
-extern char** environ;
 
 namespace {
 
@@ -69,60 +62,8 @@ std::string SampleName(const testing::TestParamInfo<SampleCase>& info) {
     return name.substr(0, name.find('.'));
 }
 
-// Runs a program with its output and errors going to files; its exit status, or -1 when it
-// could not be started or did not exit.
-int RunProgram(const std::vector<std::string>& arguments, const std::string& output,
-               const std::string& errors) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int flags = O_WRONLY | O_CREAT | O_TRUNC;
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), flags, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), flags, 0644);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t child;
-    int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (failed || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-bool OnPath(const std::string& program) {
-    const char* path = getenv("PATH");
-    std::stringstream directories(path ? path : "");
-    for (std::string directory; std::getline(directories, directory, ':');)
-        if (!directory.empty() && access((directory + "/" + program).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
-
-// A binary PPM as pcxtoppm writes it: "P6", width, height, maxval 255, one white space, then
-// red, green, blue bytes row by row. Width 0 when the file is not one.
-struct Ppm {
-    unsigned width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-};
-
-Ppm ReadPpm(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string magic;
-    unsigned width = 0, height = 0, maxval = 0;
-    file >> magic >> width >> height >> maxval;
-    file.get();
-    Ppm ppm;
-    if (!file || magic != "P6" || maxval != 255) return ppm;
-    ppm.pixels.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (ppm.pixels.size() != size_t{width} * height * 3) return ppm;
-    ppm.width = width;
-    ppm.height = height;
-    return ppm;
-}
-
-std::string DescribePixel(const Ppm& ppm, unsigned x, unsigned y) {
-    const uint8_t* rgb = &ppm.pixels[(size_t{y} * ppm.width + x) * 3];
+std::string DescribePixel(const RgbImage& ppm, unsigned x, unsigned y) {
+    const uint8_t* rgb = &ppm.bytes[(size_t{y} * unsigned(ppm.width) + x) * 3];
     return std::to_string(rgb[0]) + "/" + std::to_string(rgb[1]) + "/" + std::to_string(rgb[2]);
 }
 
@@ -196,9 +137,9 @@ TEST_P(SampleTest, DecodesWithAnIndependentReader) {
     std::string errors = Scratch + "/" + GetParam().file_name + ".err";
     ASSERT_EQ(RunProgram({"pcxtoppm", Sample()}, image, errors), 0) << FileBytes(errors);
     EXPECT_EQ(FileBytes(errors), "") << "pcxtoppm complained";  // it prints nothing on a good file
-    Ppm ppm = ReadPpm(image);
-    ASSERT_EQ(ppm.width, GetParam().width);
-    ASSERT_EQ(ppm.height, GetParam().height);
+    RgbImage ppm = ReadPpm(image);
+    ASSERT_EQ(unsigned(ppm.width), GetParam().width);
+    ASSERT_EQ(unsigned(ppm.height), GetParam().height);
     for (const Probe& probe : {GetParam().inside, GetParam().right})
         EXPECT_EQ(DescribePixel(ppm, probe.x, probe.y), DescribeProbe(probe))
             << "pixel (" << probe.x << ", " << probe.y << ")";

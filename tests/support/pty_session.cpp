@@ -12,6 +12,7 @@
 #include <vterm.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -467,6 +468,19 @@ bool TerminalBlank(int row, int column, int rows, int cells, int background) {
         }
     }
     return true;
+}
+
+// The slave side's input queue, opened afresh by its name: the program's own descriptors may be
+// gone with it.
+int TerminalInputWaiting() {
+    if (InputMasterFd < 0) return -1;
+    const char* name = ptsname(InputMasterFd);
+    int slave = name == nullptr ? -1 : open(name, O_RDWR | O_NOCTTY);
+    if (slave < 0) return -1;
+    int waiting = -1;
+    if (ioctl(slave, FIONREAD, &waiting) != 0) waiting = -1;
+    close(slave);
+    return waiting;
 }
 
 termios SessionModes() {

@@ -101,6 +101,9 @@ bool TerminalBlank(int row, int column, int rows, int cells, int background);  /
 
 // The terminal's modes as the program's side of it has them now (read on the master side).
 termios SessionModes();
+// How many bytes typed on the terminal wait unread on the program's side (the next program to
+// read the terminal would get them); -1 when it cannot be told.
+int TerminalInputWaiting();
 bool SameModes(const termios& a, const termios& b);  // the flags and control characters
 // What the program's output leaves changed on the terminal after its last sequences: mouse
 // tracking or SGR reports on, auto-wrap off, the cursor hidden; "" when nothing.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <csignal>
@@ -208,6 +209,76 @@ TEST_F(TerminalHost, InputFromAPipeOutputOnTheTerminal) {
     EXPECT_EQ(SessionExitCode(), 0);
     EXPECT_TRUE(TerminalBlank(1, 1, 25, 80, AnsiBlack)) << TerminalDump();
     EXPECT_EQ(ProgramOutput.find(AnyMotionTracking.taken), std::string::npos) << "mouse tracking was turned on";
+    ExpectTerminalRestored();
+}
+
+// A paste of any length and Enter, in one write: the program takes from the terminal only as
+// many bytes as it has room to keep the keys of, and the rest waits in the terminal's own queue,
+// which holds the writer back. No key is lost, so the field holds the first 36 characters and
+// the Enter at the end confirms them. Where the program's room ends, a character or a mouse
+// report may be cut; it still decodes whole.
+struct PasteCase {
+    const char* name;
+    std::string unit;  // pasted again and again
+    int units;
+    std::string character;  // what each unit types
+};
+
+void PrintTo(const PasteCase& c, std::ostream* out) { *out << c.name; }
+
+const PasteCase PasteCases[] = {
+    {"TenThousand", "Z", 10000, "Z"},
+    {"HundredThousand", "Z", 100000, "Z"},
+    {"TwoByteCharacters", "\u00c7", 10000, "\u00c7"},  // Ç, which the field takes: two bytes in UTF-8
+    {"BetweenMouseReports", "Z\x1b[<35;40;12M", 10000, "Z"},  // a movement after every key
+};
+
+class TerminalPaste : public TerminalHost, public testing::WithParamInterface<PasteCase> {};
+
+TEST_P(TerminalPaste, FieldTakesTheFirstAndEnterConfirms) {
+    const PasteCase& c = GetParam();
+    std::string name;
+    for (int i = 0; i < 36; ++i) name += c.character;
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", name + ".PCX"));
+    StartAndType();
+    SendToProgram("\b\b");  // the field empty again
+    std::string paste;
+    for (int i = 0; i < c.units; ++i) paste += c.unit;
+    SendToProgram(paste + "\r");
+    ASSERT_TRUE(WaitForTextInRow(16, "Report written to disk file: ")) << TerminalDump();
+    EXPECT_EQ(FileBytes(Folder + "/" + name + ".RPT").substr(0, 20), "\"manufacturer\": 10\r\n");
+    SendToProgram("\r");
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    ExpectTerminalRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, TerminalPaste, testing::ValuesIn(PasteCases),
+                         [](const testing::TestParamInfo<PasteCase>& info) { return info.param.name; });
+
+// Keys from a pipe: a UTF-8 character cut short by a byte that is no continuation is dropped,
+// and a stray continuation byte after it does not join the lead byte before (which would type
+// Ç, a character the field takes).
+TEST_F(TerminalHost, PipedCharacterCutShortIsDropped) {
+    std::string errors = Folder + "/errors";
+    int status = RunWithoutTerminal(Folder, {}, "CGA\303a\207\r", "/dev/null", errors);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(FileBytes(errors), "hdrvue: CGAa.PCX: cannot open: No such file or directory\n");
+}
+
+// Stopped where it cannot give the terminal back (SIGSTOP), then ended by a signal: a line typed
+// meanwhile was for the program, in its raw modes, and is dropped as the terminal is given
+// back, so that the next program to read the terminal (the shell) does not run it.
+TEST_F(TerminalHost, LineTypedWhileStoppedIsNotLeftToTheShell) {
+    StartAndType();
+    SignalProgram(SIGSTOP);
+    ASSERT_TRUE(WaitForStop()) << TerminalDump();
+    SendToProgram("echo typed while stopped\r");
+    SignalProgram(SIGTERM);
+    SignalProgram(SIGCONT);
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitSignal(), SIGTERM);
+    EXPECT_EQ(TerminalInputWaiting(), 0);
     ExpectTerminalRestored();
 }
 

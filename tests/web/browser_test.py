@@ -33,8 +33,9 @@ def StartBrowser(profile, downloads):
     options = webdriver.ChromeOptions()
     for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
-                 "--window-size=1200,900"]:
+                 "--window-size=1200,900", "--js-flags=--expose-gc"]:  # gc(): a collection when a test asks
         options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})  # the console, for the driver's log
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # chromium refuses to run its sandbox as root
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
@@ -168,15 +169,51 @@ def PromptLikeTheTerminal(driver, downloads):
     shutil.rmtree(folder)
 
 
-def ReportLikeTheTerminal(driver, downloads, picture, typed):
-    """The report box cell for cell as the terminal build shows it, and the same .RPT bytes."""
+# (what is typed on the page, what an xterm sends for it): keys in the field that the page and the
+# terminal build must show alike, cursor included.
+FIELD_KEYS = [
+    ("A  ", "A  "),  # the spaces change no cell: only the cursor moves
+    ("&lt;<&amp;>", "&lt;<&amp;>"),  # what a page's markup would take as its own
+    (Keys.DELETE + Keys.INSERT + Keys.HOME + Keys.END + Keys.PAGE_UP, "\x1b[3~\x1b[2~\x1b[H\x1b[F\x1b[5~"),
+]
+
+
+def FieldKeysLikeTheTerminal(driver, downloads):
+    for typed, sent in FIELD_KEYS:
+        folder = tempfile.mkdtemp()
+        terminal, cursor, _ = TerminalScreen(folder, [(15, "Type a .PCX file name")], [sent])
+        shutil.rmtree(folder)
+        OpenPage(driver, [])
+        Type(driver, typed)
+        try:
+            WaitUntil("the field and cursor as the terminal's",
+                      lambda: Grid(driver)[15][0] == terminal[15][0] and PageCursor(driver) == cursor)
+        except Failure:
+            raise Failure(f"after {sent!r}: row 16 {Grid(driver)[15][0]!r}, cursor {PageCursor(driver)} on the page;"
+                          f" {terminal[15][0]!r}, {cursor} on the terminal")
+        ExpectSameCells(Grid(driver), terminal)
+
+
+def PickFromList(driver, picture):
+    driver.find_element(By.CSS_SELECTOR, f'#files .pick[data-name="{picture}"]').click()
+
+
+def ReportLikeTheTerminal(driver, downloads, picture, typed, picked=False):
+    """The report box cell for cell as the terminal build shows it for the typed name, and the
+    same .RPT bytes; picked: the picture's button in the files list gives the name instead."""
     folder = tempfile.mkdtemp()
     shutil.copy(os.path.join(SAMPLES, picture), folder)
     terminal, _, code = TerminalScreen(folder, REPORT_DRAWN, [typed, "\r"])
     Expect(code == 0, f"the terminal build ended with {code}")
     report = os.path.splitext(picture)[0] + ".RPT"
     OpenPage(driver, [picture])
-    Type(driver, typed + Keys.ENTER)
+    if picked:
+        Expect(driver.find_element(By.ID, "picture").get_property("value").endswith(picture),
+               "the picker does not say what was added")
+        PickFromList(driver, picture)
+        WaitUntil("the keys back with the screen", lambda: driver.execute_script("return document.activeElement.id") == "screen")
+    else:
+        Type(driver, typed + Keys.ENTER)
     WaitForReport(driver)
     ExpectSameCells(Grid(driver), terminal)
     with open(os.path.join(folder, report), "rb") as file:
@@ -268,18 +305,32 @@ def PasteWaitsForTheBuffer(driver, downloads):
            "status: " + Status(driver))
 
 
+def LongPasteEndsThePrompt(driver, downloads, length):
+    """A paste of any length and Enter: the page keeps what the program has no room for yet, so
+    no key is lost and the Enter at its end confirms the first 36 characters."""
+    OpenPage(driver)
+    driver.execute_script(PASTE_SCRIPT, "Z" * length + "\n")
+    Expect(WaitForEnd(driver).startswith(f"hdrvue ended with exit code 1: hdrvue: {'Z' * 36}.PCX: cannot open"),
+           "status: " + Status(driver))
+
+
+# Drops files named arguments[0], each holding the bytes of base64 arguments[1], on the page.
 DROP_SCRIPT = """
-const data = new DataTransfer();
-data.items.add(new File([Uint8Array.from(atob(arguments[1]), c => c.charCodeAt(0))], arguments[0]));
+const data = new DataTransfer(), bytes = Uint8Array.from(atob(arguments[1]), c => c.charCodeAt(0));
+for (const name of [].concat(arguments[0])) data.items.add(new File([bytes], name));
 document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));"""
+
+
+def SampleBytes(picture):
+    with open(os.path.join(SAMPLES, picture), "rb") as file:
+        return base64.b64encode(file.read()).decode()
 
 
 def DroppedPicture(driver, downloads):
     """A picture dropped anywhere on the page goes into the folder of the running program, where
     it is found whatever the letter case typed, and its report takes the case of its name."""
     OpenPage(driver, [])
-    with open(os.path.join(SAMPLES, "EGA16.PCX"), "rb") as file:
-        driver.execute_script(DROP_SCRIPT, "dropped.pcx", base64.b64encode(file.read()).decode())
+    driver.execute_script(DROP_SCRIPT, "dropped.pcx", SampleBytes("EGA16.PCX"))
     WaitUntil("the dropped picture listed", lambda: FileNames(driver) == ["dropped.pcx"])
     Type(driver, "DROPPED" + Keys.ENTER)
     WaitForReport(driver)
@@ -308,10 +359,304 @@ def FocusShown(driver, downloads):
     Expect(not note.is_displayed(), "the note shows while the screen has the focus")
     driver.execute_script("document.getElementById('screen').blur()")
     Expect(note.is_displayed(), "nothing shows that the screen lost the focus")
+    driver.execute_script("document.getElementById('screen').focus()")
+    Type(driver, Keys.ESCAPE)
+    WaitForEnd(driver)
+    driver.execute_script("document.getElementById('screen').blur()")
+    Expect(not note.is_displayed(), "the note asks for a click after the program has ended")
+
+
+def FocusingClick(driver, downloads):
+    """A click that gives the screen the focus is no mouse button: the field keeps what was typed
+    (a left button would confirm it, or end the program with none), and the keys go on."""
+    for typed in ["VGA256", ""]:
+        OpenPage(driver)
+        Type(driver, typed)
+        WaitUntil(f"the field showing {typed!r}", lambda: RowText(driver, 16)[21:57].rstrip() == typed)
+        driver.execute_script("document.getElementById('picture').focus()")
+        ActionChains(driver).move_to_element(Screen(driver)).click().perform()
+        # A key after the click lands in the field only if the click (taken in order before it)
+        # left the prompt waiting.
+        Type(driver, "7")
+        try:
+            WaitUntil("the key after the click in the field", lambda: RowText(driver, 16)[21:57].rstrip() == typed + "7")
+        except Failure:
+            raise Failure(f"after the focusing click with {typed!r} typed: row 16 {RowText(driver, 16)!r},"
+                          f" status {Status(driver)!r}")
+        Type(driver, Keys.BACKSPACE + "VGA256"[len(typed):] + Keys.ENTER)
+        WaitForReport(driver)
+
+
+def SetViewport(driver, width, height, zoom):
+    """The window's inner size in CSS pixels, and device pixels to one of them (a zoom)."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": height, "deviceScaleFactor": zoom, "mobile": False})
+    WaitUntil(f"a {width}x{height} window", lambda: driver.execute_script(
+        "return [innerWidth, innerHeight, devicePixelRatio]") == [width, height, zoom])
+
+
+# The geometry of the page: whether it scrolls, each hook's rectangle, the grid's rows and font.
+LAYOUT_SCRIPT = """
+const page = document.documentElement, rect = id => document.getElementById(id).getBoundingClientRect();
+const rows = [...document.querySelectorAll('#screen .row')].map(row => row.getBoundingClientRect());
+return {scrolls: page.scrollWidth > page.clientWidth || page.scrollHeight > page.clientHeight || scrollY > 0,
+        page: [page.scrollWidth, page.clientWidth, page.scrollHeight, page.clientHeight, scrollY],
+        rects: Object.fromEntries(['screen', 'picture', 'files', 'status', 'again'].map(id => [id, rect(id).toJSON()])),
+        rows: rows.map(row => [row.top, row.height * devicePixelRatio, row.width]),
+        font: parseFloat(getComputedStyle(document.getElementById('screen')).fontSize) * devicePixelRatio};"""
+
+# (width, height, zoom): the window sizes, and one zoomed in, whose pixels are not whole CSS pixels.
+WINDOWS = [(640, 480, 1), (800, 600, 1), (1280, 900, 1), (1920, 1080, 1), (1280, 900, 1.25)]
+README_WINDOW = (800, 600, 1)
+
+
+def BoxSideGaps(screenshot, driver, column, rows, zoom):
+    """Screen pixel rows, down a box's side (its line character in column, counted from 1, in
+    rows first to last), where no stroke of the line's colour crosses the cell."""
+    from PIL import Image
+    image = Image.open(screenshot).convert("RGB")
+    first, last = driver.execute_script("""
+const rows = document.querySelectorAll('#screen .row');
+return [rows[arguments[0] - 1].getBoundingClientRect().toJSON(), rows[arguments[1] - 1].getBoundingClientRect().toJSON()];""",
+                                        rows[0], rows[1])
+    cell = first["width"] / 80
+    left, right = int(zoom * (first["left"] + cell * (column - 1))), int(zoom * (first["left"] + cell * column))
+    top, bottom = int(zoom * (first["top"] + first["height"] / 2)), int(zoom * (last["top"] + last["height"] / 2))
+    background = image.getpixel((left, top))
+    return [y for y in range(top, bottom)
+            if all(sum(abs(a - b) for a, b in zip(image.getpixel((x, y)), background)) < 120 for x in range(left, right))]
+
+
+# Whether the page would still fit the window with the grid's font a device pixel larger.
+LARGER_FITS_SCRIPT = """
+const screen = document.getElementById('screen'), font = screen.style.fontSize, row = screen.style.getPropertyValue('--row');
+const pixels = Math.round(parseFloat(font) * devicePixelRatio) + 1;
+screen.style.fontSize = pixels / devicePixelRatio + 'px';
+screen.style.setProperty('--row', Math.round(pixels * 1.2) / devicePixelRatio + 'px');
+const page = document.documentElement, fits = page.scrollWidth <= innerWidth && page.scrollHeight <= innerHeight;
+screen.style.fontSize = font;
+screen.style.setProperty('--row', row);
+return fits;"""
+
+
+def ExpectLargestFit(driver, window):
+    layout = driver.execute_script(LAYOUT_SCRIPT)
+    Expect(not layout["scrolls"], f"{window}: the page scrolls: {layout['page']}")
+    Expect(not driver.execute_script(LARGER_FITS_SCRIPT), f"{window}: the grid would fit a pixel larger")
+
+
+def PageFitsEveryWindow(driver, downloads):
+    """At each window size, the window changed under a running page, the whole page shows without
+    scrolling, the grid as large as fits in whole pixels, its cells as the terminal build's and
+    in proportion, its box lines joined down the rows."""
+    folder = tempfile.mkdtemp()
+    shutil.copy(os.path.join(SAMPLES, "VGA256.PCX"), folder)
+    terminal, _, _ = TerminalScreen(folder, REPORT_DRAWN, ["VGA256", "\r"])
+    shutil.rmtree(folder)
+    proportions = []
+    try:
+        for width, height, zoom in WINDOWS:
+            window = f"{width}x{height} at {zoom}"
+            driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+            OpenPage(driver)
+            SetViewport(driver, width, height, zoom)
+            try:  # refitted as the window changed, once the browser has told the page
+                WaitUntil("the page fitted", lambda: not driver.execute_script(LAYOUT_SCRIPT)["scrolls"]
+                          and not driver.execute_script(LARGER_FITS_SCRIPT))
+            except Failure:
+                ExpectLargestFit(driver, window)
+            Type(driver, "VGA256" + Keys.ENTER)
+            WaitForReport(driver)
+            ExpectSameCells(Grid(driver), terminal)
+            layout = driver.execute_script(LAYOUT_SCRIPT)
+            rows = layout["rows"]
+            Expect(abs(layout["font"] - round(layout["font"])) < 1e-6, f"{window}: a font of {layout['font']} pixels")
+            # Layout keeps sizes to 1/64 of a CSS pixel, which a zoom's device pixel need not be.
+            Expect(max(row[1] for row in rows) - min(row[1] for row in rows) < 1e-6 and
+                   abs(rows[0][1] - round(rows[0][1])) <= zoom / 64, f"{window}: rows {sorted({row[1] for row in rows})} pixels high")
+            proportions.append(rows[0][2] / (rows[-1][0] + rows[-1][1] / zoom - rows[0][0]))
+            screenshot = os.path.join(downloads, f"page-{width}x{height}.png")
+            driver.save_screenshot(screenshot)
+            if (width, height, zoom) == README_WINDOW:  # README's picture, in the PC's sixteen colours and few bytes
+                from PIL import Image
+                Image.open(screenshot).convert("RGB").quantize(16).save(
+                    os.path.join(os.path.dirname(PAGE), "hdrvue-page.png"), optimize=True)
+            gaps = BoxSideGaps(screenshot, driver, 18, (4, 16), zoom)  # the report box's left side
+            Expect(not gaps, f"{window}: the box's side is broken at pixel rows {gaps}")
+            Type(driver, "q")
+            WaitForEnd(driver)
+            for name, rect in driver.execute_script(LAYOUT_SCRIPT)["rects"].items():
+                Expect(rect["width"] > 0 and 0 <= rect["left"] and rect["right"] <= width and 0 <= rect["top"]
+                       and rect["bottom"] <= height, f"{window}: #{name} at {rect}, outside the window")
+            ExpectLargestFit(driver, window)
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    Expect(max(proportions) - min(proportions) < 0.02 * max(proportions), f"the grid's proportions: {proportions}")
+
+
+def SevereLog(driver):
+    return [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+
+
+def NormalRunQuiet(driver, downloads):
+    """A normal run, and a second one, leave no error in the browser's console and no blinking
+    cursor on the last screen."""
+    OpenPage(driver)
+    SevereLog(driver)  # what came before this page's runs
+    Type(driver, "VGA256" + Keys.ENTER)
+    WaitForReport(driver)
+    Type(driver, "q")
+    WaitForEnd(driver)
+    Expect(PageCursor(driver) is None, f"a cursor at {PageCursor(driver)} after the end")
+    driver.find_element(By.ID, "again").click()
+    WaitForRow(driver, 15, "Type a .PCX file name")
+    Type(driver, Keys.ESCAPE)
+    WaitForEnd(driver)
+    Expect(PageCursor(driver) is None, f"a cursor at {PageCursor(driver)} after the second end")
+    errors = SevereLog(driver)
+    Expect(not errors, f"console errors: {errors}")
+
+
+def RunsLeaveNothing(driver, downloads):
+    """Each finished run's module is collected: a weak reference to it is cleared by a collection."""
+    OpenPage(driver)
+    driver.execute_script("window.modules = []")
+    for _ in range(4):
+        WaitForRow(driver, 15, "Type a .PCX file name")
+        driver.execute_script("modules.push(new WeakRef(run.module))")
+        Type(driver, Keys.ESCAPE)
+        WaitForEnd(driver)
+        driver.find_element(By.ID, "again").click()
+    WaitForRow(driver, 15, "Type a .PCX file name")
+    Type(driver, Keys.ESCAPE)
+    WaitForEnd(driver)
+    driver.set_script_timeout(10)
+    alive = driver.execute_async_script("""
+const done = arguments[arguments.length - 1];
+gc();
+setTimeout(() => { gc(); setTimeout(() => done(modules.filter(module => module.deref()).length), 50); }, 50);""")
+    Expect(alive == 0, f"{alive} of 4 finished runs' modules still alive after a collection")
+
+
+# Ways a run can fail that the test makes, each by taking away what the runtime calls (a function
+# the test made would throw in the driver's own context, which the page never hears of): the
+# page's input under the running program, and the WebAssembly the program starts with.
+ABORTS = [
+    ("an error out of the program", "run.take = undefined", Keys.ENTER),
+    ("a program that cannot start", "window.realInstantiate = WebAssembly.instantiate;"
+     "WebAssembly.instantiate = undefined; document.getElementById('again').click()", None),
+]
+
+
+def AbortedRunEnds(driver, downloads):
+    """Every way a run ends shows on the status line and offers Run again, which runs anew."""
+    for name, script, key in ABORTS:
+        OpenPage(driver)
+        if key is None:
+            Type(driver, Keys.ESCAPE)
+            WaitForEnd(driver)
+        driver.execute_script(script)
+        if key is not None:
+            Type(driver, key)
+        try:
+            status = WaitForEnd(driver)
+        except Failure:
+            raise Failure(f"{name}: no status; console {SevereLog(driver)}")
+        Expect(status.startswith("hdrvue stopped") and "is not a function" in status, f"{name}: status {status!r}")
+        Expect(driver.find_element(By.ID, "again").is_displayed(), f"{name}: no Run again")
+        driver.execute_script("if (window.realInstantiate) WebAssembly.instantiate = realInstantiate")
+        driver.find_element(By.ID, "again").click()
+        WaitForRow(driver, 15, "Type a .PCX file name")
+        Type(driver, "VGA256" + Keys.ENTER)
+        WaitForReport(driver)
+
+
+def ManyFilesListed(driver, downloads):
+    """A thousand files dropped at once are all listed (tools/webbench times it)."""
+    OpenPage(driver, [])
+    names = [f"P{n:04}.PCX" for n in range(1000)]
+    driver.execute_script(DROP_SCRIPT, names, SampleBytes("CGA2.PCX"))
+    WaitUntil("a thousand files listed", lambda: len(FileNames(driver)) == 1000)
+    Expect(FileNames(driver) == names, "the listing is not the thousand names in order")
+    Type(driver, "P0999" + Keys.ENTER)
+    WaitForReport(driver)
+    Expect(len(FileNames(driver)) == 1001 and "P0999.RPT" in FileNames(driver), "the report not listed")
+
+
+# Drops named files and a folder (which cannot be read) on the page, as a browser gives them.
+DROP_NAMES_SCRIPT = """
+const drop = new Event('drop', {bubbles: true, cancelable: true});
+const files = arguments[0].map(name => new File([new Uint8Array([10])], name));
+files.push({name: 'folder', arrayBuffer: () => Promise.reject(new DOMException('a folder', 'NotReadableError'))});
+Object.defineProperty(drop, 'dataTransfer', {value: {files}});
+document.body.dispatchEvent(drop);"""
+
+
+def BadNamesRefused(driver, downloads):
+    """Names that cannot be a file of the folder are refused with a word on the page, and nothing
+    is written for them; a name starting with a dot is a file like any other."""
+    OpenPage(driver, [])
+    SevereLog(driver)
+    bad = ["../evil.pcx", "a/b.pcx", "..", ".", ""]
+    driver.execute_script(DROP_NAMES_SCRIPT, bad + [".dot.pcx"])
+    refused = WaitUntil("the refusal", lambda: driver.find_element(By.ID, "refused").text)
+    for name in bad + ["folder"]:
+        Expect(f'"{name}"' in refused, f"{name!r} is not said to be refused: {refused!r}")
+    Expect('".dot.pcx"' not in refused, f"the dot-name refused: {refused!r}")
+    WaitUntil("the dot-name listed", lambda: FileNames(driver) == [".dot.pcx"])
+    Type(driver, "A")  # a turn of the program, which lists its folder again
+    WaitUntil("the field showing A", lambda: RowText(driver, 16)[21:22] == "A")
+    Expect(FileNames(driver) == [".dot.pcx"], f"files after a turn: {FileNames(driver)}")
+    outside = driver.execute_script("return ['/evil.pcx', '/a', '/pc/a'].filter(path => run.module.FS.analyzePath(path).exists)")
+    Expect(not outside, f"written for a refused name: {outside}")
+    errors = SevereLog(driver)
+    Expect(not errors, f"console errors: {errors}")
+
+
+def RunAgainOnce(driver, downloads):
+    """Run again clicked twice while the run it starts is loading or waiting starts one run."""
+    OpenPage(driver)
+    Type(driver, Keys.ESCAPE)
+    WaitForEnd(driver)
+    driver.execute_script("""
+window.loads = 0;
+const load = createHdrvue;
+createHdrvue = options => (++loads, load(options));
+const again = document.getElementById('again');
+again.click();
+again.click();""")
+    WaitForRow(driver, 15, "Type a .PCX file name")
+    driver.execute_script("document.getElementById('again').click()")  # while the run waits
+    Type(driver, "VGA256" + Keys.ENTER)
+    WaitForReport(driver)
+    Expect(driver.execute_script("return loads") == 1, f"{driver.execute_script('return loads')} runs started")
+
+
+# Keys typed while the page loads, before its program is running: dispatched to whatever has
+# the focus then, as a person's keys would go.
+TYPE_AHEAD_SCRIPT = """
+document.addEventListener('DOMContentLoaded', () => {
+  window.typedBeforeRun = typeof run !== 'undefined' && run !== null && !run.module;
+  for (const key of 'VGA') {
+    document.activeElement.dispatchEvent(new KeyboardEvent('keydown', {key, bubbles: true, cancelable: true}));
+  }
+});"""
+
+
+def KeysTypedWhileLoading(driver, downloads):
+    added = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": TYPE_AHEAD_SCRIPT})
+    try:
+        driver.get("file://" + PAGE)
+    finally:
+        driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": added["identifier"]})
+    Expect(driver.execute_script("return window.typedBeforeRun") is True,
+           "the keys were not typed into a run whose program was still loading")
+    WaitUntil("the keys typed while loading in the field", lambda: RowText(driver, 16)[21:57].rstrip() == "VGA")
 
 
 CASES = [
     ("the prompt and its cursor as the terminal build's", PromptLikeTheTerminal),
+    ("spaces, markup characters and the editing keys in the field as the terminal build's", FieldKeysLikeTheTerminal),
     ("the report box and .RPT as the terminal build's (VGA256)",
      lambda d, dl: ReportLikeTheTerminal(d, dl, "VGA256.PCX", "VGA256")),
     ("the report box and .RPT as the terminal build's (CGA2, typed with a dot)",
@@ -322,9 +667,22 @@ CASES = [
     ("a missing picture ends with exit 1 and its line", MissingPicture),
     ("Ctrl-C is Ctrl-Break: ^C, exit 255", CtrlCBreaks),
     ("a paste of 40 characters fills the field in order", PasteWaitsForTheBuffer),
+    ("a paste of 10,000 characters and Enter ends the prompt", lambda d, dl: LongPasteEndsThePrompt(d, dl, 10000)),
+    ("a paste of 100,000 characters and Enter ends the prompt", lambda d, dl: LongPasteEndsThePrompt(d, dl, 100000)),
     ("a picture dropped on the page goes into the folder", DroppedPicture),
     ("a second run without a reload keeps the folder", SecondRunWithoutReload),
     ("a screen without the focus shows it", FocusShown),
+    ("a picture picked from the list gives the typed name's report (VGA256)",
+     lambda d, dl: ReportLikeTheTerminal(d, dl, "VGA256.PCX", "VGA256", picked=True)),
+    ("the click that focuses the screen is no mouse button", FocusingClick),
+    ("the page fits 640x480 to 1920x1080 without scrolling, cells as the terminal's", PageFitsEveryWindow),
+    ("a normal run: no console error, no cursor after the end", NormalRunQuiet),
+    ("a finished run's module is collected", RunsLeaveNothing),
+    ("a run that fails or cannot start ends with its status and Run again", AbortedRunEnds),
+    ("a thousand files dropped at once are listed", ManyFilesListed),
+    ("names that are not a file of the folder are refused; a dot-name is listed", BadNamesRefused),
+    ("Run again twice starts one run", RunAgainOnce),
+    ("keys typed while the page loads are kept", KeysTypedWhileLoading),
 ]
 
 

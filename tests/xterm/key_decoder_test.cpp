@@ -1,4 +1,4 @@
-#include "terminal/key_decoder.h"
+#include "xterm/key_decoder.h"
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -7,7 +7,6 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/mouse_driver.h"
-#include "terminal/terminal_host.h"
 
 // Esc is written "\033" here: an octal escape stops after three digits, so "\033a" is Esc, 'a'
 // (where "\x1ba" would be one character of value 0x1BA).
@@ -188,7 +187,7 @@ const KeyCase KeyCases[] = {
 };
 
 class KeyDecodeTest : public testing::TestWithParam<KeyCase> {
-    void SetUp() override { ResetMachine(); ResetHost(); }  // module state is global: start clean
+    void SetUp() override { ResetMachine(); ResetDecoder(); }  // module state is global: start clean
 };
 
 // Decodes the pieces, settles what waits, and gives the key codes.
@@ -215,7 +214,7 @@ TEST_P(KeyDecodeTest, GivesTheSameCodesSplitAnywhere) {
     for (size_t split = 1; split < c.bytes.size(); ++split) {
         SCOPED_TRACE("split after byte " + std::to_string(split));
         ResetMachine();
-        ResetHost();
+        ResetDecoder();
         EXPECT_EQ(CodesOf(c, {c.bytes.substr(0, split), c.bytes.substr(split)}), c.codes);
     }
 }
@@ -224,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, KeyDecodeTest, testing::ValuesIn(KeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class KeyDecoderTest : public testing::Test {
-    void SetUp() override { ResetMachine(); ResetHost(); }
+    void SetUp() override { ResetMachine(); ResetDecoder(); }
 };
 
 TEST_F(KeyDecoderTest, EscWaitsUntilIdleAndIsAPrefixUntilThen) {
@@ -237,6 +236,24 @@ TEST_F(KeyDecoderTest, EscWaitsUntilIdleAndIsAPrefixUntilThen) {
     Decode("\033");
     Decode("a");
     EXPECT_EQ(DrainKeys(), (Codes{0, 30}));  // not settled: Alt-A
+}
+
+// A host decodes no more bytes than the budget: the PC's room, one less while a sequence begun
+// before waits, as its bytes may give a key more than the new ones (Esc Esc and a control key
+// are two keys: Alt-Esc, then the key). With no room, a turn that may sleep takes all it finds.
+TEST_F(KeyDecoderTest, ByteBudgetKeepsEveryKey) {
+    constexpr int Room = KeyBufferSize + KeyQueueSize;
+    EXPECT_EQ(DecoderByteBudget(false), size_t(Room));
+    for (int i = 0; i < Room - 2; ++i) QueueKeyEvent('x', 0);
+    Decode("\033\033");
+    ASSERT_EQ(DecoderByteBudget(false), 1u);
+    Decode("\001");
+    EXPECT_EQ(KeyRoom(), 0);  // both kept
+    EXPECT_EQ(DecoderByteBudget(false), 0u);
+    EXPECT_EQ(DecoderByteBudget(true), SIZE_MAX);
+    std::vector<int> last;
+    while (KeyAvailable()) last.push_back(ReadKeyCode());
+    EXPECT_EQ(std::vector<int>(last.end() - 3, last.end()), (std::vector<int>{0, 1, 1}));  // Alt-Esc, Ctrl-A
 }
 
 struct BreakCase {
@@ -252,7 +269,7 @@ const BreakCase BreakCases[] = {
 };
 
 class CtrlBreakTest : public testing::TestWithParam<BreakCase> {
-    void SetUp() override { ResetMachine(); ResetHost(); }
+    void SetUp() override { ResetMachine(); ResetDecoder(); }
 };
 
 TEST_P(CtrlBreakTest, RaisesCtrlBreakAndPutsNoKey) {
@@ -329,7 +346,7 @@ const MouseCase MouseCases[] = {
 };
 
 class MouseReportTest : public testing::TestWithParam<MouseCase> {
-    void SetUp() override { ResetMachine(); ResetHost(); }  // the mouse driver is installed and centred
+    void SetUp() override { ResetMachine(); ResetDecoder(); }  // the mouse driver is installed and centred
 };
 
 // Reads until no event is left, keeping the last read of each run with the same buttons:
@@ -354,7 +371,7 @@ TEST_P(MouseReportTest, GivesTheSameReadsSplitAnywhere) {
     for (size_t split = 1; split < c.bytes.size(); ++split) {
         SCOPED_TRACE("split after byte " + std::to_string(split));
         ResetMachine();
-        ResetHost();
+        ResetDecoder();
         Decode(c.bytes.substr(0, split));
         Decode(c.bytes.substr(split));
         EXPECT_EQ(DriverReads(), c.reads);
@@ -363,13 +380,6 @@ TEST_P(MouseReportTest, GivesTheSameReadsSplitAnywhere) {
 
 INSTANTIATE_TEST_SUITE_P(Terminal, MouseReportTest, testing::ValuesIn(MouseCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(KeyDecoderTest, ResetForgetsTheReferenceCell) {
-    Decode(SGR_REFERENCE);
-    ResetDecoder();
-    Decode("\033[<35;20;5M");  // a first report again: no movement
-    EXPECT_EQ(ReadMouse(), (PointerRead{320, 100, 0}));
-}
 
 // A stream of keys with no terminal behind it: each byte is a key as it comes, Esc at once
 // whatever follows; only a UTF-8 character takes more than one byte.
@@ -386,11 +396,13 @@ const StreamCase StreamCases[] = {
     {"MouseReport", "\033[<0;1;1M", {27, '[', '<', '0', ';', '1', ';', '1', 'M'}},  // typed as it is
     {"Utf8", "\303\251x", {130, 'x'}},                    // é is one key
     {"Utf8CutByEsc", "\303\033", {27}},                   // a character cut short is dropped
+    // cut short by a letter, then a stray continuation byte: it joins no lead byte
+    {"Utf8CutByLetter", "CGA\303a\251\r", {'C', 'G', 'A', 'a', 13}},
     {"LfAndDel", "\n\177", {13, 8}},                      // as from a terminal: Enter, Backspace
 };
 
 class StreamDecodeTest : public testing::TestWithParam<StreamCase> {
-    void SetUp() override { ResetMachine(); ResetHost(); }
+    void SetUp() override { ResetMachine(); ResetDecoder(); }
 };
 
 TEST_P(StreamDecodeTest, EachByteIsAKey) {

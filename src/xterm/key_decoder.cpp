@@ -1,11 +1,11 @@
-#include "terminal/key_decoder.h"
+#include "xterm/key_decoder.h"
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include "pc/codepage.h"
-#include "pc/keyboard.h"
-#include "pc/mouse_driver.h"
+#include "pc/host_calls.h"
 
 // How the decoder reads the bytes of a sequence, in one rule: a sequence ends at its last byte,
 // or just before the first byte that cannot continue it. That byte is not part of the broken
@@ -114,7 +114,6 @@ enum class Stage : uint8_t {
 constexpr int MaxParameters = 3;       // the SGR mouse report has the most
 constexpr int ParameterCap = 10000;    // a longer number is no key and no cell: keep it bounded
 constexpr int MotionBit = 32, WheelBit = 64;
-constexpr int CellUnits = 8;           // driver units to a character cell
 
 }  // namespace
 
@@ -129,9 +128,6 @@ static char Utf8Bytes[4];               // the UTF-8 character's bytes so far
 static size_t Utf8Count, Utf8Needed;    // how many came, and how many it takes
 static uint8_t RawMouse[3];             // the raw bytes of an X10 mouse report so far
 static int RawMouseCount;
-static bool MouseCellKnown;             // a report has set the reference cell
-static int MouseColumn, MouseRow;       // the reference cell, from 1
-static uint8_t MouseButtons;            // the buttons after the last queued event
 
 static void DecodeGround(uint8_t byte);
 
@@ -215,7 +211,7 @@ static void DecodeGround(uint8_t byte) {
         Decoding = Stage::Escape;
         AltPrefix = false;
     } else if (byte == 3) {
-        CtrlBreakPending = true;  // Ctrl-C is the PC's Ctrl-Break: no key
+        RaiseCtrlBreak();  // Ctrl-C is the PC's Ctrl-Break: no key
     } else if (byte == 0) {
         QueueKeyEvent(0, CtrlTwoScanCode);
     } else if (byte < 0x80) {
@@ -318,20 +314,6 @@ static uint8_t ButtonBit(int button_code) {
     return 0;  // the middle button, which the driver does not have
 }
 
-// The first report only sets the reference cell: where the pointer is on the terminal says
-// nothing about where the driver has it, so only movements from there on count. Its button
-// change counts all the same, or a click made without first moving the pointer would be lost.
-static void QueueMouseReport(int column, int row, uint8_t buttons) {
-    if (column < 1 || row < 1) return;  // no cell
-    int dx = MouseCellKnown ? CellUnits * (column - MouseColumn) : 0;
-    int dy = MouseCellKnown ? CellUnits * (row - MouseRow) : 0;
-    if (MouseCellKnown || buttons != MouseButtons) QueueMouseEvent({dx, dy, buttons});
-    MouseButtons = buttons;
-    MouseCellKnown = true;
-    MouseColumn = column;
-    MouseRow = row;
-}
-
 // SGR mouse report: ESC [ < b ; column ; row, then M for a press or a motion, m for a
 // release; columns and rows count from 1. b & 3 is the button (0 left, 1 middle, 2 right),
 // b & 32 marks a motion and b & 64 the wheel; b & 4, 8 and 16 are Shift, Meta and Ctrl, which
@@ -341,12 +323,12 @@ static void DecodeSgrMouseReport(uint8_t final) {
     PutEscBeforeReport();
     if (ParameterCount != 3 || (final != 'M' && final != 'm')) return;
     int code = Parameters[0];
-    uint8_t buttons = MouseButtons;
+    uint8_t buttons = ReportedButtons();
     if (!(code & (MotionBit | WheelBit))) {
         uint8_t bit = ButtonBit(code);
         buttons = final == 'm' ? uint8_t(buttons & ~bit) : uint8_t(buttons | bit);
     }
-    QueueMouseReport(Parameters[1], Parameters[2], buttons);
+    ReportMouseCell(Parameters[1], Parameters[2], buttons);
 }
 
 static void FinishControl(uint8_t final) {
@@ -394,9 +376,9 @@ static void DecodeOldMouse(uint8_t byte) {
     Decoding = Stage::Ground;
     PutEscBeforeReport();
     int code = RawMouse[0] - 32;
-    uint8_t buttons = MouseButtons;
+    uint8_t buttons = ReportedButtons();
     if (!(code & (MotionBit | WheelBit))) buttons = (code & 3) == 3 ? 0 : buttons | ButtonBit(code);
-    QueueMouseReport(RawMouse[1] - 32, RawMouse[2] - 32, buttons);
+    ReportMouseCell(RawMouse[1] - 32, RawMouse[2] - 32, buttons);
 }
 
 void DecodeInput(const uint8_t* bytes, size_t count) {
@@ -430,6 +412,12 @@ void DecodeStreamInput(const uint8_t* bytes, size_t count) {
 
 bool DecoderWaiting() { return Decoding != Stage::Ground; }
 
+size_t DecoderByteBudget(bool may_sleep) {
+    int room = KeyRoom() - (DecoderWaiting() ? 1 : 0);
+    if (room <= 0 && may_sleep) return SIZE_MAX;
+    return size_t(std::max(room, 0));
+}
+
 void DecodeIdle() {
     if (Decoding == Stage::Escape) PutEscSoFar();
     Decoding = Stage::Ground;
@@ -438,6 +426,4 @@ void DecodeIdle() {
 void ResetDecoder() {
     Decoding = Stage::Ground;
     AltPrefix = false;
-    MouseCellKnown = false;
-    MouseButtons = 0;
 }

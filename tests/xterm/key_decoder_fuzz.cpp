@@ -1,8 +1,9 @@
-// Fuzzes the terminal input decoder. The first two bytes choose where the rest is cut; the
-// rest is terminal input. Cut there, it must decode exactly as it does in pieces of a fixed
-// length (same key codes, same Ctrl-Break, same mouse driver reads), never put more key
-// events than it was given bytes, and give only whole key events: every extended key is one
-// a PC BIOS gives. The keyboard is drained after every piece.
+// Fuzzes the xterm input decoder, both as a terminal's bytes and as a piped stream of keys. The
+// first two bytes choose where the rest is cut; the rest is the input. Cut there, it must
+// decode exactly as it does in pieces of a fixed length (same key codes, same Ctrl-Break, same
+// mouse driver reads), never put more key events than it was given bytes, and give only whole
+// key events: every extended key is one a PC BIOS gives. A stream's ASCII byte is a key of its
+// own: after it, nothing begun before may still wait. The keyboard is drained after every piece.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include <vector>
 #include "pc/keyboard.h"
 #include "pc/mouse_driver.h"
-#include "terminal/key_decoder.h"
+#include "xterm/key_decoder.h"
 
 namespace {
 
@@ -100,9 +101,10 @@ static void ReadMouse(Outcome& outcome) {
 }
 
 // Decodes the input in pieces of the given lengths, taken in turn and over again, as the
-// terminal host's reads would cut it. The key events so far are never more than the bytes.
+// terminal host's reads would cut it (stream: as its reads of a pipe would). The key events so
+// far are never more than the bytes.
 static Outcome DecodeInPieces(const uint8_t* input, size_t size,
-                              const std::vector<size_t>& lengths) {
+                              const std::vector<size_t>& lengths, bool stream) {
     ClearKeyboard();
     ResetMouseDriver();
     ResetDecoder();
@@ -110,7 +112,12 @@ static Outcome DecodeInPieces(const uint8_t* input, size_t size,
     size_t turn = 0, events = 0;
     for (size_t done = 0; done < size; ++turn) {
         size_t length = std::min(lengths[turn % lengths.size()], size - done);
-        DecodeInput(input + done, length);
+        if (stream) {
+            DecodeStreamInput(input + done, length);
+            Require(input[done + length - 1] >= 0x80 || !DecoderWaiting(), "a stream waits after an ASCII byte");
+        } else {
+            DecodeInput(input + done, length);
+        }
         done += length;
         events += Drain(outcome);
         Require(events <= done, "more key events than bytes");
@@ -138,8 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t seed = uint32_t(data[0]) << 8 | data[1];
     const uint8_t* input = data + 2;
     size -= 2;
-    Outcome fixed = DecodeInPieces(input, size, {MostPerPiece});
-    Outcome cut = DecodeInPieces(input, size, CutLengths(seed, size));
-    Require(cut == fixed, "cutting the input elsewhere changed what it decodes to");
+    for (bool stream : {false, true}) {
+        Outcome fixed = DecodeInPieces(input, size, {MostPerPiece}, stream);
+        Outcome cut = DecodeInPieces(input, size, CutLengths(seed, size), stream);
+        Require(cut == fixed, "cutting the input elsewhere changed what it decodes to");
+    }
     return 0;
 }

@@ -1,0 +1,36 @@
+#include "graphics/kitty.h"
+#include <algorithm>
+
+// The most base64 the protocol takes in one chunk: 3072 bytes of pixels.
+constexpr size_t ChunkBase64 = 4096;
+constexpr size_t ChunkBytes = ChunkBase64 / 4 * 3;
+
+// Pixels are three bytes and so is every chunk's share of them: base64 with no padding.
+static void AppendBase64(const uint8_t* bytes, size_t count, std::string& out) {
+    static const char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t at = 0; at + 2 < count; at += 3) {
+        uint32_t group = uint32_t(bytes[at]) << 16 | uint32_t(bytes[at + 1]) << 8 | bytes[at + 2];
+        for (int shift = 18; shift >= 0; shift -= 6) out += Digits[group >> shift & 63];
+    }
+}
+
+// ESC _ G keys ; payload ESC \ : the first chunk carries the keys (a=T transmit and show,
+// f=24 RGB, s and v the size in pixels, c and r the cells, q=2 no answer), each later one only
+// m, which is 1 while more chunks follow.
+std::string KittyCodes(const RgbImage& image, GridSize cells) {
+    std::string out;
+    size_t size = image.bytes.size();
+    out.reserve(size / 3 * 4 + size / ChunkBytes * 16 + 64);
+    for (size_t at = 0; at < size; at += ChunkBytes) {
+        size_t count = std::min(ChunkBytes, size - at);
+        out += "\x1b_G";
+        if (at == 0) {
+            out += "a=T,f=24,s=" + std::to_string(image.width) + ",v=" + std::to_string(image.height) +
+                   ",c=" + std::to_string(cells.width) + ",r=" + std::to_string(cells.height) + ",q=2,";
+        }
+        out += at + count < size ? "m=1;" : "m=0;";
+        AppendBase64(image.bytes.data() + at, count, out);
+        out += "\x1b\\";
+    }
+    return out + "\n";
+}

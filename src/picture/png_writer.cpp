@@ -1,0 +1,88 @@
+#include "picture/png_writer.h"
+
+#include <csetjmp>
+#include <vector>
+
+namespace {
+
+// libpng reports a failed write only through its error handler, which must not return: it
+// goes back to the setjmp of the call that failed. It stays quiet, so that the program says in
+// its own words which file could not be written.
+[[noreturn]] void PngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarned(png_structp, png_const_charp) {}
+
+// The fewest bits a PNG palette index can take for the picture's colours.
+int IndexBits(unsigned colours) {
+    int bits = 1;
+    while ((1u << bits) < colours) bits *= 2;
+    return bits;
+}
+
+int ColourType(unsigned channels) {
+    if (channels == 1) return PNG_COLOR_TYPE_PALETTE;
+    return channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
+}
+
+// The header chunks; on a failed write libpng comes back to the caller's setjmp.
+void WriteHeader(PngWriter& writer, const PcxPicture& picture, PixelAspect aspect) {
+    int bits = picture.channels == 1 ? IndexBits(picture.colours) : 8;
+    png_set_IHDR(writer.png, writer.info, picture.width, picture.height, bits,
+                 ColourType(picture.channels), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (picture.channels == 1) {
+        png_color colours[256];
+        for (unsigned index = 0; index < picture.colours; index++)
+            colours[index] = {picture.palette[index][0], picture.palette[index][1], picture.palette[index][2]};
+        png_set_PLTE(writer.png, writer.info, colours, int(picture.colours));
+    }
+    // pHYs counts pixels a unit: a pixel's width to height is the inverse of its counts.
+    if (aspect.width && aspect.height)
+        png_set_pHYs(writer.png, writer.info, aspect.height, aspect.width, PNG_RESOLUTION_UNKNOWN);
+    png_write_info(writer.png, writer.info);
+    if (bits < 8) png_set_packing(writer.png);  // the decoder's rows hold an index a byte
+}
+
+bool Failed(PngWriter& writer) {
+    writer.failed = true;
+    return false;
+}
+
+// Writes the rows not given as zero, and the end of the PNG.
+bool EndPng(PngWriter& writer, const uint8_t* zero_row) {
+    if (writer.failed) return false;
+    if (setjmp(png_jmpbuf(writer.png))) return Failed(writer);
+    for (; writer.rows_left > 0; writer.rows_left--) png_write_row(writer.png, zero_row);
+    png_write_end(writer.png, writer.info);
+    return true;
+}
+
+}  // namespace
+
+bool StartPng(PngWriter& writer, FILE* file, const PcxPicture& picture, PixelAspect aspect) {
+    writer = PngWriter{};
+    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
+    if (writer.png) writer.info = png_create_info_struct(writer.png);
+    writer.failed = !writer.info;
+    if (writer.failed) return false;
+    writer.rows_left = picture.height;
+    writer.row_bytes = picture.width * picture.channels;
+    if (setjmp(png_jmpbuf(writer.png))) return Failed(writer);
+    png_init_io(writer.png, file);
+    WriteHeader(writer, picture, aspect);
+    return true;
+}
+
+bool WritePngRow(PngWriter& writer, const uint8_t* pixels) {
+    if (writer.failed || writer.rows_left == 0) return false;
+    if (setjmp(png_jmpbuf(writer.png))) return Failed(writer);
+    png_write_row(writer.png, pixels);
+    writer.rows_left--;
+    return true;
+}
+
+bool FinishPng(PngWriter& writer, FILE* file) {
+    std::vector<uint8_t> zero_row(writer.rows_left ? writer.row_bytes : 0);
+    bool written = writer.png && EndPng(writer, zero_row.data());
+    png_destroy_write_struct(&writer.png, &writer.info);
+    return fflush(file) == 0 && !ferror(file) && written;
+}

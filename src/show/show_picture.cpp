@@ -1,0 +1,145 @@
+#include "show/show_picture.h"
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include "graphics/half_blocks.h"
+#include "graphics/kitty.h"
+#include "graphics/palette.h"
+#include "graphics/sixel.h"
+#include "terminal/signals_and_modes.h"
+
+// Each mode's screen was 4:3 whatever its pixels: a pixel is (4 / width) : (3 / height).
+PixelAspect PixelAspectOfMode(uint8_t mode_guess) {
+    static const PixelAspect Aspects[] = {
+        SquarePixels,  // 0: unknown
+        {5, 12},       // 1: CGA 640x200
+        {5, 6},        // 2: CGA 320x200
+        {5, 6},        // 3: EGA 320x200
+        {35, 48},      // 4: EGA 640x350
+        {29, 45},      // 5: Hercules 720x348
+        SquarePixels,  // 6: VGA 640x480
+        {5, 6},        // 7: VGA 320x200
+    };
+    return mode_guess < std::size(Aspects) ? Aspects[mode_guess] : SquarePixels;
+}
+
+// Kitty scales what it is sent to the cells it is given: a picture that fits them goes as it
+// is, one larger is made no larger than the cells' pixels.
+static std::string KittyPicture(const RgbImage& image, PixelAspect aspect, PictureArea area) {
+    GridSize cells = FitPicture(image.width, image.height, aspect, area.cells, area.cell_width, area.cell_height);
+    int width = std::min(image.width, cells.width * area.cell_width);
+    int height = std::min(image.height, cells.height * area.cell_height);
+    if (width == image.width && height == image.height) return KittyCodes(image, cells);
+    return KittyCodes(ScaleByArea(image, width, height), cells);
+}
+
+// Sixel draws a pixel of the terminal for each of the image's: a picture of few enough colours
+// keeps exactly those, else it is averaged and its colours chosen for it.
+static std::string SixelPicture(const RgbImage& image, PixelAspect aspect, PictureArea area, int registers) {
+    GridSize pixels {area.cells.width * area.cell_width, area.cells.height * area.cell_height};
+    GridSize size = FitPicture(image.width, image.height, aspect, pixels, 1, 1);
+    int most = std::clamp(registers, 2, MostPaletteColours);
+    bool own_colours = HasFewColours(image, most);
+    RgbImage scaled = own_colours ? ScaleByNearest(image, size.width, size.height)
+                                  : ScaleByArea(image, size.width, size.height);
+    return SixelCodes(IndexColours(scaled, most));
+}
+
+// A half block's pixel is a cell wide and half a cell tall.
+static std::string HalfBlockPicture(const RgbImage& image, PixelAspect aspect, PictureArea area, bool true_colour) {
+    GridSize halves {area.cells.width, area.cells.height * 2};
+    GridSize size = FitPicture(image.width, image.height, aspect, halves, 2 * area.cell_width, area.cell_height);
+    return HalfBlockCodes(ScaleByArea(image, size.width, size.height),
+                          true_colour ? TextColours::TrueColour : TextColours::Cube256);
+}
+
+std::string PictureCodes(const RgbImage& image, PixelAspect aspect, TerminalGraphics graphics, PictureArea area,
+                         bool true_colour) {
+    switch (graphics.protocol) {
+    case GraphicsProtocol::Kitty: return KittyPicture(image, aspect, area);
+    case GraphicsProtocol::Sixel: return SixelPicture(image, aspect, area, graphics.colour_registers);
+    case GraphicsProtocol::HalfBlocks: break;
+    }
+    return HalfBlockPicture(image, aspect, area, true_colour);
+}
+
+// The terminal's window as it is now, with the cell's size where the terminal tells it.
+static PictureArea ReadPictureArea() {
+    winsize size {};
+    if (ioctl(ScreenFd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) size = {24, 80, 0, 0};
+    PictureArea area {{size.ws_col, std::max(1, size.ws_row - RowsLeftFree)}, AssumedCellWidth, AssumedCellHeight};
+    if (size.ws_xpixel >= size.ws_col && size.ws_ypixel >= size.ws_row) {
+        area.cell_width = size.ws_xpixel / size.ws_col;
+        area.cell_height = size.ws_ypixel / size.ws_row;
+    }
+    return area;
+}
+
+static bool TerminalTakesTrueColour() {
+    const char* colour_term = std::getenv("COLORTERM");
+    return colour_term != nullptr && (std::strcmp(colour_term, "truecolor") == 0 || std::strcmp(colour_term, "24bit") == 0);
+}
+
+// Ends whatever sequence a cut-off picture left open (ST, which outside a sequence does
+// nothing), the terminal's own colours, and a new line for what comes next.
+static const std::string PictureCut = std::string("\x1b\\") + PenReset + "\n";
+
+// A write waits for room or a signal, and takes no more than a piece, so that a signal is
+// acted on within a piece of the picture.
+constexpr size_t PieceBytes = 4096;
+
+// Writes from done on until all is written, a signal came or the terminal is gone: false for
+// a signal.
+static bool WriteUntilSignal(const std::string& codes, size_t& done) {
+    while (done < codes.size()) {
+        pollfd waits[] = {{ScreenFd, POLLOUT, 0}, {SignalWakeFd, POLLIN, 0}};
+        poll(waits, 2, -1);
+        if (waits[1].revents != 0) return false;
+        ssize_t put = write(ScreenFd, codes.data() + done, std::min(PieceBytes, codes.size() - done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return true;  // the terminal is gone: nothing more can be shown there
+        done += size_t(put);
+    }
+    return true;
+}
+
+// Writes the picture whole; false when a suspend cut it off and it must be written again.
+static bool WritePicture(const std::string& codes) {
+    size_t done = 0;
+    while (!WriteUntilSignal(codes, done)) {
+        EmptySignalWake();
+        ContinueSignalled = 0;
+        ResizeSignalled = 0;
+        int ending = BreakSignalled ? SIGINT : EndSignal;
+        if (ending == 0 && !SuspendSignalled) continue;
+        (void)!write(ScreenFd, PictureCut.data(), PictureCut.size());
+        if (ending != 0) DieOfSignal(ending);
+        SuspendSignalled = 0;
+        StopAsSuspended();
+        return false;
+    }
+    return true;
+}
+
+static bool TerminalAsked;              // FoundGraphics holds what the terminal answered
+static TerminalGraphics FoundGraphics;  // what the terminal of standard output can draw
+
+void ShowPicture(const RgbImage& image, PixelAspect aspect) {
+    CatchSignals();
+    if (!TerminalAsked) FoundGraphics = AskTerminalGraphics();
+    TerminalAsked = true;
+    bool true_colour = TerminalTakesTrueColour();
+    while (!WritePicture(PictureCodes(image, aspect, FoundGraphics, ReadPictureArea(), true_colour))) {
+    }
+    ReleaseSignals();
+    // A signal that came once the picture was whole is acted on now, by its own action.
+    if (BreakSignalled) DieOfSignal(SIGINT);
+    if (EndSignal != 0) DieOfSignal(EndSignal);
+    if (SuspendSignalled) raise(SIGTSTP);
+    SuspendSignalled = 0;
+}

@@ -1,0 +1,74 @@
+// Half blocks read back by an independent terminal emulator, libvterm: both colours of every
+// cell against the tests' own mean of the pixels it covers.
+#include <gtest/gtest.h>
+#include <vterm.h>
+#include "graphics/half_blocks.h"
+#include "support/pictures.h"
+
+// A cell's colour as libvterm holds it: red, green, blue, or the index of a 256-colour one;
+// -1 for the terminal's own.
+static int CellColour(const VTermColor& colour, bool is_default) {
+    if (is_default) return -1;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+    return colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue;
+}
+
+// The colours a cell shows above and below, whichever glyph draws them.
+static std::pair<int, int> ShownHalves(const VTermScreenCell& cell) {
+    int text = CellColour(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+    int back = CellColour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+    switch (cell.chars[0]) {
+    case 0x2580: return {text, back};  // upper half block
+    case 0x2584: return {back, text};  // lower half block
+    case 0x2588: return {text, text};  // full block
+    case ' ': return {back, back};
+    }
+    return {-2, -2};
+}
+
+static int ExpectedColour(const RgbImage& means, int x, int y, TextColours colours) {
+    if (y >= means.height) return -1;
+    const uint8_t* rgb = &means.bytes[(size_t(y) * means.width + x) * 3];
+    return colours == TextColours::Cube256 ? NearestCubeColour(rgb) : rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+}
+
+// The picture is scaled by whole blocks of 2 x 3, so the test's mean is simple; its last pixel
+// row has a cell row of its own, with the terminal's background under it. Its left half is a
+// gradient; in its right half, cells of two colours A and B follow each other as A over B, B
+// over A, B over B and A over A, so that each glyph is the cheapest somewhere.
+TEST(HalfBlockCodes, CellsShowTheMeansOfTheirPixels) {
+    RgbImage picture = GradientPicture(120, 81);
+    for (int y = 0; y < 81; ++y) {
+        for (int x = 60; x < 120; ++x) {
+            const uint8_t a[] = {uint8_t(y / 6 * 20), 100, 50}, b[] = {200, uint8_t(y / 6 * 10), 255};
+            bool upper = y % 6 < 3;
+            bool shows_a = x / 2 % 4 == 0 ? upper : x / 2 % 4 == 1 ? !upper : x / 2 % 4 == 3;
+            std::copy_n(shows_a ? a : b, 3, &picture.bytes[(size_t(y) * 120 + x) * 3]);
+        }
+    }
+    RgbImage means = BlockMeans(picture, 2, 3);  // 60 x 27
+    for (TextColours colours : {TextColours::TrueColour, TextColours::Cube256}) {
+        VTerm* terminal = vterm_new(20, 70);
+        vterm_set_utf8(terminal, 1);
+        VTermScreen* screen = vterm_obtain_screen(terminal);
+        vterm_screen_reset(screen, 1);
+        std::string codes = HalfBlockCodes(ScaleByArea(picture, 60, 27), colours);
+        for (char& byte : codes) {  // a terminal's output modes make each new line a return too
+            if (byte == '\n') vterm_input_write(terminal, "\r", 1);
+            vterm_input_write(terminal, &byte, 1);
+        }
+        for (int row = 0; row < 14; ++row) {
+            for (int column = 0; column < 60; ++column) {
+                VTermScreenCell cell {};
+                vterm_screen_get_cell(screen, VTermPos {row, column}, &cell);
+                auto [upper, lower] = ShownHalves(cell);
+                EXPECT_EQ(upper, ExpectedColour(means, column, 2 * row, colours)) << row << "," << column;
+                EXPECT_EQ(lower, ExpectedColour(means, column, 2 * row + 1, colours)) << row << "," << column;
+            }
+        }
+        VTermScreenCell after {};
+        vterm_screen_get_cell(screen, VTermPos {0, 60}, &after);
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&after.bg)) << "a row ends in the terminal's own colours";
+        vterm_free(terminal);
+    }
+}

@@ -1,0 +1,75 @@
+// The sizes a picture is shown at, and the two ways of scaling it, against the tests' own
+// arithmetic.
+#include <gtest/gtest.h>
+#include <set>
+#include "graphics/scaling.h"
+#include "support/pictures.h"
+
+struct FitCase {
+    const char* name;
+    int width, height;
+    PixelAspect aspect;
+    GridSize area;
+    int unit_width, unit_height;
+    GridSize fitted;
+};
+const FitCase FitCases[] = {
+    {"SquareFillsTheWidth", 640, 480, SquarePixels, {80, 100}, 1, 1, {80, 60}},
+    {"SquareFillsTheHeight", 640, 480, SquarePixels, {80, 30}, 1, 1, {40, 30}},
+    {"TallPixelsAreTaller", 320, 200, {5, 6}, {800, 1000}, 1, 1, {800, 600}},  // 4:3, as on its screen
+    {"CgaHighIsFourThirds", 640, 200, {5, 12}, {800, 1000}, 1, 1, {800, 600}},
+    {"EgaHighIsFourThirds", 640, 350, {35, 48}, {800, 1000}, 1, 1, {800, 600}},
+    {"CellsHalveTheRows", 640, 480, SquarePixels, {80, 100}, 8, 16, {80, 30}},  // a cell is 1:2
+    {"HalfCellsAreSquare", 640, 480, SquarePixels, {80, 100}, 16, 16, {80, 60}},
+    {"RoundedToNearest", 100, 3, SquarePixels, {10, 10}, 1, 1, {10, 1}},  // 0.3 of a unit is one
+    {"NeverNothing", 1000, 1, SquarePixels, {10, 10}, 1, 1, {10, 1}},
+    {"NeverPastTheArea", 1, 1000, SquarePixels, {10, 10}, 1, 1, {1, 10}},
+};
+class FitTest : public testing::TestWithParam<FitCase> {};
+TEST_P(FitTest, GivesTheLargestUndistortedSize) {
+    const FitCase& c = GetParam();
+    GridSize fitted = FitPicture(c.width, c.height, c.aspect, c.area, c.unit_width, c.unit_height);
+    EXPECT_EQ(fitted.width, c.fitted.width);
+    EXPECT_EQ(fitted.height, c.fitted.height);
+}
+INSTANTIATE_TEST_SUITE_P(Graphics, FitTest, testing::ValuesIn(FitCases),
+                         [](const testing::TestParamInfo<FitCase>& info) { return info.param.name; });
+
+// Down by whole blocks, each new pixel is its block's mean; up by whole factors, each source
+// pixel's colour is kept, weighted with nothing else.
+TEST(ScaleByArea, AveragesWholeBlocks) {
+    RgbImage picture = GradientPicture(48, 30);
+    for (auto [across, down] : {std::pair {2, 2}, std::pair {3, 1}, std::pair {1, 5}, std::pair {4, 6}}) {
+        RgbImage scaled = ScaleByArea(picture, 48 / across, 30 / down);
+        EXPECT_EQ(scaled.bytes, BlockMeans(picture, across, down).bytes) << across << "x" << down;
+    }
+}
+
+TEST(ScaleByArea, WeighsPartlyCoveredPixels) {
+    // Three pixels, black, white, black, into two: each new one covers one and a half.
+    RgbImage picture {3, 1, {0, 0, 0, 255, 255, 255, 0, 0, 0}};
+    RgbImage scaled = ScaleByArea(picture, 2, 1);
+    EXPECT_EQ(scaled.bytes, (std::vector<uint8_t> {85, 85, 85, 85, 85, 85}));  // 255 / 3
+    RgbImage upscaled = ScaleByArea(picture, 6, 2);
+    EXPECT_EQ(std::vector<uint8_t>(upscaled.bytes.begin(), upscaled.bytes.begin() + 18),
+              (std::vector<uint8_t> {0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(ScaleByNearest, MakesNoNewColour) {
+    RgbImage picture = FewColoursPicture(37, 23, 50);
+    std::set<std::vector<uint8_t>> colours, scaled_colours;
+    for (size_t at = 0; at < picture.bytes.size(); at += 3) colours.insert({&picture.bytes[at], &picture.bytes[at + 3]});
+    for (auto [width, height] : {std::pair {100, 61}, std::pair {13, 9}}) {
+        RgbImage scaled = ScaleByNearest(picture, width, height);
+        ASSERT_EQ(scaled.bytes.size(), size_t(width) * height * 3);
+        for (size_t at = 0; at < scaled.bytes.size(); at += 3) scaled_colours.insert({&scaled.bytes[at], &scaled.bytes[at + 3]});
+    }
+    EXPECT_TRUE(std::includes(colours.begin(), colours.end(), scaled_colours.begin(), scaled_colours.end()));
+    // Up by two, each pixel is doubled both ways.
+    RgbImage doubled = ScaleByNearest(picture, 74, 46);
+    for (int y = 0; y < 46; ++y) {
+        for (int x = 0; x < 74; ++x) {
+            ASSERT_EQ(doubled.bytes[(size_t(y) * 74 + x) * 3], picture.bytes[(size_t(y / 2) * 37 + x / 2) * 3]) << x << "," << y;
+        }
+    }
+}

@@ -1,0 +1,67 @@
+// Sixel codes drawn by an independent decoder, Debian's sixel2png (libsixel), and read back
+// through netpbm's pngtopnm.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include "graphics/sixel.h"
+#include "support/pictures.h"
+#include "support/scratch.h"
+
+class SixelTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Folder = MakeScratchFolder();
+        ASSERT_FALSE(Folder.empty());
+    }
+    void TearDown() override { RemoveScratchFolder(Folder); }
+
+    // What sixel2png draws from the codes; width 0 when it draws nothing.
+    RgbImage Drawn(const std::string& codes) {
+        std::ofstream(Folder + "/picture.six", std::ios::binary) << codes;
+        std::string command = "sixel2png -i " + Folder + "/picture.six -o " + Folder + "/picture.png && pngtopnm " +
+                              Folder + "/picture.png > " + Folder + "/picture.ppm";
+        if (std::system(command.c_str()) != 0) return {};
+        return ReadPpm(Folder + "/picture.ppm");
+    }
+
+    std::string Folder;
+};
+
+// The largest difference of any channel of any pixel; -1 when the sizes differ.
+static int LargestDifference(const RgbImage& a, const RgbImage& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int largest = 0;
+    for (size_t at = 0; at < a.bytes.size(); ++at) largest = std::max(largest, std::abs(a.bytes[at] - b.bytes[at]));
+    return largest;
+}
+
+// A picture of few colours keeps them all, each within sixel's percent rounding; its height
+// no multiple of six and its width odd, so the last band and the runs' ends are whole.
+TEST_F(SixelTest, OwnColoursDrawTheExactPicture) {
+    for (auto [colours, registers] : {std::pair {200, 256}, std::pair {16, 16}, std::pair {2, 256}}) {
+        RgbImage picture = FewColoursPicture(37, 23, colours);
+        std::set<std::vector<uint8_t>> own;
+        for (size_t at = 0; at < picture.bytes.size(); at += 3) own.insert({&picture.bytes[at], &picture.bytes[at + 3]});
+        ASSERT_LE(own.size(), size_t(registers));
+        IndexedImage indexed = IndexColours(picture, registers);
+        EXPECT_EQ(indexed.palette.size(), own.size() * 3);
+        EXPECT_LE(LargestDifference(Drawn(SixelCodes(indexed)), picture), 3) << colours << " colours";
+    }
+}
+
+// More colours than registers: the picture is drawn in no more colours than there are
+// registers, each pixel near its own colour (a palette put to the wrong pixels is off by
+// some 80 on the mean).
+TEST_F(SixelTest, ManyColoursAreChosenForThePicture) {
+    RgbImage picture = GradientPicture(96, 64);
+    for (auto [registers, mean_difference] : {std::pair {256, 10.0}, std::pair {16, 32.0}}) {
+        IndexedImage indexed = IndexColours(picture, registers);
+        EXPECT_LE(indexed.palette.size(), size_t(registers) * 3);
+        RgbImage drawn = Drawn(SixelCodes(indexed));
+        ASSERT_EQ(drawn.bytes.size(), picture.bytes.size());
+        double sum = 0;
+        for (size_t at = 0; at < drawn.bytes.size(); ++at) sum += std::abs(drawn.bytes[at] - picture.bytes[at]);
+        EXPECT_LE(sum / double(drawn.bytes.size()), mean_difference) << registers << " registers";
+    }
+}

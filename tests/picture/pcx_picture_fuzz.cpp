@@ -1,0 +1,41 @@
+// Fuzzes the PCX decoder: any file is either refused with a reason or decoded row by row into
+// pixels that the picture's own description allows (every index below its colours), with no
+// row after damage, and intact exactly when no finding is damage; its rows skipped find the same.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "picture/pcx_picture.h"
+
+static void Require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "pcx decoder: %s\n", what);
+    std::abort();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PcxPicture picture;
+    if (!OpenPcxPicture(data, size, picture).empty()) return 0;
+    Require(picture.width >= 1 && picture.height >= 1, "an empty picture was opened");
+    std::vector<uint8_t> pixels(size_t(picture.width) * picture.channels), rgb(picture.width * 3);
+    while (DecodePcxRow(picture, pixels.data())) {
+        RowToRgb(picture, pixels.data(), rgb.data());
+        if (picture.channels == 1)
+            Require(*std::max_element(pixels.begin(), pixels.end()) < picture.colours,
+                    "an index beyond the palette");
+    }
+    bool damage = std::any_of(picture.findings.begin(), picture.findings.end(),
+                              [](const PcxFinding& finding) { return finding.damage; });
+    Require(damage == !picture.intact, "intact does not match the findings");
+    Require(picture.intact == (picture.rows_decoded == picture.height), "rows missing but intact");
+    Require(!DecodePcxRow(picture, pixels.data()), "a row after the end");
+    PcxPicture skipped;  // the rows read without their pixels, as a check reads them
+    OpenPcxPicture(data, size, skipped);
+    while (SkipPcxRow(skipped)) {}
+    Require(skipped.rows_decoded == picture.rows_decoded && skipped.findings == picture.findings,
+            "rows skipped find otherwise than rows decoded");
+    return 0;
+}

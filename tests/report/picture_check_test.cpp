@@ -1,0 +1,393 @@
+// The picture behind the header on the command line, as a script meets it: the built hdrvue run
+// with --check and --png on pictures of the decoder tests' generator in a folder of real files,
+// then its exit code, both streams and the folder checked; each PNG read back by Pillow and
+// compared with the decoder's own pixels.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "picture/pcx_generator.h"
+#include "picture/pcx_picture.h"
+#include "support/command_line_run.h"
+#include "support/programs.h"
+#include "support/pty_session.h"
+#include "support/scratch.h"
+
+namespace {
+
+constexpr size_t HResAt = 12, VResAt = 14;  // the header's resolution, which the mode's guess reads
+
+class PictureRun : public CommandLineRun {
+protected:
+    bool Put(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream file(Folder + "/" + name, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return bool(file);
+    }
+};
+
+std::string AsText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+PcxOptions WithVgaPalette() { return {.after_raster = VgaPalette()}; }
+
+PcxOptions WithTriples() {
+    PcxOptions options;
+    options.palette = DistinctTriples();
+    return options;
+}
+
+// 200 lines of 20 bytes, each byte a pair, cut after 56 lines and a piece of the 57th.
+std::vector<uint8_t> CutAtRow57() {
+    std::vector<uint8_t> file = MakePcx(MakeSource(20, 200, 8, 1), {.runs = RunStyle::Pairs});
+    file.resize(PcxHeaderSize + 40 * 56 + 7);
+    return file;
+}
+
+// The header's claim of 65535x65535 pixels in a file of 1 KB.
+std::vector<uint8_t> HugeHeader() {
+    std::vector<uint8_t> file = MakePcx(MakeSource(8, 8, 8, 1), {});
+    file.resize(1024, 0x41);
+    for (size_t at : {4, 6}) PutWord(file, at, 0x8000);
+    for (size_t at : {8, 10}) PutWord(file, at, 0x7FFE);
+    PutWord(file, 66, 0xFFFF);
+    return file;
+}
+
+// --check: the report's eleven lines as without it, one line more, and the report file still the
+// eleven lines. A damaged picture, or one the decoder refuses, is also told on standard error
+// and fails the run; a finding that is no damage does not.
+struct CheckCase {
+    const char* name;
+    std::vector<uint8_t> file;
+    std::string line;   // after the eleven
+    std::string error;  // on standard error, "" when the picture is intact
+};
+void PrintTo(const CheckCase& check, std::ostream* out) { *out << check.name; }
+
+const CheckCase CheckCases[] = {
+    {"VgaColours", MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette()), "Picture: 30x6, 256 colours, intact", ""},
+    {"TwoColours", MakePcx(MakeSource(21, 5, 1, 1), WithTriples()), "Picture: 21x5, 2 colours, intact", ""},
+    {"CgaRule", MakePcx(MakeSource(11, 4, 2, 1), {}), "Picture: 11x4, 4 colours, intact", ""},
+    {"Rgb", MakePcx(MakeSource(17, 3, 8, 3), {}), "Picture: 17x3, RGB, intact", ""},
+    {"Rgba", MakePcx(MakeSource(17, 3, 8, 4), {}), "Picture: 17x3, RGBA, intact", ""},
+    // greys for a 256-colour picture without its palette, and runs across lines: found, not damage
+    {"OddButWhole", MakePcx(MakeSource(30, 6, 8, 1), {.runs = RunStyle::OneStream}),
+     "Picture: 30x6, 256 colours, intact", ""},
+    {"DataEnds", CutAtRow57(), "Picture: damaged: data ends at row 57 of 200",
+     "hdrvue: PIC.PCX: damaged: data ends at row 57 of 200\n"},
+    {"UnknownLayout", MakePcx(MakeSource(8, 4, 2, 2), {}), "Picture: not decoded: 2 bits x 2 planes",
+     "hdrvue: PIC.PCX: not decoded: 2 bits x 2 planes\n"},
+    {"HugeHeader", HugeHeader(), "Picture: not decoded: the data cannot hold 65535x65535 pixels",
+     "hdrvue: PIC.PCX: not decoded: the data cannot hold 65535x65535 pixels\n"},
+};
+
+class CheckRun : public PictureRun, public testing::WithParamInterface<CheckCase> {};
+
+TEST_P(CheckRun, AddsOneLineAndKeepsTheReport) {
+    const CheckCase& check = GetParam();
+    ASSERT_TRUE(Put("PIC.PCX", check.file));
+    Outcome plain = Run({"-n", "PIC"});
+    ASSERT_EQ(plain.exit_code, 0) << plain.err;
+    Outcome checked = Run({"-c", "PIC"});
+    EXPECT_EQ(checked.out, plain.out + check.line + "\n");
+    EXPECT_EQ(checked.err, check.error);
+    EXPECT_EQ(checked.exit_code, check.error.empty() ? 0 : 1);
+    EXPECT_EQ(FileBytes(Folder + "/PIC.RPT"), WithCrLf(plain.out));
+    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"PIC.PCX", "PIC.RPT"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, CheckRun, testing::ValuesIn(CheckCases),
+                         [](const testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
+
+std::string JqOf(const std::string& json, const std::string& filter) {
+    std::string out = json + ".jq", err = json + ".jqerr";
+    EXPECT_EQ(RunProgram({"jq", "-c", filter, json}, out, err), 0) << FileBytes(err);
+    std::string text = FileBytes(out);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return text;
+}
+
+// The JSON's objects gain what the decode found, under the names the fields have everywhere;
+// without --check they are as they were.
+TEST_F(PictureRun, JsonGainsThePicturesFields) {
+    ASSERT_TRUE(Put("VGA.PCX", MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette())));
+    ASSERT_TRUE(Put("CUT.PCX", CutAtRow57()));
+    ASSERT_TRUE(Put("ODD.PCX", MakePcx(MakeSource(8, 4, 2, 2), {})));
+    Outcome checked = Run({"-n", "-j", "-c", "VGA", "CUT", "ODD"});
+    EXPECT_EQ(checked.exit_code, 1);
+    EXPECT_EQ(checked.err, "hdrvue: CUT.PCX: damaged: data ends at row 57 of 200\n"
+                           "hdrvue: ODD.PCX: not decoded: 2 bits x 2 planes\n");
+    EXPECT_EQ(JqOf(Folder + ".out", ".[] | {width, height, layout, palette_kind, colours, findings, intact, png}"),
+              "{\"width\":30,\"height\":6,\"layout\":\"8 bits x 1 plane\",\"palette_kind\":\"256-colour palette\","
+              "\"colours\":256,\"findings\":[],\"intact\":true,\"png\":null}\n"
+              "{\"width\":20,\"height\":200,\"layout\":\"8 bits x 1 plane\",\"palette_kind\":\"greys\",\"colours\":256,"
+              "\"findings\":[\"no 256-colour palette\",\"data ends at row 57 of 200\"],\"intact\":false,\"png\":null}\n"
+              "{\"width\":null,\"height\":null,\"layout\":\"2 bits x 2 planes\",\"palette_kind\":null,\"colours\":null,"
+              "\"findings\":[\"2 bits x 2 planes\"],\"intact\":false,\"png\":null}\n");
+    Outcome plain = Run({"-n", "-j", "VGA", "CUT", "ODD"});
+    EXPECT_EQ(plain.exit_code, 0);
+    EXPECT_EQ(JqOf(Folder + ".out", "[.[] | has(\"width\") or has(\"intact\") or has(\"png\")] | any"), "false\n");
+}
+
+// With --png alone the objects hold the same fields, and the PNG's name or why it was not written.
+TEST_F(PictureRun, JsonNamesThePngWritten) {
+    ASSERT_TRUE(Put("VGA.PCX", MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette())));
+    ASSERT_TRUE(Put("RO.PCX", MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette())));
+    ASSERT_TRUE(std::ofstream(Folder + "/RO.PNG") << "old");
+    ASSERT_EQ(chmod((Folder + "/RO.PNG").c_str(), 0444), 0);
+    Outcome outcome = Run({"-j", "-p", "VGA", "RO"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, "hdrvue: RO.PNG: not written: read-only file\n");
+    EXPECT_EQ(JqOf(Folder + ".out", ".[] | {intact, png, png_error}"),
+              "{\"intact\":true,\"png\":\"VGA.PNG\",\"png_error\":null}\n"
+              "{\"intact\":true,\"png\":null,\"png_error\":\"not written: read-only file\"}\n");
+}
+
+// What the decoder makes of a file: its pixels row after row, and its colours in picture.
+std::vector<uint8_t> DecodedPixels(const std::vector<uint8_t>& file, PcxPicture& picture) {
+    EXPECT_EQ(OpenPcxPicture(file.data(), file.size(), picture), "");
+    std::vector<uint8_t> pixels, row(size_t(picture.width) * picture.channels);
+    while (DecodePcxRow(picture, row.data())) pixels.insert(pixels.end(), row.begin(), row.end());
+    return pixels;
+}
+
+std::vector<uint8_t> WithWord(std::vector<uint8_t> file, size_t at, uint16_t value) {
+    PutWord(file, at, value);
+    return file;
+}
+
+// --png: each layout's PNG, as Pillow reads it, holds the decoder's pixels (indices with the
+// palette, or RGB and RGBA) and the guessed mode's pixel aspect.
+struct PngCase {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* mode;                  // as Pillow names it
+    unsigned aspect_x, aspect_y;       // pHYs: pixels a unit across and down; 0 0 for no chunk
+};
+void PrintTo(const PngCase& png, std::ostream* out) { *out << png.name; }
+
+const PngCase PngCases[] = {
+    // CGA 640x200: a pixel 5 wide for 12 high
+    {"TwoColours", MakePcx(MakeSource(21, 5, 1, 1), WithTriples()), "P", 12, 5},
+    {"CgaRule", MakePcx(MakeSource(11, 4, 2, 1), {}), "P", 6, 5},        // CGA 320x200
+    {"EightColours", MakePcx(MakeSource(9, 4, 1, 3), WithTriples()), "P", 0, 0},  // no mode guessed
+    {"EgaLow", MakePcx(MakeSource(13, 4, 4, 1), WithTriples()), "P", 6, 5},
+    // 480 lines: VGA's 640x480, whose pixels are square; 350: EGA's 640x350
+    {"VgaSixteen", WithWord(MakePcx(MakeSource(13, 4, 1, 4), WithTriples()), VResAt, 480), "P", 0, 0},
+    {"EgaHigh", WithWord(MakePcx(MakeSource(13, 4, 1, 4), WithTriples()), VResAt, 350), "P", 48, 35},
+    // 720 across: Hercules' 720x348
+    {"Hercules", WithWord(MakePcx(MakeSource(21, 5, 1, 1), WithTriples()), HResAt, 720), "P", 45, 29},
+    {"VgaColours", MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette()), "P", 6, 5},
+    {"Rgb", MakePcx(MakeSource(17, 3, 8, 3), {}), "RGB", 6, 5},
+    // wider than a 320-pixel mode: no mode, no aspect
+    {"Rgba", MakePcx(MakeSource(330, 2, 8, 4), {}), "RGBA", 0, 0},
+};
+
+class PngRun : public PictureRun, public testing::WithParamInterface<PngCase> {};
+
+TEST_P(PngRun, ReadsBackAsDecoded) {
+    const PngCase& png = GetParam();
+    ASSERT_TRUE(Put("PIC.PCX", png.file));
+    Outcome outcome = Run({"--png", "PIC"});
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"PIC.PCX", "PIC.PNG", "PIC.RPT"}));
+    PcxPicture picture;
+    std::vector<uint8_t> pixels = DecodedPixels(png.file, picture);
+    std::string failure;
+    PillowPng back = ReadWithPillow(Folder + "/PIC.PNG", failure);
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(back.mode, png.mode);
+    EXPECT_EQ(back.width, picture.width);
+    EXPECT_EQ(back.height, picture.height);
+    EXPECT_EQ(back.aspect_x, png.aspect_x);
+    EXPECT_EQ(back.aspect_y, png.aspect_y);
+    EXPECT_TRUE(back.pixels == pixels) << "the PNG's pixels differ from the decode";
+    if (picture.channels != 1) return;
+    ASSERT_GE(back.palette.size(), picture.colours * 3);
+    EXPECT_TRUE(std::equal(back.palette.begin(), back.palette.begin() + picture.colours * 3, &picture.palette[0][0]))
+        << "the PNG's palette differs from the picture's";
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, PngRun, testing::ValuesIn(PngCases),
+                         [](const testing::TestParamInfo<PngCase>& info) { return info.param.name; });
+
+// A damaged picture's PNG holds the rows decoded and colour 0 below them, and the damage is told.
+TEST_F(PictureRun, DamagedPictureIsWrittenAsFarAsItDecoded) {
+    std::vector<uint8_t> file = CutAtRow57();
+    ASSERT_TRUE(Put("CUT.PCX", file));
+    Outcome outcome = Run({"-p", "-c", "CUT"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, "hdrvue: CUT.PCX: damaged: data ends at row 57 of 200\n");
+    PcxPicture picture;
+    OpenPcxPicture(file.data(), file.size(), picture);
+    std::vector<uint8_t> pixels, row(picture.width);
+    while (DecodePcxRow(picture, row.data())) pixels.insert(pixels.end(), row.begin(), row.end());
+    ASSERT_EQ(pixels.size(), size_t(20) * 56);
+    pixels.resize(size_t(20) * 200, 0);
+    std::string failure;
+    PillowPng back = ReadWithPillow(Folder + "/CUT.PNG", failure);
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(back.height, 200u);
+    EXPECT_TRUE(back.pixels == pixels) << "the rows decoded, then colour 0";
+}
+
+// The PNG takes its place as the report does: beside the picture in the case of its extension,
+// under the name of a file that differs from it only in case, and never through a link, over
+// a folder, a read-only file or the picture itself; what stood there is kept when it is refused.
+enum class InTheWay { Nothing, OldFile, ReadOnlyFile, Link, Folder };
+struct PlaceCase {
+    const char* name;
+    std::string picture;   // a picture of the generator under this name, and named so
+    std::string occupied;  // what stands where the PNG would go
+    InTheWay way;
+    std::string png;       // the PNG's name as written; "" when it is refused
+    std::string error;
+    std::vector<std::string> listing;  // the folder afterwards
+};
+void PrintTo(const PlaceCase& place, std::ostream* out) { *out << place.name; }
+
+const PlaceCase PlaceCases[] = {
+    {"SmallLetters", "vga.pcx", "", InTheWay::Nothing, "vga.png", "", {"vga.pcx", "vga.png", "vga.rpt"}},
+    {"ReplacesAnOldOne", "VGA.PCX", "VGA.PNG", InTheWay::OldFile, "VGA.PNG", "", {"VGA.PCX", "VGA.PNG", "VGA.RPT"}},
+    {"CaseVariantIsThePng", "VGA.PCX", "Vga.Png", InTheWay::OldFile, "Vga.Png", "", {"VGA.PCX", "VGA.RPT", "Vga.Png"}},
+    {"ReadOnly", "VGA.PCX", "VGA.PNG", InTheWay::ReadOnlyFile, "", "hdrvue: VGA.PNG: not written: read-only file\n",
+     {"VGA.PCX", "VGA.PNG", "VGA.RPT"}},
+    {"Link", "VGA.PCX", "VGA.PNG", InTheWay::Link, "", "hdrvue: VGA.PNG: not written: symbolic link\n",
+     {"VGA.PCX", "VGA.PNG -> target", "VGA.RPT", "target"}},
+    {"Folder", "VGA.PCX", "VGA.PNG", InTheWay::Folder, "", "hdrvue: VGA.PNG: not written: not a regular file\n",
+     {"VGA.PCX", "VGA.PNG", "VGA.RPT"}},
+    {"ThePictureItself", "VGA.PNG", "", InTheWay::Nothing, "", "hdrvue: VGA.PNG: not written: it is the picture itself\n",
+     {"VGA.PNG", "VGA.RPT"}},
+};
+
+class PlaceRun : public PictureRun, public testing::WithParamInterface<PlaceCase> {
+protected:
+    // What stands in the way; the file whose bytes must stay "old" when the PNG is refused.
+    std::string Occupy(const PlaceCase& place) {
+        std::string path = Folder + "/" + place.occupied;
+        switch (place.way) {
+        case InTheWay::Nothing: return "";
+        case InTheWay::OldFile: std::ofstream(path) << "old"; return path;
+        case InTheWay::ReadOnlyFile: std::ofstream(path) << "old"; chmod(path.c_str(), 0444); return path;
+        case InTheWay::Link:
+            std::ofstream(Folder + "/target") << "old";
+            std::filesystem::create_symlink("target", path);
+            return Folder + "/target";
+        case InTheWay::Folder: std::filesystem::create_directory(path); return "";
+        }
+        return "";
+    }
+};
+
+TEST_P(PlaceRun, ReplacesAsTheReportDoes) {
+    const PlaceCase& place = GetParam();
+    std::vector<uint8_t> file = MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette());
+    ASSERT_TRUE(Put(place.picture, file));
+    std::string kept = Occupy(place);
+    Outcome outcome = Run({"-p", place.picture});
+    EXPECT_EQ(outcome.err, place.error);
+    EXPECT_EQ(outcome.exit_code, place.error.empty() ? 0 : 1);
+    EXPECT_EQ(FolderListing(Folder), place.listing);
+    EXPECT_EQ(FileBytes(Folder + "/" + place.picture), AsText(file));
+    if (!place.png.empty()) {
+        EXPECT_EQ(FileBytes(Folder + "/" + place.png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    } else if (!kept.empty()) {
+        EXPECT_EQ(FileBytes(kept), "old");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, PlaceRun, testing::ValuesIn(PlaceCases),
+                         [](const testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
+
+// A file-size limit fails the PNG's write: the run is not killed by it, and the old PNG stays
+// whole, with no part of the new one left behind.
+TEST_F(PictureRun, FailedWriteKeepsTheOldPng) {
+    ASSERT_TRUE(Put("BIG.PCX", MakePcx(MakeSource(400, 300, 8, 3), {})));
+    ASSERT_TRUE(std::ofstream(Folder + "/BIG.PNG") << "old");
+    rlimit own {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &own), 0);
+    rlimit limited {4000, own.rlim_max};  // room for the report and the lines, not for the PNG
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Outcome outcome = Run({"-p", "BIG"});
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &own), 0);
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, "hdrvue: BIG.PNG: not written: File too large\n");
+    EXPECT_TRUE(FileBytes(Folder + "/BIG.PNG") == "old") << "the old PNG was replaced";
+    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"BIG.PCX", "BIG.PNG", "BIG.RPT"}));
+}
+
+// A picture whose file does not fit in the memory the run may take cannot be read whole: that
+// picture fails with the system's reason, and the next one is still checked. The sanitizers'
+// own memory does not fit in such a limit.
+TEST_F(PictureRun, FileLargerThanTheMemoryIsAReadFailure) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers take more address space than the limit";
+#endif
+    std::vector<uint8_t> header = MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette());
+    ASSERT_TRUE(Put("HUGE.PCX", header));
+    ASSERT_EQ(truncate((Folder + "/HUGE.PCX").c_str(), off_t(1) << 30), 0);  // a sparse gigabyte
+    ASSERT_TRUE(Put("VGA.PCX", header));
+    std::vector<std::string> arguments = {"prlimit", "--as=268435456", HDRVUE_PROGRAM, "-n", "-c",
+                                          Folder + "/HUGE.PCX", Folder + "/VGA.PCX"};
+    int exit_code = RunProgram(arguments, Folder + ".out", Folder + ".err");
+    EXPECT_EQ(exit_code, 1);
+    EXPECT_EQ(FileBytes(Folder + ".err"), "hdrvue: " + Folder + "/HUGE.PCX: cannot read: Cannot allocate memory\n");
+    EXPECT_NE(FileBytes(Folder + ".out").find("Picture: 30x6, 256 colours, intact\n"), std::string::npos);
+}
+
+// Standard input is checked as a file is; it has no folder, so no PNG is written of it.
+TEST_F(PictureRun, StandardInputIsCheckedAndNotWritten) {
+    std::vector<uint8_t> file = MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette());
+    ASSERT_TRUE(Put("PIC.PCX", file));
+    Outcome plain = Run({"-n", "PIC"});
+    Outcome piped = Run({"-c", "-p", "-"}, "", AsText(file));
+    EXPECT_EQ(piped.exit_code, 0) << piped.err;
+    EXPECT_EQ(piped.out, plain.out + "Picture: 30x6, 256 colours, intact\n");
+    EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"PIC.PCX"});
+}
+
+// Without --check a picture costs what it always did: open, fstat, read and close, as strace
+// sees the run (the memory's own calls aside, and those on standard output); and once for the
+// folder, a look at the first picture's name in the other case, which tells whether the disk
+// itself ignores case.
+TEST_F(PictureRun, WithoutCheckFourSystemCallsAPicture) {
+    if (!OnPath("strace")) GTEST_SKIP() << "strace is not installed";
+    std::string trace_path = Folder + ".trace";
+    // a leak check cannot run under a tracer: the sanitizer build's is left out
+    std::vector<std::string> arguments = {"strace", "-o", trace_path, "-E", "ASAN_OPTIONS=detect_leaks=0", HDRVUE_PROGRAM, "-n"};
+    for (const char* name : {"A.PCX", "B.PCX", "C.PCX"}) {
+        ASSERT_TRUE(Put(name, MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette())));
+        arguments.push_back(Folder + "/" + name);
+    }
+    ASSERT_EQ(RunProgram(arguments, "/dev/null", Folder + ".err"), 0) << FileBytes(Folder + ".err");
+    std::istringstream trace(FileBytes(trace_path));
+    std::remove(trace_path.c_str());
+    std::vector<std::string> calls;
+    bool pictures = false;  // from the first picture's open on
+    for (std::string line; std::getline(trace, line);) {
+        std::string call = line.substr(0, line.find('('));
+        pictures = pictures || (call == "openat" && line.find("/A.PCX\"") != std::string::npos);
+        bool memory = call == "mmap" || call == "munmap" || call == "brk" || call == "mprotect" || call == "madvise";
+        bool output = line.find("(1,") != std::string::npos || call.starts_with("exit") || call.starts_with("+++");
+        if (!pictures || memory || output) continue;
+        if (call.find("stat") != std::string::npos) call = "fstat";  // fstat, newfstatat or statx as the C library calls it
+        calls.push_back(call);
+    }
+    std::vector<std::string> expected;
+    for (int picture = 0; picture < 3; picture++) expected.insert(expected.end(), {"openat", "fstat", "read", "close"});
+    expected.insert(expected.begin() + 1, "fstat");  // the other case's look, after the open
+    EXPECT_EQ(calls, expected);
+}
+
+}  // namespace

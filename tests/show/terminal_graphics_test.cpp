@@ -1,0 +1,283 @@
+// What the terminal can draw, asked of it: the answers read as they come, and the asking done
+// by a real program (show_probe, a picture shown as the command line shows it) in a pseudo-
+// terminal that the test answers as kitty, an xterm as a VT340, a default xterm or a terminal
+// that answers nothing. Afterwards the terminal keeps its modes and holds no byte unread.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstring>
+#include <regex>
+#include "show/terminal_graphics.h"
+#include "support/pictures.h"
+#include "support/pty_session.h"
+#include "support/scratch.h"
+
+struct AnswersCase {
+    const char* name;
+    const char* bytes;
+    GraphicsAnswers answers;
+};
+const AnswersCase AnswersCases[] = {
+    {"Nothing", "", {}},
+    {"KittyThenAttributes", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", {true, true, false, 0}},
+    {"KittyRefuses", "\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62;c", {true, false, false, 0}},
+    {"KittyNotYetWhole", "\x1b_Gi=31;OK", {false, false, false, 0}},
+    {"Vt340", "\x1b[?63;1;2;4;6;9;15;22c", {true, false, true, 0}},
+    {"DefaultXterm", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", {true, false, false, 0}},
+    {"FourTooEarly", "\x1b[?1;4c", {true, false, false, 0}},  // a VT100 with option 4 has no sixel
+    {"FourOnlyFirst", "\x1b[?64;44c", {true, false, false, 0}},  // 44 is not 4
+    {"Registers", "\x1b[?1;0;1024S\x1b[?63;4c", {true, false, true, 1024}},
+    {"RegistersRefused", "\x1b[?1;3;0S\x1b[?63;4c", {true, false, true, 0}},
+    {"AttributesNotYetWhole", "\x1b[?63;4", {false, false, false, 0}},
+    {"KittyAfterAttributes", "\x1b[?62;c\x1b_Gi=31;OK\x1b\\", {true, false, false, 0}},
+    {"TypedBetween", "ab\x1b[A\x1b[?63;4c", {true, false, true, 0}},  // keys typed meanwhile are passed over
+};
+class AnswersTest : public testing::TestWithParam<AnswersCase> {};
+TEST_P(AnswersTest, SayWhatTheTerminalDraws) {
+    const AnswersCase& c = GetParam();
+    GraphicsAnswers answers = ReadGraphicsAnswers(c.bytes);
+    EXPECT_EQ(answers.complete, c.answers.complete);
+    EXPECT_EQ(answers.kitty, c.answers.kitty);
+    EXPECT_EQ(answers.sixel, c.answers.sixel);
+    EXPECT_EQ(answers.colour_registers, c.answers.colour_registers);
+}
+INSTANTIATE_TEST_SUITE_P(Show, AnswersTest, testing::ValuesIn(AnswersCases),
+                         [](const testing::TestParamInfo<AnswersCase>& info) { return info.param.name; });
+
+const char KittyQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+const char RegistersQuery[] = "\x1b[?1;1;0S\x1b[c";
+
+// A step of the terminal's side: once the program has written after (since the step before),
+// the terminal sends reply, then the program is sent signal (when not 0).
+struct TerminalStep {
+    const char* after;
+    std::string reply;
+    int signal = 0;
+};
+
+// What a run of show_probe left.
+struct ProbeRun {
+    std::string output;       // every byte it wrote
+    int status = -1;          // its wait status
+    int unread = -1;          // bytes left unread on the terminal after it ended
+    bool modes_kept = false;  // the terminal's modes after it are those before
+    int steps_taken = 0;      // how many of the steps came to pass
+    long milliseconds = 0;    // from start to end
+};
+
+// Runs show_probe on picture in an 80x24 pseudo-terminal of 8x16-pixel cells, leading a session of
+// its own, the terminal's side taking steps in order. With input_apart, its standard input
+// is /dev/null, not the terminal; with wait, the program waits for a signal once the picture
+// is shown.
+static ProbeRun RunProbe(const std::string& picture, const std::vector<TerminalStep>& steps, bool input_apart = false,
+                         bool wait = false) {
+    ProbeRun run;
+    int master = -1, slave = -1;
+    winsize size {24, 80, 640, 384};
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return run;
+    termios before {};
+    tcgetattr(slave, &before);
+    auto started = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        int input = input_apart ? open("/dev/null", O_RDONLY) : slave;
+        dup2(input, 0);
+        dup2(slave, 1);
+        close(master);
+        execl(HDRVUE_SHOW_PROBE, "show_probe", picture.c_str(), "1", "1", wait ? "wait" : nullptr, nullptr);
+        _exit(127);
+    }
+    size_t matched = 0;  // the output up to here has been matched by a step
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() - started < std::chrono::milliseconds(SessionWaitMs)) {
+        pollfd ready {master, POLLIN, 0};
+        if (poll(&ready, 1, 20) > 0) {
+            char bytes[65536];
+            ssize_t got = read(master, bytes, sizeof bytes);
+            if (got > 0) run.output.append(bytes, size_t(got));
+        }
+        while (run.steps_taken < int(steps.size())) {
+            const TerminalStep& step = steps[size_t(run.steps_taken)];
+            size_t at = run.output.find(step.after, matched);
+            if (at == std::string::npos) break;
+            matched = at + std::strlen(step.after);
+            (void)!write(master, step.reply.data(), step.reply.size());
+            if (step.signal != 0) kill(pid, step.signal);
+            ++run.steps_taken;
+        }
+        ended = waitpid(pid, &run.status, WNOHANG) == pid;
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &run.status, 0);
+    }
+    run.milliseconds = long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+    for (pollfd ready {master, POLLIN, 0}; poll(&ready, 1, 50) > 0;) {  // what was written last
+        char bytes[65536];
+        ssize_t got = read(master, bytes, sizeof bytes);
+        if (got <= 0) break;
+        run.output.append(bytes, size_t(got));
+    }
+    ioctl(slave, FIONREAD, &run.unread);
+    termios after {};
+    tcgetattr(slave, &after);
+    run.modes_kept = SameModes(before, after);
+    close(master);
+    close(slave);
+    return run;
+}
+
+// Where the picture begins: after the last query.
+static size_t PictureStart(const std::string& output) {
+    size_t last = output.rfind("\x1b[c");
+    return last == std::string::npos ? 0 : last + 3;
+}
+
+// The protocol of the picture written after the last query.
+static std::string ShownProtocol(const std::string& output) {
+    std::string after = output.substr(PictureStart(output));
+    if (after.rfind("\x1b_Ga=T", 0) == 0) return "kitty";
+    if (after.rfind("\x1bP", 0) == 0) return "sixel";
+    if (after.find("\u2580") != std::string::npos || after.find("\u2584") != std::string::npos) return "half blocks";
+    return "nothing";
+}
+
+// The most colour registers a sixel uses: one more than the highest it sets.
+static int RegistersUsed(const std::string& output) {
+    int most = 0;
+    std::regex definition("#(\\d+);2;");
+    for (auto found = std::sregex_iterator(output.begin(), output.end(), definition); found != std::sregex_iterator(); ++found) {
+        most = std::max(most, std::stoi((*found)[1]) + 1);
+    }
+    return most;
+}
+
+class AskTerminalTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Folder = MakeScratchFolder();
+        ASSERT_FALSE(Folder.empty());
+        Picture = Folder + "/picture.ppm";
+        ASSERT_TRUE(WritePpm(FewColoursPicture(40, 30, 64), Picture));  // more colours than a VT340's registers
+    }
+    void TearDown() override { RemoveScratchFolder(Folder); }
+
+    // The terminal as the program leaves it, whatever it was asked and answered.
+    static void ExpectTerminalGivenBack(const ProbeRun& run) {
+        EXPECT_TRUE(run.modes_kept);
+        EXPECT_EQ(run.unread, 0) << "an answer left for the shell";
+        // Before the picture, the queries and nothing else: no answer echoed on the screen.
+        std::string before = run.output.substr(0, PictureStart(run.output));
+        for (const char* query : {KittyQuery, RegistersQuery}) {
+            for (size_t at; (at = before.find(query)) != std::string::npos;) before.erase(at, std::strlen(query));
+        }
+        EXPECT_EQ(before, "");
+    }
+
+    std::string Folder, Picture;
+};
+
+struct DetectionCase {
+    const char* name;
+    std::vector<TerminalStep> steps;
+    const char* protocol;
+    int registers;  // for sixel: the most it may use
+};
+const std::string Vt340Attributes = "\x1b[?63;1;2;3;4;6;8;9;15;16;29c";
+const std::vector<DetectionCase> DetectionCases = {
+    {"Kitty", {{KittyQuery, "\x1b_Gi=31;OK\x1b\\\x1b[?62;c"}}, "kitty", 0},
+    {"Vt340TellsItsRegisters", {{KittyQuery, Vt340Attributes}, {RegistersQuery, "\x1b[?1;0;256S" + Vt340Attributes}}, "sixel", 64},
+    {"Vt340KeepsThemToItself", {{KittyQuery, Vt340Attributes}, {RegistersQuery, Vt340Attributes}}, "sixel", 16},
+    {"Vt340InPieces", {{KittyQuery, "\x1b[?63;1;"}, {"", "4c"}, {RegistersQuery, "\x1b[?1;0;"}, {"", "8S" + Vt340Attributes}}, "sixel", 8},
+    {"DefaultXterm", {{KittyQuery, "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"}}, "half blocks", 0},
+    {"KittyRefuses", {{KittyQuery, "\x1b_Gi=31;ENOTSUP\x1b\\\x1b[?62;c"}}, "half blocks", 0},
+};
+TEST_F(AskTerminalTest, ShowsWithWhatTheTerminalAnswers) {
+    for (const DetectionCase& c : DetectionCases) {
+        ProbeRun run = RunProbe(Picture, c.steps);
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << c.name;
+        EXPECT_EQ(run.steps_taken, int(c.steps.size())) << c.name;
+        EXPECT_EQ(ShownProtocol(run.output), c.protocol) << c.name;
+        if (c.registers > 0) {
+            EXPECT_EQ(RegistersUsed(run.output), c.registers) << c.name;
+        }
+        ExpectTerminalGivenBack(run);
+    }
+}
+
+TEST_F(AskTerminalTest, SilenceIsHalfBlocksAfterTheWait) {
+    ProbeRun run = RunProbe(Picture, {});
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+    EXPECT_EQ(ShownProtocol(run.output), "half blocks");
+    EXPECT_GE(run.milliseconds, 300);
+    EXPECT_LT(run.milliseconds, 3000);
+    EXPECT_NE(run.output.find(KittyQuery), std::string::npos);
+    ExpectTerminalGivenBack(run);
+}
+
+TEST_F(AskTerminalTest, NoTerminalToHearTheAnswersIsNotAsked) {
+    ProbeRun run = RunProbe(Picture, {}, true);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+    EXPECT_EQ(run.output.find("\x1b[c"), std::string::npos);
+    EXPECT_EQ(ShownProtocol(run.output), "half blocks");
+    EXPECT_LT(run.milliseconds, GraphicsAnswerMs);
+}
+
+// Ctrl-C typed or sent, or an ending signal, while the terminal is asked: the program ends by
+// that signal, the terminal given back, the picture not begun.
+TEST_F(AskTerminalTest, EndsBySignalsWhileAsking) {
+    const std::pair<TerminalStep, int> Cases[] = {
+        {{KittyQuery, "\x03"}, SIGINT},       // typed: a byte while the terminal is raw
+        {{KittyQuery, "", SIGINT}, SIGINT},   // sent
+        {{KittyQuery, "", SIGTERM}, SIGTERM},
+        {{KittyQuery, "", SIGHUP}, SIGHUP},
+    };
+    for (const auto& [step, signal_number] : Cases) {
+        ProbeRun run = RunProbe(Picture, {step});
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal_number) << strsignal(signal_number);
+        EXPECT_EQ(ShownProtocol(run.output), "nothing");
+        ExpectTerminalGivenBack(run);
+    }
+}
+
+// The suspend character while asked: the modes go back for the stop (a program leading its own
+// session is not stopped, but takes the same way), and the terminal is asked again.
+TEST_F(AskTerminalTest, AsksAgainAfterASuspend) {
+    ProbeRun run = RunProbe(Picture, {{KittyQuery, "\x1a"}, {KittyQuery, "\x1b_Gi=31;OK\x1b\\\x1b[?62;c"}});
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+    EXPECT_EQ(run.steps_taken, 2);
+    EXPECT_EQ(ShownProtocol(run.output), "kitty");
+    ExpectTerminalGivenBack(run);
+}
+
+// Once the picture is shown, the signals act as they did before: Ctrl-C ends the program as it
+// ends any command.
+TEST_F(AskTerminalTest, SignalsAreReleasedAfterThePicture) {
+    ProbeRun run = RunProbe(Picture, {{KittyQuery, "\x1b[?62;c"}, {"shown", "", SIGINT}}, false, true);
+    EXPECT_EQ(run.steps_taken, 2);
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT);
+    ExpectTerminalGivenBack(run);
+}
+
+// A signal that ends the program while the picture is written: the sixel is cut off and its
+// sequence ended, so that what follows is text again, and the program ends by the signal.
+TEST_F(AskTerminalTest, ClosesACutOffPicture) {
+    ASSERT_TRUE(WritePpm(GradientPicture(640, 480), Picture));
+    const std::string Vt340 = "\x1b[?63;1;2;4c";
+    ProbeRun run = RunProbe(Picture, {{KittyQuery, Vt340}, {RegistersQuery, Vt340}, {"\x1bP", "", SIGTERM}});
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM);
+    std::string ending = "\x1b\\\x1b[0m\r\n";
+    ASSERT_GE(run.output.size(), ending.size());
+    EXPECT_EQ(run.output.substr(run.output.size() - ending.size()), ending);
+    std::string picture = run.output.substr(PictureStart(run.output));
+    EXPECT_EQ(picture.find("\x1b\\"), picture.size() - ending.size()) << "the picture was whole before the signal";
+    ExpectTerminalGivenBack(run);
+}

@@ -1,0 +1,115 @@
+#include "support/pictures.h"
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+RgbImage GradientPicture(int width, int height) {
+    RgbImage image {width, height, {}};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.bytes.push_back(uint8_t(x * 255 / std::max(1, width - 1)));
+            image.bytes.push_back(uint8_t(y * 255 / std::max(1, height - 1)));
+            image.bytes.push_back(uint8_t((x * 7 + y * 13) % 256));
+        }
+    }
+    return image;
+}
+
+RgbImage FewColoursPicture(int width, int height, int colours) {
+    RgbImage image {width, height, {}};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int colour = (x / (1 + y % 3) + y * 5) % colours;
+            image.bytes.push_back(uint8_t(colour % 16 * 17));
+            image.bytes.push_back(uint8_t(colour / 16 % 16 * 17));
+            image.bytes.push_back(uint8_t(255 - colour / 256 * 17));
+        }
+    }
+    return image;
+}
+
+RgbImage BlockMeans(const RgbImage& image, int block_width, int block_height) {
+    RgbImage means {image.width / block_width, image.height / block_height, {}};
+    int count = block_width * block_height;
+    for (int y = 0; y < means.height; ++y) {
+        for (int x = 0; x < means.width; ++x) {
+            for (int channel = 0; channel < 3; ++channel) {
+                int sum = 0;
+                for (int dy = 0; dy < block_height; ++dy) {
+                    for (int dx = 0; dx < block_width; ++dx) {
+                        size_t at = (size_t(y * block_height + dy) * image.width + x * block_width + dx) * 3;
+                        sum += image.bytes[at + channel];
+                    }
+                }
+                means.bytes.push_back(uint8_t((2 * sum + count) / (2 * count)));
+            }
+        }
+    }
+    return means;
+}
+
+int NearestCubeColour(const uint8_t* rgb) {
+    static const int Levels[] = {0, 95, 135, 175, 215, 255};
+    int colour = 16;
+    for (int channel = 0, weight = 36; channel < 3; ++channel, weight /= 6) {
+        int nearest = 0;
+        for (int level = 1; level < 6; ++level) {
+            if (std::abs(rgb[channel] - Levels[level]) <= std::abs(rgb[channel] - Levels[nearest])) nearest = level;
+        }
+        colour += weight * nearest;
+    }
+    return colour;
+}
+
+bool WritePpm(const RgbImage& image, const std::string& path) {
+    std::ofstream file(path, std::ios::binary);
+    file << "P6\n" << image.width << " " << image.height << "\n255\n";
+    file.write(reinterpret_cast<const char*>(image.bytes.data()), std::streamsize(image.bytes.size()));
+    return bool(file);
+}
+
+RgbImage ReadPpm(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string magic;
+    int most = 0;
+    RgbImage image;
+    file >> magic >> image.width >> image.height >> most;
+    file.get();
+    if (!file || magic != "P6" || most != 255) return {};
+    image.bytes.resize(size_t(image.width) * image.height * 3);
+    if (!file.read(reinterpret_cast<char*>(image.bytes.data()), std::streamsize(image.bytes.size()))) return {};
+    return image;
+}
+
+std::vector<KittyChunk> ReadKittyChunks(const std::string& codes) {
+    std::vector<KittyChunk> chunks;
+    size_t at = 0;
+    while ((at = codes.find("\x1b_G", at)) != std::string::npos) {
+        size_t end = codes.find("\x1b\\", at);
+        std::string body = codes.substr(at + 3, end - at - 3);
+        size_t semicolon = body.find(';');
+        KittyChunk chunk {{}, body.substr(semicolon + 1)};
+        std::stringstream keys(body.substr(0, semicolon));
+        for (std::string pair; std::getline(keys, pair, ',');) {
+            chunk.keys[pair.substr(0, pair.find('='))] = pair.substr(pair.find('=') + 1);
+        }
+        chunks.push_back(chunk);
+        at = end + 2;
+    }
+    return chunks;
+}
+
+std::vector<uint8_t> DecodeBase64(const std::string& text) {
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<uint8_t> bytes;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char character : text) {
+        if (character == '=') break;
+        bits = bits << 6 | uint32_t(digits.find(character));
+        count += 6;
+        if (count >= 8) bytes.push_back(uint8_t(bits >> (count -= 8)));
+    }
+    return bytes;
+}

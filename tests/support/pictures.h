@@ -1,0 +1,30 @@
+// Pictures made for the tests of the terminal encoders, and the tests' own arithmetic on them,
+// written apart from the code under test: kitty codes read back, the mean of whole blocks of pixels, and the xterm cube
+// colour nearest to a colour.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+#include "graphics/scaling.h"
+
+// Every pixel its own colour but for repeats far apart: 24-bit gradients both ways.
+RgbImage GradientPicture(int width, int height);
+// Exactly colours colours (at most 4096), in runs of varied length so that each is met often
+// and in every column.
+RgbImage FewColoursPicture(int width, int height, int colours);
+// Each new pixel the mean of a block_width x block_height block, rounded to the nearest.
+RgbImage BlockMeans(const RgbImage& image, int block_width, int block_height);
+// The xterm 256-colour cube's colour nearest to rgb, channel by channel (halfway goes up).
+int NearestCubeColour(const uint8_t* rgb);
+// One sequence of kitty graphics codes, ESC _ G keys ; payload ESC \, read back.
+struct KittyChunk {
+    std::map<std::string, std::string> keys;
+    std::string payload;
+};
+std::vector<KittyChunk> ReadKittyChunks(const std::string& codes);
+std::vector<uint8_t> DecodeBase64(const std::string& text);
+// The picture as a binary PPM file at path; false when it cannot be written.
+bool WritePpm(const RgbImage& image, const std::string& path);
+// A binary PPM file read back; width 0 when it cannot be read.
+RgbImage ReadPpm(const std::string& path);
