@@ -16,19 +16,6 @@ struct CorpusPicture {
     size_t cut = 0;  // when not 0, the file ends after this many bytes
 };
 
-PcxOptions WithTriples(PcxOptions options = {}) {
-    options.palette = DistinctTriples();
-    return options;
-}
-
-// Header bytes 16 and 19 of a CGA picture: background nibble, then burst, palette, brightness.
-PcxOptions CgaChoice(uint8_t background, uint8_t choice) {
-    PcxOptions options;
-    options.palette[0] = uint8_t(background << 4);
-    options.palette[3] = choice;
-    return options;
-}
-
 const CorpusPicture Corpus[] = {
     {"MONO", MakeSource(37, 5, 1, 1), WithTriples()},          // 1 bit x 1 plane, the header's colours
     {"BLACKWHT", MakeSource(20, 4, 1, 1), {}},                 // both header colours alike: black and white
