@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "child_run.h"
 
 extern char** environ;
 
@@ -39,11 +40,7 @@ static std::vector<char*> Names;
 static std::vector<std::string> Trees;  // the trees of pictures for -r, removed at the end
 
 // One command's run: the best wall time of the runs, the largest peak memory, the worst exit.
-struct Figures {
-    double seconds = 1e9;
-    long max_rss_kb = 0;
-    int exit_status = 0;
-};
+using Figures = ChildFigures;
 
 static void ReadArguments(int argc, char** argv) {
     if (argc < 3) {
@@ -84,9 +81,9 @@ static void MakePictures() {
 }
 
 // The arguments and the environment must fit in one exec, or the figures would be of several.
-static void CheckArgumentSpace(const std::vector<char*>& argv) {
+static void CheckArgumentSpace(const std::vector<std::string>& words) {
     size_t bytes = 0;
-    for (char* argument : argv) bytes += argument ? std::strlen(argument) + 1 + sizeof(char*) : 0;
+    for (const std::string& word : words) bytes += word.size() + 1 + sizeof(char*);
     for (char** entry = environ; *entry != nullptr; ++entry) bytes += std::strlen(*entry) + 1 + sizeof(char*);
     if (bytes >= size_t(sysconf(_SC_ARG_MAX))) {
         std::fprintf(stderr, "namesbench: %zu bytes of arguments exceed ARG_MAX; use fewer --pictures\n", bytes);
@@ -94,33 +91,6 @@ static void CheckArgumentSpace(const std::vector<char*>& argv) {
     }
 }
 
-// Runs the command in the folder with its output into a file beside it; the exit status (or
-// 128 and the signal), the wall time and the peak memory go into figures.
-static void RunOnce(const std::vector<char*>& argv, const std::string& output, Figures& figures) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int null = open("/dev/null", O_RDWR);
-        if (chdir(Folder.c_str()) != 0 || out < 0 || null < 0) _exit(126);
-        dup2(null, 0);
-        dup2(out, 1);
-        dup2(null, 2);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage {};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child) {
-        figures.exit_status = -1;
-        return;
-    }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    figures.seconds = std::min(figures.seconds, seconds);
-    figures.max_rss_kb = std::max(figures.max_rss_kb, long(usage.ru_maxrss));
-    int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    figures.exit_status = std::max(figures.exit_status, exit_status);
-}
 
 static void RemoveReports() {
     for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
@@ -144,13 +114,11 @@ static std::string MakeTree(int count) {
 // The command with the first count names after it, run once into figures; reports are removed
 // before each run, so that a writing run creates every one of them.
 static void MeasureOnce(std::vector<const char*> command, int count, Figures& figures) {
-    std::vector<char*> argv;
-    for (const char* word : command) argv.push_back(const_cast<char*>(word));
-    argv.insert(argv.end(), Names.begin(), Names.begin() + count);
-    argv.push_back(nullptr);
-    CheckArgumentSpace(argv);
+    std::vector<std::string> words(command.begin(), command.end());
+    words.insert(words.end(), Names.begin(), Names.begin() + count);
+    CheckArgumentSpace(words);
     RemoveReports();
-    RunOnce(argv, Folder + ".out", figures);
+    RunChild(words, Folder, Folder + ".out", figures);
 }
 
 // Writing runs over the folder, each killed by SIGKILL at a random moment within the time a whole
