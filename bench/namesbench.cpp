@@ -1,11 +1,16 @@
 // namesbench: hdrvue's command line over a folder of many pictures (copies of the samples),
 // beside names_floor (a C program that only opens, reads and prints each, built beside this one),
-// file and identify given the same names, each in one call: pictures per second and peak memory. hdrvue's memory is also measured over a tenth of the names, to show whether it
-// grows with their number. It prints figures and asserts nothing.
+// file and identify given the same names, each in one call: pictures per second and peak memory.
+// hdrvue's memory is also measured over a tenth of the names, to show whether it grows with their
+// number. Then hdrvue -r -n over a tree of as many pictures in 100 folders, beside find piping the
+// tree's pictures to names_floor, and its memory over a tree ten times the size; last, how many of
+// 100 writing runs killed by SIGKILL at a random moment leave a report's temporary behind. It
+// prints figures and asserts nothing.
 //
 //   namesbench HDRVUE SAMPLES [--pictures N] [--runs N]
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
@@ -16,6 +21,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "child_run.h"
 
 extern char** environ;
 
@@ -31,13 +37,10 @@ static int Runs = 3;
 static std::string Folder;
 static std::string NameBytes;
 static std::vector<char*> Names;
+static std::vector<std::string> Trees;  // the trees of pictures for -r, removed at the end
 
 // One command's run: the best wall time of the runs, the largest peak memory, the worst exit.
-struct Figures {
-    double seconds = 1e9;
-    long max_rss_kb = 0;
-    int exit_status = 0;
-};
+using Figures = ChildFigures;
 
 static void ReadArguments(int argc, char** argv) {
     if (argc < 3) {
@@ -78,9 +81,9 @@ static void MakePictures() {
 }
 
 // The arguments and the environment must fit in one exec, or the figures would be of several.
-static void CheckArgumentSpace(const std::vector<char*>& argv) {
+static void CheckArgumentSpace(const std::vector<std::string>& words) {
     size_t bytes = 0;
-    for (char* argument : argv) bytes += argument ? std::strlen(argument) + 1 + sizeof(char*) : 0;
+    for (const std::string& word : words) bytes += word.size() + 1 + sizeof(char*);
     for (char** entry = environ; *entry != nullptr; ++entry) bytes += std::strlen(*entry) + 1 + sizeof(char*);
     if (bytes >= size_t(sysconf(_SC_ARG_MAX))) {
         std::fprintf(stderr, "namesbench: %zu bytes of arguments exceed ARG_MAX; use fewer --pictures\n", bytes);
@@ -88,33 +91,6 @@ static void CheckArgumentSpace(const std::vector<char*>& argv) {
     }
 }
 
-// Runs the command in the folder with its output into a file beside it; the exit status (or
-// 128 and the signal), the wall time and the peak memory go into figures.
-static void RunOnce(const std::vector<char*>& argv, const std::string& output, Figures& figures) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int null = open("/dev/null", O_RDWR);
-        if (chdir(Folder.c_str()) != 0 || out < 0 || null < 0) _exit(126);
-        dup2(null, 0);
-        dup2(out, 1);
-        dup2(null, 2);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage {};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child) {
-        figures.exit_status = -1;
-        return;
-    }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    figures.seconds = std::min(figures.seconds, seconds);
-    figures.max_rss_kb = std::max(figures.max_rss_kb, long(usage.ru_maxrss));
-    int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    figures.exit_status = std::max(figures.exit_status, exit_status);
-}
 
 static void RemoveReports() {
     for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
@@ -122,16 +98,61 @@ static void RemoveReports() {
     }
 }
 
+// A tree of count pictures (hard links to the folder's, in turn) in folders of 100 each: the
+// tree's path.
+static std::string MakeTree(int count) {
+    std::string tree = Folder + ".tree" + std::to_string(count);
+    for (int i = 0; i < count; ++i) {
+        std::string folder = tree + "/F" + std::to_string(i / 100);
+        if (i % 100 == 0) std::filesystem::create_directories(folder);
+        std::filesystem::create_hard_link(Folder + "/" + Names[size_t(i) % Names.size()], folder + "/P" + std::to_string(i) + ".PCX");
+    }
+    Trees.push_back(tree);
+    return tree;
+}
+
 // The command with the first count names after it, run once into figures; reports are removed
 // before each run, so that a writing run creates every one of them.
 static void MeasureOnce(std::vector<const char*> command, int count, Figures& figures) {
-    std::vector<char*> argv;
-    for (const char* word : command) argv.push_back(const_cast<char*>(word));
-    argv.insert(argv.end(), Names.begin(), Names.begin() + count);
-    argv.push_back(nullptr);
-    CheckArgumentSpace(argv);
+    std::vector<std::string> words(command.begin(), command.end());
+    words.insert(words.end(), Names.begin(), Names.begin() + count);
+    CheckArgumentSpace(words);
     RemoveReports();
-    RunOnce(argv, Folder + ".out", figures);
+    RunChild(words, Folder, Folder + ".out", figures);
+}
+
+// Writing runs over the folder, each killed by SIGKILL at a random moment within the time a whole
+// run takes: how many leave a report's temporary (".NAME.RPT.XXXXXX") behind. The reports are new
+// in each run, or replace those of a whole run before.
+static int KilledRunsLeavingATemporary(double run_seconds, int runs, bool replacing) {
+    std::vector<char*> argv = {const_cast<char*>(HdrvuePath.c_str())};
+    argv.insert(argv.end(), Names.begin(), Names.end());
+    argv.push_back(nullptr);
+    Figures whole;
+    if (replacing) MeasureOnce({HdrvuePath.c_str()}, PictureCount, whole);
+    else RemoveReports();
+    int left = 0;
+    for (int run = 0; run < runs; ++run) {
+        pid_t child = fork();
+        if (child == 0) {
+            int null = open("/dev/null", O_RDWR);
+            if (chdir(Folder.c_str()) != 0 || null < 0) _exit(126);
+            dup2(null, 0), dup2(null, 1), dup2(null, 2);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        usleep(useconds_t(run_seconds * 1e6 * (std::rand() / (RAND_MAX + 1.0))));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        bool temporary = false;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
+            std::string name = entry.path().filename().string();
+            if (name[0] == '.') temporary = true;
+            if (name[0] == '.' || (!replacing && entry.path().extension() == ".RPT")) std::filesystem::remove(entry.path());
+        }
+        left += temporary;
+    }
+    return left;
 }
 
 static Figures Measure(std::vector<const char*> command, int count) {
@@ -162,6 +183,18 @@ int main(int argc, char** argv) {
     Figures writing = Measure({hdrvue}, PictureCount);
     Figures file = Measure({"file"}, PictureCount);
     Figures identify = Measure({"identify"}, PictureCount);
+    // the walk and its floor in turn, as above; then the walk's memory over ten times the pictures
+    std::string tree = MakeTree(PictureCount);
+    std::string floor_walk = "find '" + tree + "' -iname '*.pcx' -print0 | xargs -0 '" + FloorPath + "'";
+    Figures walk, walk_floor, walk_large;
+    for (int run = 0; run < Runs; ++run) {
+        MeasureOnce({hdrvue, "-r", "-n", tree.c_str()}, 0, walk);
+        MeasureOnce({"sh", "-c", floor_walk.c_str()}, 0, walk_floor);
+    }
+    std::string large_tree = MakeTree(PictureCount * 10);
+    MeasureOnce({hdrvue, "-r", "-n", large_tree.c_str()}, 0, walk_large);
+    int left_new = KilledRunsLeavingATemporary(writing.seconds, 100, false);
+    int left_replacing = KilledRunsLeavingATemporary(writing.seconds, 100, true);
     std::printf("%d pictures (copies of the pictures in %s), all names in one call, best of %d runs\n\n",
                 PictureCount, SamplesDir.c_str(), Runs);
     std::printf("  %-26s %12s %10s %8s %6s\n", "command", "pictures/s", "us/picture", "peak MB", "exit");
@@ -171,11 +204,20 @@ int main(int argc, char** argv) {
     PrintRow("file", file, PictureCount);
     PrintRow("identify", identify, PictureCount);
     PrintRow("true (the start alone)", floor, PictureCount);
+    PrintRow("hdrvue -r -n (100 folders)", walk, PictureCount);
+    PrintRow("find | xargs names_floor", walk_floor, PictureCount);
     std::printf("\n  hdrvue --no-write / file: %.1f times as fast (target: more than 1)\n", file.seconds / no_write.seconds);
     std::printf("  hdrvue --no-write / names_floor: %.2f times its time (target: at most 1.25)\n",
                 no_write.seconds / names_floor.seconds);
     std::printf("  hdrvue --no-write peak memory: %.1f MB for %d pictures, %.1f MB for %d (target: flat)\n",
                 no_write_tenth.max_rss_kb / 1024.0, tenth, no_write.max_rss_kb / 1024.0, PictureCount);
+    std::printf("  hdrvue -r -n / find | xargs names_floor: %.2f times its time (target: at most 1.25)\n",
+                walk.seconds / walk_floor.seconds);
+    std::printf("  hdrvue -r -n peak memory: %.1f MB for %d pictures, %.1f MB for %d (target: within 10%%)\n",
+                walk.max_rss_kb / 1024.0, PictureCount, walk_large.max_rss_kb / 1024.0, PictureCount * 10);
+    std::printf("  writing runs killed by SIGKILL at a random moment: %d of 100 left a temporary (target: at most 2),\n"
+                "    %d of 100 where each report replaces an older one\n", left_new, left_replacing);
+    for (const std::string& made : Trees) std::filesystem::remove_all(made);
     std::filesystem::remove_all(Folder);
     std::filesystem::remove(Folder + ".out");
 }

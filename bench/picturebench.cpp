@@ -24,6 +24,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "child_run.h"
 
 #include "picture/pcx_generator.h"
 #include "picture/pcx_picture.h"
@@ -181,40 +182,10 @@ double TimePng(const PictureSet& set) {
     return best;
 }
 
-// One run of another program: wall time, peak memory, exit status (128 and a signal). Its
-// output goes to a file when one is named.
-struct Run {
-    double seconds = 1e9;
-    long max_rss_kb = 0;
-    int exit_status = 0;
-};
+using Run = ChildFigures;  // another program's runs: wall time, peak memory, exit status
 
 void RunOnce(const std::vector<std::string>& words, Run& figures, const std::string& output = "/dev/null") {
-    std::vector<char*> argv;
-    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    auto start = Clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        int null = open("/dev/null", O_RDWR);
-        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (null < 0 || out < 0) _exit(126);
-        dup2(null, 0);
-        dup2(out, 1);
-        dup2(null, 2);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child) {
-        figures.exit_status = -1;
-        return;
-    }
-    figures.seconds = std::min(figures.seconds, Seconds(start));
-    figures.max_rss_kb = std::max(figures.max_rss_kb, long(usage.ru_maxrss));
-    int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    figures.exit_status = std::max(figures.exit_status, exit_status);
+    RunChild(words, "", output, figures);
 }
 
 // The command's words with "{}" replaced by the set's paths.

@@ -34,23 +34,27 @@ static std::string FoldedCase(std::string_view name) {
     return folded;
 }
 
-// The kept folder's names by their folded case: a run over many pictures of one folder lists it
-// once, not once each.
-static std::unordered_multimap<std::string, std::string> FolderNames;
-
-void ForgetFolderNames() { FolderNames.clear(); }
-
-void KeepFolderName(std::string_view name) {
+void KeepFolderName(CaseNames& names, std::string_view name) {
     std::string folded = FoldedCase(name);
-    auto [first, last] = FolderNames.equal_range(folded);
+    auto [first, last] = names.equal_range(folded);
     for (auto entry = first; entry != last; ++entry) {
         if (entry->second == name) return;
     }
-    FolderNames.emplace(folded, name);
+    names.emplace(folded, name);
 }
 
-bool MatchIgnoringCase(std::string& name) {
-    auto [first, last] = FolderNames.equal_range(FoldedCase(name));
+void ForgetFolderName(CaseNames& names, std::string_view name) {
+    auto [first, last] = names.equal_range(FoldedCase(name));
+    for (auto entry = first; entry != last; ++entry) {
+        if (entry->second == name) {
+            names.erase(entry);
+            return;
+        }
+    }
+}
+
+bool MatchIgnoringCase(const CaseNames& names, std::string& name) {
+    auto [first, last] = names.equal_range(FoldedCase(name));
     for (auto entry = first; entry != last; ++entry) {
         if (entry->second == name) return true;
     }
@@ -61,6 +65,17 @@ bool MatchIgnoringCase(std::string& name) {
     }
     if (count == 1) name = first->second;
     return true;
+}
+
+size_t CaseVariantCount(const CaseNames& names, std::string_view name) { return names.count(FoldedCase(name)); }
+
+std::string TurnedCase(std::string_view name) {
+    std::string turned(name);
+    for (char& byte : turned) {
+        if (byte >= 'A' && byte <= 'Z') byte = char(byte - 'A' + 'a');
+        else if (byte >= 'a' && byte <= 'z') byte = char(byte - 'a' + 'A');
+    }
+    return turned;
 }
 
 const char* RefusalOf(const FileFacts& facts, FileIdentity keep) {

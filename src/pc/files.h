@@ -6,13 +6,16 @@
 // name names one file whatever its letter case: the exact name when that file exists, else the
 // one file of its folder whose name equals it ignoring the case of the ASCII letters (the last
 // part of the path only; folders are taken as given). Several such files and none exact make
-// the name ambiguous: the step fails, and nothing is read or written.
+// the name ambiguous: the step fails, and nothing is read or written. A folder's names are kept
+// only while they are known to be those it holds now. Also the folders a run makes for its
+// output, and a folder's entries for a walk through folders.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 #include <sys/types.h>
 
@@ -48,9 +51,13 @@ uint16_t IoResult();  // the pending failure, cleared by this query
 void OpenStandardHandles();
 
 // Read only, and only a regular file: a folder, pipe, socket or device (or a link to one)
-// fails (AccessDenied, "not a regular file") without being read. -1 on failure; else `found`
-// is the name of the file opened, in the code page, and `identity` the file's.
+// fails (AccessDenied, "not a regular file") without being read. -1 on failure; `found` is the
+// name of the file opened, or of the one refused, in the code page as its folder holds it (on a
+// disk that itself ignores case, the disk's name, not the one asked), and `identity` the file's.
 int OpenExistingFile(std::string_view name, std::string& found, FileIdentity& identity);
+// Whether the folder of a name found holds another file whose name equals it ignoring case: two
+// pictures that only the case tells apart, each of which is to keep a report of its own.
+bool HasCaseVariant(std::string_view name);
 constexpr int StandardInputHandle = 0;  // open from the start, as on DOS
 // Reads until count bytes came or the file ended, as a pipe gives its bytes in pieces: the bytes
 // read; 0 on failure.
@@ -62,12 +69,16 @@ bool ReadWholeFile(int handle, std::vector<uint8_t>& bytes);
 
 // Fails (AccessDenied) when a new file may not take the name: it is a symbolic link, not a
 // regular file, marked read-only, or the file `keep`. A name that does not exist may be taken.
-// The name becomes that of the file found for it, when one is.
-void CheckReplaceable(std::string& name, FileIdentity keep);
+// The name becomes that of the file found for it, when one is; with `exact_case`, only a file of
+// that very name is the one (a case variant is left alone), unless the disk itself ignores case.
+// `identity` is the file found's, or zero when there is none.
+void CheckReplaceable(std::string& name, FileIdentity keep, bool exact_case, FileIdentity& identity);
 // A new text file for the name (as CheckReplaceable found it), with the mode bits of the file it
 // replaces; fails as CheckReplaceable does, or when the folder takes no new file. One at a time.
-// It has no name in the folder until CloseTextFile gives it one.
-int CreateTextFile(std::string_view name, FileIdentity keep);
+// It has no name in the folder until CloseTextFile gives it one, and none that an ending signal
+// can leave behind: the handler removes it (SIGKILL excepted, for the instant of a link and a
+// rename).
+int CreateTextFile(std::string_view name, FileIdentity keep, bool exact_case);
 void WriteTextLine(int handle, std::string_view line);  // the bytes, then CR LF
 // A stream over the new file, for a writer that writes through one (the PNG writer); nullptr,
 // with the failure, when none could be made. CloseFileStream, before CloseTextFile, leaves a
@@ -76,8 +87,23 @@ void WriteTextLine(int handle, std::string_view line);  // the bytes, then CR LF
 FILE* OpenFileStream(int handle);
 void CloseFileStream(FILE* stream, bool whole);
 // Closes the text file. It takes its name only when no failure is pending; otherwise it is
-// removed, and whatever the name held stays exactly as it was.
-void CloseTextFile(int handle);
+// removed, and whatever the name held stays exactly as it was. `identity` is the file's once named.
+void CloseTextFile(int handle, FileIdentity& identity);
+
+// Each folder on the way to a name's folder, below its first `below` characters (a folder given,
+// which may be a link), made where it is missing, never through a link: a part that is a link or
+// not a folder fails the step (PathNotFound), with nothing made below it.
+bool MakeFoldersFor(std::string_view name, size_t below);
+
+// One entry of a folder as the system lists it, for a walk through folders.
+struct FolderEntry {
+    std::string name;  // the system's bytes
+    bool folder;       // a folder itself, not a link to one
+    bool regular;      // a regular file, itself or through a link
+};
+// The entries of a folder (a system path), "." and ".." left out, in the order the system gives;
+// false, with the failure, when it cannot be read.
+bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entries);
 
 // Inside the file services: the DOS rules, the same on every system (files.cpp), on which each
 // system's half builds (files_posix.cpp, the system calls). Paths here are the system's.
@@ -87,14 +113,17 @@ extern const char NotRegularFile[];  // the reason for anything but a regular fi
 
 // The folder's part of a path, '/' included: "" for a name in the working folder.
 std::string FolderOf(const std::string& path);
-// The names of one folder, kept by the case they take ignoring the ASCII letters' case: the
-// system's half lists the folder into them, and adds the names of the files it makes there.
-void ForgetFolderNames();
-void KeepFolderName(std::string_view name);
-// A name of the folder kept that names no file exactly becomes the one name that equals it
-// ignoring case, when there is one. The exact name, when the folder holds it (a dangling link),
-// is the one it names, as ever. False, with the failure, when several match and none exactly.
-bool MatchIgnoringCase(std::string& name);
+// The names of one folder by the case they take ignoring the ASCII letters' case: the system's
+// half lists a folder into them and keeps them as the folder changes.
+using CaseNames = std::unordered_multimap<std::string, std::string>;
+void KeepFolderName(CaseNames& names, std::string_view name);
+void ForgetFolderName(CaseNames& names, std::string_view name);
+// A name of the folder that names no file exactly becomes the one name that equals it ignoring
+// case, when there is one. The exact name, when the folder holds it (a dangling link), is the one
+// it names, as ever. False, with the failure, when several match and none exactly.
+bool MatchIgnoringCase(const CaseNames& names, std::string& name);
+size_t CaseVariantCount(const CaseNames& names, std::string_view name);  // the name itself included
+std::string TurnedCase(std::string_view name);  // every ASCII letter in the other case
 
 // What a file that exists under a name is, as far as its replacement goes.
 struct FileFacts {

@@ -1,10 +1,16 @@
-// The file services' system calls on a POSIX system: opening and reading, listing a folder for
-// a name whatever its case, checking a name with lstat, and making a report's file unnamed (or
-// under a hidden name, with the ending signals held) until rename gives it its name whole.
+// The file services' system calls on a POSIX system (and Linux's change watch): opening and
+// reading, listing a folder for a name whatever its case and keeping the listing current,
+// checking a name with lstat, making a report's file unnamed (or under a hidden name, which the
+// ending signals remove) until rename gives it its name whole, making folders and listing them.
 #include <dirent.h>
+#include <climits>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/inotify.h>  // the change watch: elsewhere (a WebAssembly build) a listing relies on the folder's time
+#endif
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -46,40 +52,143 @@ void OpenStandardHandles() {
     }
 }
 
-// The folder whose names are kept (see ForgetFolderNames), and its status when they were read:
-// they are kept while the folder is unchanged, to the nanosecond of its change.
-static std::string NamesFolder;
-static struct stat NamesFolderStatus;
+// What the file services know of a folder: its names, kept while they are known to be current,
+// and whether it finds a name whatever its case. Two are kept, a picture's folder and its report's,
+// which an output folder parts.
+struct KeptFolder {
+    std::string folder;          // the path's folder part ("" for the working folder)
+    bool used = false;           // the slot holds this folder
+    bool listed = false;         // names holds the folder's names
+    CaseNames names;             // by folded case
+    int watch = -1;              // the change watch on the folder, which tells every change to its names; -1 none
+    struct stat status {};       // the folder when listed: without a watch, its names hold while this holds
+    bool trusted_time = false;   // the listing began a tick after the folder's last change (see ListingCurrent)
+    int finds_any_case = -1;     // -1 not yet known; 1 the disk itself finds a name whatever its case
+    unsigned long last_use = 0;  // the slot used longest ago is the one given to a new folder
+};
+static KeptFolder KeptFolders[2];
+static unsigned long FolderUses;  // counts the uses of KeptFolders, for last_use
+#ifdef __linux__
+static int ChangeWatcher = -1;    // the inotify descriptor of the watches; -1 before the first, or none
+#endif
 
-static bool SameChange(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
+// The coarsest tick a file system keeps a folder's time in (FAT's two seconds): a change made
+// within the tick of a listing may leave the folder's time as it was, so such a listing proves
+// nothing once another look finds the same time.
+constexpr long long TimeTickNs = 2'000'000'000;
+
+static long long Nanoseconds(const timespec& time) { return time.tv_sec * 1'000'000'000LL + time.tv_nsec; }
 
 static const char* FolderPlace(const std::string& folder) { return folder.empty() ? "." : folder.c_str(); }
 
-// False when the folder cannot be read, which leaves no variant to find.
-static bool ReadFolderNames(const std::string& folder) {
-    struct stat status {};
-    if (stat(FolderPlace(folder), &status) != 0) return false;
-    if (folder == NamesFolder && SameChange(status, NamesFolderStatus)) return true;
-    DIR* listing = opendir(FolderPlace(folder));
-    if (listing == nullptr) return false;
-    NamesFolder = folder;
-    NamesFolderStatus = status;
-    ForgetFolderNames();
-    while (const dirent* entry = readdir(listing)) KeepFolderName(entry->d_name);
-    closedir(listing);
-    return true;
+static void ForgetListing(KeptFolder& kept) {
+#ifdef __linux__
+    if (kept.watch >= 0) inotify_rm_watch(ChangeWatcher, kept.watch);
+#endif
+    kept.watch = -1;
+    kept.listed = false;
+    kept.names.clear();
 }
 
-// The program made a file in the folder: its name joins those kept, and the folder's change is its.
-static void RememberNewName(const std::string& path) {
-    std::string folder = FolderOf(path);
+static KeptFolder& KeptFolderFor(const std::string& folder) {
+    KeptFolder* slot = nullptr;
+    for (KeptFolder& kept : KeptFolders) {
+        if (kept.used && kept.folder == folder) slot = &kept;
+    }
+    if (slot == nullptr) {
+        slot = &KeptFolders[0];
+        for (KeptFolder& kept : KeptFolders) {
+            if (kept.last_use < slot->last_use) slot = &kept;
+        }
+        ForgetListing(*slot);
+        *slot = KeptFolder {};
+        slot->folder = folder;
+        slot->used = true;
+    }
+    slot->last_use = ++FolderUses;
+    return *slot;
+}
+
+// Applies the changes the watches told since the last look to the names they concern; a watch
+// that overflowed or ended leaves its folders to be listed again.
+static void TakeFolderChanges() {
+#ifdef __linux__
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+        ssize_t got = read(ChangeWatcher, buffer, sizeof buffer);
+        if (got <= 0) return;
+        for (char* at = buffer; at < buffer + got;) {
+            const inotify_event* event = reinterpret_cast<const inotify_event*>(at);
+            at += sizeof(inotify_event) + event->len;
+            for (KeptFolder& kept : KeptFolders) {
+                bool overflow = event->mask & IN_Q_OVERFLOW;
+                if (kept.watch < 0 || (!overflow && event->wd != kept.watch)) continue;
+                if (overflow || (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))) {
+                    ForgetListing(kept);
+                } else if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
+                    KeepFolderName(kept.names, event->name);
+                } else if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
+                    ForgetFolderName(kept.names, event->name);
+                }
+            }
+        }
+    }
+#endif
+}
+
+static bool SameFolder(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the kept names are those a listing taken now would give: a watch tells every change
+// (and the folder is still the one the path reaches); without one, the folder's time is the same
+// to the nanosecond and the listing was taken a tick after it.
+static bool ListingCurrent(KeptFolder& kept, const struct stat& status) {
+    if (kept.watch >= 0) TakeFolderChanges();
+    if (!kept.listed || !SameFolder(status, kept.status)) return false;
+    if (kept.watch >= 0) return true;
+    return kept.trusted_time && Nanoseconds(status.st_mtim) == Nanoseconds(kept.status.st_mtim);
+}
+
+static void WatchFolder(KeptFolder& kept) {
+#ifdef __linux__
+    if (ChangeWatcher < 0) ChangeWatcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (ChangeWatcher < 0) return;
+    uint32_t changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+    kept.watch = inotify_add_watch(ChangeWatcher, FolderPlace(kept.folder), changes | IN_ONLYDIR);
+#else
+    (void)kept;
+#endif
+}
+
+// The watch is set before the folder is read, so that no change falls between the two: the
+// changes told during the read are applied after it, in their order.
+static bool ListFolder(KeptFolder& kept, const struct stat& status) {
+    ForgetListing(kept);
+    timespec began {};
+    clock_gettime(CLOCK_REALTIME, &began);
+    WatchFolder(kept);
+    DIR* listing = opendir(FolderPlace(kept.folder));
+    if (listing == nullptr) {
+        ForgetListing(kept);
+        return false;
+    }
+    while (const dirent* entry = readdir(listing)) KeepFolderName(kept.names, entry->d_name);
+    closedir(listing);
+    kept.listed = true;
+    kept.status = status;
+    kept.trusted_time = Nanoseconds(began) >= Nanoseconds(status.st_mtim) + TimeTickNs;
+    if (kept.watch >= 0) TakeFolderChanges();
+    return kept.listed;
+}
+
+// The names of the folder as a listing taken now would give them; nullptr when it cannot be read.
+static const CaseNames* FolderNamesNow(const std::string& folder) {
     struct stat status {};
-    if (folder != NamesFolder || stat(FolderPlace(folder), &status) != 0) return;
-    KeepFolderName(path.substr(folder.size()));
-    NamesFolderStatus = status;
+    if (stat(FolderPlace(folder), &status) != 0) return nullptr;
+    KeptFolder& kept = KeptFolderFor(folder);
+    if (ListingCurrent(kept, status) || ListFolder(kept, status)) return &kept.names;
+    return nullptr;
 }
 
 // After a step on the path found no file of its exact last part: true when the path became
@@ -88,11 +197,42 @@ static void RememberNewName(const std::string& path) {
 static bool TakeCaseVariant(std::string& path, bool& ambiguous) {
     std::string folder = FolderOf(path);
     std::string name = path.substr(folder.size());
-    ambiguous = ReadFolderNames(folder) && !MatchIgnoringCase(name);
+    const CaseNames* names = FolderNamesNow(folder);
+    ambiguous = names != nullptr && !MatchIgnoringCase(*names, name);
     errno = ENOENT;
     if (ambiguous || folder + name == path) return false;
     path = folder + name;
     return true;
+}
+
+// Whether the disk finds names whatever their case, as FAT does: told by the file just found under
+// the path, whose name in the other case then names a file too. Asked once for each folder.
+static bool FindsAnyCase(const std::string& path) {
+    std::string folder = FolderOf(path);
+    KeptFolder& kept = KeptFolderFor(folder);
+    if (kept.finds_any_case >= 0) return kept.finds_any_case == 1;
+    std::string turned = folder + TurnedCase(path.substr(folder.size()));
+    struct stat status {};
+    if (turned != path) kept.finds_any_case = lstat(turned.c_str(), &status) == 0;
+    return kept.finds_any_case == 1;
+}
+
+// The path of a file found as the folder holds its name: on a disk that finds any case, the name
+// the disk keeps (a name in that case folder, or where the folder also holds the name as given, it).
+static void TakeDiskName(std::string& path) {
+    if (!FindsAnyCase(path)) return;
+    std::string folder = FolderOf(path);
+    std::string name = path.substr(folder.size());
+    const CaseNames* names = FolderNamesNow(folder);
+    if (names == nullptr || CaseVariantCount(*names, name) != 1) return;
+    if (MatchIgnoringCase(*names, name)) path = folder + name;
+}
+
+bool HasCaseVariant(std::string_view name) {
+    std::string path = SystemFileName(name);
+    std::string folder = FolderOf(path);
+    const CaseNames* names = FolderNamesNow(folder);
+    return names != nullptr && CaseVariantCount(*names, path.substr(folder.size())) > 1;
 }
 
 // Non-blocking, so that a pipe with no writer or a device waiting for a line cannot hang the
@@ -109,6 +249,8 @@ int OpenExistingFile(std::string_view name, std::string& found, FileIdentity& id
     if (handle < 0 && errno == ENOENT && TakeCaseVariant(path, ambiguous)) handle = OpenForReading(path);
     if (ambiguous) return -1;
     if (handle < 0) return FailedOpen();
+    if (path == given_path) TakeDiskName(path);
+    found = FoundName(name, given_path, path);
     struct stat status {};
     if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(handle);
@@ -116,7 +258,6 @@ int OpenExistingFile(std::string_view name, std::string& found, FileIdentity& id
         return -1;
     }
     identity = {status.st_dev, status.st_ino};
-    found = FoundName(name, given_path, path);
     return handle;
 }
 
@@ -182,10 +323,52 @@ bool ReadWholeFile(int handle, std::vector<uint8_t>& bytes) {
 }
 
 static std::string TextFilePath;   // the name the text file takes once it is written whole
-// The text file's name until it takes its own: "" while it has none. The ending signals are
-// held back while it has one, so that no way out but SIGKILL can leave it behind.
-static std::string TemporaryPath;
-static sigset_t SignalsBefore;  // the signal mask to go back to once the temporary name is gone
+static std::string TemporaryPath;  // the text file's name until it takes its own: "" while it has none
+static bool TextFileReplaces;      // a file had the name when the text file was made
+static bool NamedInPlace;          // the text file took its own name at once: no file had it
+
+// The temporary's name for the signal handler, which may read nothing that is being changed:
+// a buffer of its own, and a flag set only while it names our file.
+static char TemporaryToRemove[PATH_MAX];
+static volatile sig_atomic_t TemporaryNamed;
+static bool RemovalCaught;  // the handler below is set for the ending signals
+
+// The signals whose default ends the process, each of which then removes the temporary first.
+static const int EndingSignals[] = {SIGHUP, SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM, SIGUSR1,
+                                    SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGSYS};
+
+// A report's file with a name may be left behind by no ending signal: unlink is safe in a handler,
+// and the signal is then raised again with its default action, which ends the process by it.
+static void RemoveTemporaryAndEnd(int signal_number) {
+    if (TemporaryNamed) unlink(TemporaryToRemove);
+    raise(signal_number);  // the handler was reset on entry (SA_RESETHAND)
+}
+
+// Only a signal left to its default: one the program ignores stays ignored, and one a host
+// catches ends the program by the host's own way, after the file's step.
+static void CatchEndingSignals() {
+    if (RemovalCaught) return;
+    RemovalCaught = true;
+    struct sigaction removal {};
+    removal.sa_handler = RemoveTemporaryAndEnd;
+    removal.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigfillset(&removal.sa_mask);
+    for (int signal_number : EndingSignals) {
+        struct sigaction before {};
+        if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) {
+            sigaction(signal_number, &removal, nullptr);
+        }
+    }
+}
+
+// Set before the file may take the name, and so before the call that gives it: an unlink of a
+// name not yet taken fails harmlessly, and the name is ours alone (made new, or random and hidden).
+static bool NameForHandler(const std::string& path) {
+    if (path.size() >= sizeof TemporaryToRemove) return false;
+    std::memcpy(TemporaryToRemove, path.c_str(), path.size() + 1);
+    TemporaryNamed = true;
+    return true;
+}
 
 static mode_t NewFileMode() {
     mode_t mask = umask(0);
@@ -199,13 +382,18 @@ static FileFacts FactsOf(const struct stat& status) {
 }
 
 // lstat, so that a link is judged as itself and never followed. The path becomes that of the
-// file found for it (see TakeCaseVariant). Sets the mode bits a new file of the name gets: those
-// of the file it replaces, or what a file created new would have.
-static bool MayReplace(std::string& path, FileIdentity keep, mode_t& mode) {
+// file found for it (see TakeCaseVariant; with exact_case only the disk's own name for it). Sets
+// the mode bits a new file of the name gets: those of the file it replaces, or what a file created
+// new would have, and the identity of the file found.
+static bool MayReplace(std::string& path, FileIdentity keep, bool exact_case, mode_t& mode, FileIdentity& identity) {
     struct stat status {};
     bool ambiguous = false;
+    identity = {};
+    std::string given_path = path;
     int found = lstat(path.c_str(), &status);
-    if (found != 0 && errno == ENOENT && TakeCaseVariant(path, ambiguous)) found = lstat(path.c_str(), &status);
+    if (found != 0 && errno == ENOENT && !exact_case && TakeCaseVariant(path, ambiguous)) {
+        found = lstat(path.c_str(), &status);
+    }
     if (ambiguous) return false;
     if (found != 0) {
         if (errno != ENOENT) {
@@ -215,6 +403,8 @@ static bool MayReplace(std::string& path, FileIdentity keep, mode_t& mode) {
         mode = NewFileMode();
         return true;
     }
+    if (path == given_path) TakeDiskName(path);
+    identity = {status.st_dev, status.st_ino};
     const char* refusal = RefusalOf(FactsOf(status), keep);
     if (refusal != nullptr) {
         FailFileStep(AccessDenied, refusal);
@@ -224,21 +414,13 @@ static bool MayReplace(std::string& path, FileIdentity keep, mode_t& mode) {
     return true;
 }
 
-void CheckReplaceable(std::string& name, FileIdentity keep) {
+void CheckReplaceable(std::string& name, FileIdentity keep, bool exact_case, FileIdentity& identity) {
     std::string given_path = SystemFileName(name);
     std::string path = given_path;
     mode_t mode = 0;
-    MayReplace(path, keep, mode);
+    MayReplace(path, keep, exact_case, mode, identity);
     name = FoundName(name, given_path, path);
 }
-
-static void HoldSignals() {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &SignalsBefore);
-}
-
-static void ReleaseSignals() { sigprocmask(SIG_SETMASK, &SignalsBefore, nullptr); }
 
 static std::string RandomTemporaryNameFor(const std::string& path) {
     uint8_t random[TemporaryRandomLength] = {};
@@ -249,42 +431,65 @@ static std::string RandomTemporaryNameFor(const std::string& path) {
 }
 
 // Where the folder's file system makes no unnamed files (or the system does not know them), the
-// file is made under a temporary name at once; mkstemp makes it new, so it never opens an
-// existing file or follows a link.
+// file is made under a temporary name at once.
 static bool UnnamedRefused(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
 // A DOS disk keeps no Unix mode bits: the kernel refuses a mode it cannot show (EPERM), a
 // driver in user space may not know the request at all. The report then has what the disk gives.
 static bool KeepsNoModeBits(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP; }
 
-static int CreateNamedTemporary(const std::string& path) {
-    HoldSignals();
-    TemporaryPath = RandomTemporaryNameFor(path);
-    TemporaryPath.replace(TemporaryPath.size() - TemporaryRandomLength, TemporaryRandomLength, "XXXXXX");
-    int handle = mkstemp(TemporaryPath.data());
-    if (handle < 0) {
-        TemporaryPath.clear();
-        int error = errno;
-        ReleaseSignals();
-        errno = error;
+// linkat cannot replace a name, so the unnamed file takes a temporary name first, and rename
+// then puts it over the old file in one step. Through /proc, as a link from the handle itself
+// needs a privilege; the handle's own link is the way where /proc is not mounted.
+static int LinkUnnamedFile(int handle, const std::string& name) {
+    std::string own = "/proc/self/fd/" + std::to_string(handle);
+    int linked = linkat(AT_FDCWD, own.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    if (linked != 0 && errno == ENOENT) linked = linkat(handle, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+    return linked == 0 ? handle : -1;
+}
+
+// The text file under a new random hidden name beside its own: the unnamed file (handle) linked
+// there, or, for handle -1, a new file made there, never an existing one and never through a link.
+// The name is the handler's before the call that takes it, so that a signal that ends the call
+// still removes it; only the link (or the make) and the rename lie between the file's two names.
+// The file's handle, or -1 with errno.
+static int TakeTemporaryName(int handle) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = RandomTemporaryNameFor(TextFilePath);
+        if (!NameForHandler(name)) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        int named = handle >= 0 ? LinkUnnamedFile(handle, name)
+                                : open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (named >= 0) {
+            TemporaryPath = name;
+            return named;
+        }
+        TemporaryNamed = false;  // the name, if it exists, is another's
+        if (errno != EEXIST) return -1;
     }
-    return handle;
+    return -1;
 }
 
 // The file is made with no name in the report's folder, so that it cannot be left behind
 // while it is written: it takes a name only in CloseTextFile, once it is whole.
-int CreateTextFile(std::string_view name, FileIdentity keep) {
+int CreateTextFile(std::string_view name, FileIdentity keep, bool exact_case) {
     std::string path = SystemFileName(name);
     mode_t mode = 0;
-    if (!MayReplace(path, keep, mode)) return -1;
+    FileIdentity replaced {};
+    if (!MayReplace(path, keep, exact_case, mode, replaced)) return -1;
+    CatchEndingSignals();
     TemporaryPath.clear();
-    int handle = open(FolderPlace(FolderOf(path)), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (handle < 0 && UnnamedRefused(errno)) handle = CreateNamedTemporary(path);
-    if (handle < 0) return FailedOpen();
+    TextFileReplaces = replaced.inode != 0;
     TextFilePath = path;
+    int handle = open(FolderPlace(FolderOf(path)), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (handle < 0 && UnnamedRefused(errno)) handle = TakeTemporaryName(-1);
+    if (handle < 0) return FailedOpen();
     if (fchmod(handle, mode) != 0 && !KeepsNoModeBits(errno)) {
         FailWithErrno(AccessDenied);
-        CloseTextFile(handle);
+        FileIdentity none {};
+        CloseTextFile(handle, none);
         return -1;
     }
     return handle;
@@ -309,22 +514,12 @@ void WriteTextLine(int handle, std::string_view line) {
     WriteAll(handle, bytes);
 }
 
-// linkat cannot replace a name, so the unnamed file takes a temporary name first, and rename
-// then puts it over the old file in one step. Through /proc, as a link from the handle itself
-// needs a privilege; the handle's own link is the way where /proc is not mounted.
-static bool NameUnnamedFile(int handle) {
-    std::string own = "/proc/self/fd/" + std::to_string(handle);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = RandomTemporaryNameFor(TextFilePath);
-        int linked = linkat(AT_FDCWD, own.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-        if (linked != 0 && errno == ENOENT) linked = linkat(handle, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
-        if (linked == 0) {
-            TemporaryPath = name;
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-    return false;
+// The unnamed file, whole, takes its name: at once where no file has it (a link never replaces
+// one, so a file made meanwhile is not lost: the file then goes the way of a replacement), else
+// under a temporary name that rename then puts over the old file.
+static void NameUnnamedFile(int handle) {
+    NamedInPlace = !TextFileReplaces && LinkUnnamedFile(handle, TextFilePath) >= 0;
+    if (!NamedInPlace && TakeTemporaryName(handle) < 0) FailWithErrno(AccessDenied);
 }
 
 // A stream of its own over a duplicate of the handle, so that closing it leaves the handle
@@ -353,20 +548,80 @@ void CloseFileStream(FILE* stream, bool whole) {
 }
 
 // rename replaces the name in one step: whoever opens it finds the old file or the new one
-// whole, never a part of either. The name is given only once the file is closed.
-void CloseTextFile(int handle) {
-    if (TemporaryPath.empty() && LastIoResult == 0) {
-        HoldSignals();
-        if (!NameUnnamedFile(handle)) {
-            FailWithErrno(AccessDenied);
-            ReleaseSignals();
+// whole, never a part of either. A file that a close fails for is removed again, whichever name
+// it has, and the old file stays.
+void CloseTextFile(int handle, FileIdentity& identity) {
+    struct stat status {};
+    identity = {};
+    if (fstat(handle, &status) == 0) identity = {status.st_dev, status.st_ino};
+    NamedInPlace = false;
+    if (TemporaryPath.empty() && LastIoResult == 0) NameUnnamedFile(handle);
+    if (close(handle) != 0) FailWithErrno(DiskWriteError);
+    if (NamedInPlace && LastIoResult != 0) unlink(TextFilePath.c_str());
+    if (!TemporaryPath.empty()) {
+        if (LastIoResult == 0 && rename(TemporaryPath.c_str(), TextFilePath.c_str()) != 0) FailWithErrno(AccessDenied);
+        if (LastIoResult != 0) unlink(TemporaryPath.c_str());
+        TemporaryNamed = false;
+        TemporaryPath.clear();
+    }
+    if (LastIoResult != 0) identity = {};
+}
+
+bool MakeFoldersFor(std::string_view name, size_t below) {
+    std::string path = SystemFileName(name);
+    size_t start = SystemFileName(name.substr(0, below)).size();
+    for (size_t slash = path.find('/', start); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+            FailWithErrno(DosErrorOfOpen(errno));
+            return false;
+        }
+        struct stat status {};
+        if (lstat(part.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+            const char* refusal = S_ISLNK(status.st_mode) ? ": symbolic link" : ": not a folder";
+            FailFileStep(PathNotFound, PrintableText(part) + refusal);
+            return false;
         }
     }
-    if (close(handle) != 0) FailWithErrno(DiskWriteError);
-    if (TemporaryPath.empty()) return;
-    if (LastIoResult == 0 && rename(TemporaryPath.c_str(), TextFilePath.c_str()) != 0) FailWithErrno(AccessDenied);
-    if (LastIoResult != 0) unlink(TemporaryPath.c_str());
-    TemporaryPath.clear();
-    ReleaseSignals();
-    if (LastIoResult == 0) RememberNewName(TextFilePath);
+    return true;
+}
+
+// The entry's type as the listing gives it, asked of the file where the file system does not say;
+// a link is followed only to tell a regular file, so that a link to a folder is never a folder.
+static unsigned char EntryType(const std::string& path, unsigned char type) {
+    struct stat status {};
+    if (type == DT_UNKNOWN && lstat(path.c_str(), &status) == 0) {
+        type = S_ISDIR(status.st_mode)   ? DT_DIR
+               : S_ISREG(status.st_mode) ? DT_REG
+               : S_ISLNK(status.st_mode) ? DT_LNK
+                                         : DT_UNKNOWN;
+    }
+    if (type == DT_LNK) type = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? DT_REG : DT_LNK;
+    return type;
+}
+
+bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) {
+        FailWithErrno(DiskReadError);
+        return false;
+    }
+    for (;;) {
+        errno = 0;  // readdir's end and its failure differ only by errno
+        const dirent* entry = readdir(listing);
+        if (entry == nullptr) break;
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        unsigned char type = EntryType(folder + "/" + entry->d_name, entry->d_type);
+        entries.push_back({std::string(name), type == DT_DIR, type == DT_REG});
+    }
+    int error = errno;
+    closedir(listing);
+    if (error != 0) {
+        errno = error;
+        FailWithErrno(DiskReadError);
+        return false;
+    }
+    return true;
 }

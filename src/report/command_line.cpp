@@ -11,10 +11,14 @@
 #include "boxkit/dialogs.h"
 #include "pc/codepage.h"
 #include "pc/files.h"
+#include <sys/stat.h>
+#include "report/csv_output.h"
+#include "report/folder_walk.h"
 #include "report/json_output.h"
 #include "report/main_flow.h"
 #include "report/pcx_report.h"
 #include "report/picture_check.h"
+#include "report/picture_fields.h"
 #include "report/picture_show.h"
 #include "report/picture_step.h"
 #include "terminal/terminal_host.h"
@@ -23,13 +27,19 @@
 #error "the build sets HDRVUE_VERSION from the project's version"
 #endif
 
-// How each picture is taken: a PCX picture only, "-" standard input; --no-write: no report file.
+// How each picture is taken: a PCX picture only, "-" standard input; --no-write: no report file;
+// --output: the reports' folder.
 static StepOptions Options {.write_report = true, .pictures_only = true, .dash_is_input = true};
-static bool Json;         // --json: one JSON array of an object per picture instead of the lines
-static bool Check;        // --check: each picture decoded, and a line after its report says how it is
-static bool Show;         // --show: each picture shown on the terminal after its report
+enum class Shown { Lines, Json, Csv };
+static Shown Output = Shown::Lines;  // --json: one JSON array of an object per picture; --csv: a row each
+static bool Check;                   // --check: each picture decoded, and a line after its report says how it is
+static bool Show;                    // --show: each picture shown on the terminal after its report
+static bool Recursive;               // --recursive: a folder named is walked for its pictures
+static const char* OutputFolder;     // --output's folder as given; nullptr for beside each picture
 static bool ShowHeaders;  // more than one picture: each report under its name, as head does
 static bool AnyShown;     // a report (or a JSON object) is printed: the next one is set apart
+
+constexpr int CsvOption = 256;  // --csv, which has no short form
 
 static const char UsageText[] =
     "Usage: hdrvue [OPTION]... PICTURE...\n"
@@ -38,23 +48,30 @@ static const char UsageText[] =
     "a PICTURE - is read from standard input and not written.\n"
     "With no argument, ask for one picture on a text screen.\n"
     "\n"
-    "  -n, --no-write  print the reports, write no report file\n"
-    "  -j, --json      print one JSON array with an object for each picture instead\n"
-    "  -c, --check     decode each picture too, and add a line: its size and colours,\n"
-    "                  and whether it is intact or damaged\n"
-    "  -p, --png       write each picture as PNG beside its report (PIC.PCX: PIC.PNG)\n"
-    "  -s, --show      show each picture after its report, on the terminal of standard\n"
-    "                  output; not with -j, whose output is the JSON alone\n"
-    "  -h, --help      show this help and exit\n"
-    "  -V, --version   show the version and exit\n"
+    "  -n, --no-write    print the reports, write no report file\n"
+    "  -o, --output DIR  write each report into DIR, not beside its picture\n"
+    "  -r, --recursive   report every .pcx file (any letter case) in a folder named\n"
+    "                    and in the folders below it\n"
+    "  -j, --json        print one JSON array with an object for each picture instead\n"
+    "      --csv         print a CSV table with a row for each picture instead\n"
+    "  -c, --check       decode each picture too, and add a line: its size and colours,\n"
+    "                    and whether it is intact or damaged\n"
+    "  -p, --png         write each picture as PNG beside its report (PIC.PCX: PIC.PNG)\n"
+    "  -s, --show        show each picture after its report, on the terminal of\n"
+    "                    standard output (not with -j or --csv)\n"
+    "  -h, --help        show this help and exit\n"
+    "  -V, --version     show the version and exit\n"
     "\n"
     "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
-    "a report or PNG not written, or (with -c, -p or -s) a picture damaged or not decoded;\n"
-    "2 a usage error.\n";
+    "a report or PNG not written, a folder not read, or (with -c, -p or -s) a picture\n"
+    "damaged or not decoded; 2 a usage error; 255 Ctrl-C on the text screen.\n";
 
 static const option LongOptions[] = {
     {"no-write", no_argument, nullptr, 'n'},
+    {"output", required_argument, nullptr, 'o'},
+    {"recursive", no_argument, nullptr, 'r'},
     {"json", no_argument, nullptr, 'j'},
+    {"csv", no_argument, nullptr, CsvOption},
     {"check", no_argument, nullptr, 'c'},
     {"png", no_argument, nullptr, 'p'},
     {"show", no_argument, nullptr, 's'},
@@ -84,9 +101,8 @@ static std::string NotInTheCodePage(std::string_view character) {
     return refusal;
 }
 
-// The name in the console's code page, or why it cannot be used as given: it is never cut
-// or changed into another file's name.
-static std::string NameOnThePc(std::string_view given, std::string& name) {
+// A name of the system in the console's code page, or why it has no such form.
+static std::string CodePageName(std::string_view given, std::string& name) {
     if (given.empty()) return "an empty name";
     name.clear();
     for (std::string_view rest = given; !rest.empty();) {
@@ -98,6 +114,14 @@ static std::string NameOnThePc(std::string_view given, std::string& name) {
         name += char(code);
         rest.remove_prefix(front.length);
     }
+    return "";
+}
+
+// The name in the console's code page, completed, or why it cannot be used as given: it is never
+// cut or changed into another file's name.
+static std::string NameOnThePc(std::string_view given, std::string& name) {
+    std::string refusal = CodePageName(given, name);
+    if (!refusal.empty()) return refusal;
     if (name.size() + NameExtension(name).size() > NameStringMax) {
         return "longer than " + std::to_string(NameStringMax) + " characters with its extension";
     }
@@ -125,20 +149,25 @@ static void PrintReport(std::string_view shown_name, const TextLine* lines, std:
     AnyShown = true;
 }
 
-// One object of the JSON array, set apart from the one before.
-static void PrintJsonObject(std::string_view shown_name, const PcxHeader* header, std::string_view report_shown,
-                            std::string_view failure, const PictureCheck* check = nullptr) {
-    std::string text = (AnyShown ? ",\n  " : "  ") + JsonObject(shown_name, header, report_shown, failure, check);
+// One picture's fields as the output for other programs has them: an object of the JSON array,
+// set apart from the one before, or a row of the CSV table.
+static void PrintFields(const PictureFields& fields) {
+    std::string text = Output == Shown::Csv ? CsvRow(fields) : (AnyShown ? ",\n  " : "  ") + JsonObject(fields);
     std::fwrite(text.data(), 1, text.size(), stdout);
     AnyShown = true;
 }
 
-// A picture that failed before it had a report: one line on standard error, and in JSON its
-// object with what failed. The name is the system's, or the one given.
+// A picture that failed before it had a report: one line on standard error, and in JSON or CSV
+// its name with what failed. The name is the system's, or the one given.
 static bool PictureFailed(std::string_view shown_name, std::string_view failure) {
-    if (Json) PrintJsonObject(JsonName(shown_name), nullptr, "", failure);
+    if (Output != Shown::Lines) PrintFields(FieldsOfPicture(JsonName(shown_name), nullptr, "", failure));
     Complain(FailureMessage(shown_name, failure));
     return false;
+}
+
+// The report's name as the outputs for other programs give it; "" when none was written.
+static std::string ReportShown(const PictureStep& step) {
+    return step.report_written ? JsonName(SystemFileName(step.report_name)) : "";
 }
 
 // A damaged picture, one the decoder refused, and a PNG not written: a line each on standard
@@ -150,27 +179,56 @@ static bool ToldCheck(std::string_view shown_name, const PictureCheck& check) {
     return failure.empty() && check.png_failure.empty();
 }
 
-// The picture's step, with no screen; false when it failed.
-static bool ReportNamed(std::string_view given) {
+// The picture's step, with no screen; false when it failed. The output folder stands for the
+// first `walked_from` bytes of the given name (a folder walked from), else for the picture's folder.
+static bool ReportNamed(std::string_view given, size_t walked_from = std::string_view::npos) {
     std::string name(given);
     if (given != StandardInputName) {
         std::string refusal = NameOnThePc(given, name);
         if (!refusal.empty()) return PictureFailed(given, "name refused: " + refusal);
     }
+    Options.output.walked_from = walked_from != std::string_view::npos ? walked_from : FolderOf(name).size();
     PictureStep step = ReportPicture(name, Options);
     std::string shown = SystemFileName(step.picture_name);
     if (!step.picture_read) return PictureFailed(shown, step.failure);
     if (Options.read_whole_file) CheckPicture(step);
-    if (Json) {
-        PrintJsonObject(shown, &step.header, step.report_written ? SystemFileName(step.report_name) : "",
-                        step.failure, Options.read_whole_file ? &step.check : nullptr);
-    } else {
-        PrintReport(shown, step.lines, Check ? CheckLine(step.check) : "");  // line 13 is not printed
-    }
+    const PictureCheck* check = Options.read_whole_file ? &step.check : nullptr;
+    if (Output == Shown::Lines) PrintReport(shown, step.lines, Check ? CheckLine(step.check) : "");  // line 13 is not printed
+    else PrintFields(FieldsOfPicture(JsonName(shown), &step, ReportShown(step), step.failure, check));
     std::string not_shown = Show ? ShowStepPicture(step) : "";
     if (!step.failure.empty()) Complain(StepFailureMessage(step));
     if (!not_shown.empty()) Complain(FailureMessage(shown, not_shown));
     return ToldCheck(shown, step.check) && step.failure.empty() && not_shown.empty();
+}
+
+// Each picture of a folder and of the folders below it; false when one failed or a folder could
+// not be read (told in one line, and the walk goes on).
+static bool ReportFolder(const std::string& folder) {
+    std::string on_the_pc;
+    CodePageName(folder, on_the_pc);  // a name without that form is refused with each picture's
+    size_t walked_from = on_the_pc.size() + (folder.ends_with('/') ? 0 : 1);
+    FolderWalk walk = StartWalk(folder);
+    bool all_done = true;
+    std::string path;
+    for (WalkStep next; (next = NextInWalk(walk, path)) != WalkStep::End;) {
+        if (next == WalkStep::Picture) {
+            all_done = ReportNamed(path, walked_from) && all_done;
+        } else {
+            Complain(FailureMessage(path, "cannot read folder: " + IoFailureReason));
+            IoResult();
+            all_done = false;
+        }
+    }
+    return all_done;
+}
+
+static bool IsFolder(const char* name) {
+    struct stat status {};
+    return stat(name, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+static bool ReportGiven(const char* given) {
+    return Recursive && IsFolder(given) ? ReportFolder(given) : ReportNamed(given);
 }
 
 // The exit code once standard output is written out: a failure, told, when any write to it failed.
@@ -180,6 +238,20 @@ static int FinishOutput(int exit_code) {
         return FailureExitCode;
     }
     return exit_code;
+}
+
+// The output kind asked for; two kinds at once are a usage error.
+static int TakeOutput(Shown asked) {
+    if (Output != Shown::Lines && Output != asked) return UsageError("--json and --csv cannot be given together");
+    Output = asked;
+    return -1;
+}
+
+// The option that getopt stopped at, as given (one of a group by itself).
+static std::string OptionGiven(char** argv) {
+    std::string option = argv[optind - 1];
+    if (optopt != 0 && option.compare(0, 2, "--") != 0) option = {'-', char(optopt)};
+    return PrintableText(option);
 }
 
 // -1 when standard output is a terminal that can show pictures. One that is not is a usage
@@ -193,30 +265,48 @@ static int ShowTerminalRefused() {
 // -1 when the options go together; else a usage error's exit code.
 static int OptionsTogether() {
     if (Options.write_png && !Options.write_report) return UsageError("'--png' writes files, which '--no-write' forbids");
-    if (Show && Json) return UsageError("'--show' draws pictures among the output, which '--json' keeps to JSON");
+    if (Show && Output == Shown::Json) return UsageError("'--show' draws pictures among the output, which '--json' keeps to JSON");
+    if (Show && Output == Shown::Csv) return UsageError("'--show' draws pictures among the output, which '--csv' keeps to CSV");
     return Show ? ShowTerminalRefused() : -1;
 }
 
 // -1 when pictures are to be reported; else the exit code of a run that ends with its options.
 static int ReadOptions(int argc, char** argv) {
     opterr = 0;  // our own one-line messages, under the program's name rather than its path
-    for (;;) {
-        switch (getopt_long(argc, argv, "njcpshV", LongOptions, nullptr)) {
+    for (int ended = -1; ended < 0;) {
+        switch (getopt_long(argc, argv, ":no:rjcpshV", LongOptions, nullptr)) {
         case -1: return optind < argc ? OptionsTogether() : UsageError("no picture named");
         case 'n': Options.write_report = false; break;
-        case 'j': Json = true; break;
+        case 'o': OutputFolder = optarg; break;
+        case 'r': Recursive = true; break;
+        case 'j': ended = TakeOutput(Shown::Json); break;
+        case CsvOption: ended = TakeOutput(Shown::Csv); break;
         case 'c': Check = Options.read_whole_file = true; break;
         case 'p': Options.write_png = Options.read_whole_file = true; break;
         case 's': Show = Options.read_whole_file = true; break;
         case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);
         case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
-        default: {
-            std::string option = argv[optind - 1];
-            if (optopt != 0 && option.compare(0, 2, "--") != 0) option = {'-', char(optopt)};  // one of a group
-            return UsageError("unknown option '" + PrintableText(option) + "'");
-        }
+        case ':': return UsageError("option '" + OptionGiven(argv) + "' needs a folder");
+        default: return UsageError("unknown option '" + OptionGiven(argv) + "'");
         }
     }
+    return UsageExitCode;
+}
+
+// The output folder taken into the options, in the code page with its '/'; "" when it can be
+// (or none was given), else the usage problem with it.
+static std::string TakeOutputFolder() {
+    if (OutputFolder == nullptr) return "";
+    if (!Options.write_report) return "--output with --no-write: there is nothing to write";
+    std::string problem = "output folder '" + PrintableText(OutputFolder) + "': ";
+    struct stat status {};
+    if (stat(OutputFolder, &status) != 0) return problem + std::strerror(errno);
+    if (!S_ISDIR(status.st_mode)) return problem + "not a folder";
+    std::string folder;
+    std::string refusal = CodePageName(OutputFolder, folder);
+    if (!refusal.empty()) return problem + "name refused: " + refusal;
+    Options.output.folder = folder.ends_with('/') ? folder : folder + "/";
+    return "";
 }
 
 int RunCommandLine(int argc, char** argv) {
@@ -225,11 +315,14 @@ int RunCommandLine(int argc, char** argv) {
     if (std::count(argv + optind, argv + argc, std::string_view(StandardInputName)) > 1) {
         return UsageError("standard input ('-') named more than once");
     }
+    std::string problem = TakeOutputFolder();
+    if (!problem.empty()) return UsageError(problem);
     StartFileServices();  // the one part of the PC that reporting without a screen uses
-    ShowHeaders = argc - optind > 1;
-    if (Json) std::fputs("[\n", stdout);
+    ShowHeaders = argc - optind > 1 || Recursive;
+    if (Output == Shown::Json) std::fputs("[\n", stdout);
+    if (Output == Shown::Csv) std::fputs(CsvHeaderRow(Options.read_whole_file).c_str(), stdout);
     bool all_done = true;
-    for (int i = optind; i < argc; ++i) all_done = ReportNamed(argv[i]) && all_done;
-    if (Json) std::fputs("\n]\n", stdout);
+    for (int i = optind; i < argc; ++i) all_done = ReportGiven(argv[i]) && all_done;
+    if (Output == Shown::Json) std::fputs("\n]\n", stdout);
     return FinishOutput(all_done ? 0 : FailureExitCode);
 }

@@ -2,18 +2,37 @@
 #include <utility>
 #include "pc/codepage.h"
 
-std::string JsonString(std::string_view text) {
+// The code point of a character that a terminal or a script would act on, though JSON lets it
+// stand raw: a C1 control (U+0080..U+009F, which a terminal may take for ESC and a letter), the
+// line and paragraph separators (line ends to JavaScript). 0 for any other.
+static char32_t ActedOnInUtf8(std::string_view at) {
+    bool c1 = at.size() >= 2 && uint8_t(at[0]) == 0xC2 && uint8_t(at[1]) >= 0x80 && uint8_t(at[1]) <= 0x9F;
+    if (c1) return uint8_t(at[1]);
+    if (at.starts_with("\xe2\x80\xa8")) return 0x2028;
+    if (at.starts_with("\xe2\x80\xa9")) return 0x2029;
+    return 0;
+}
+
+static void AppendEscape(std::string& json, char32_t code) {
     static const char Hex[] = "0123456789abcdef";
+    json += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) json += Hex[(code >> shift) & 0xF];
+}
+
+std::string JsonString(std::string_view text) {
     std::string json = "\"";
-    for (char byte : text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        char byte = text[at];
         uint8_t code = uint8_t(byte);
+        char32_t acted_on = ActedOnInUtf8(text.substr(at));
         if (byte == '"' || byte == '\\') {
             json += '\\';
             json += byte;
         } else if (code < 0x20 || code == 0x7F) {
-            json += "\\u00";
-            json += Hex[code >> 4];
-            json += Hex[code & 0xF];
+            AppendEscape(json, code);
+        } else if (acted_on != 0) {
+            AppendEscape(json, acted_on);
+            at += acted_on < 0x100 ? 1 : 2;
         } else {
             json += byte;
         }
@@ -30,79 +49,43 @@ std::string JsonName(std::string_view system_name) {
     return std::string(system_name);
 }
 
-static void AddJsonField(std::string& object, const char* key, const std::string& value) {
-    object += object.size() > 1 ? ", \"" : "\"";
-    object += key;
-    object += "\": ";
-    object += value;
-}
-
-// The header's fields under their record names, the palette as sixteen [r, g, b], the guess.
-static void AddHeaderFields(std::string& object, const PcxHeader& header) {
-    using std::to_string;
-    const std::pair<const char*, unsigned> fields[] = {
-        {"manufacturer", header.manufacturer}, {"version", header.version},
-        {"encode_mode", header.encode_mode},   {"bits_per_pixel", header.bits_per_pixel},
-        {"x_min", header.x_min},               {"y_min", header.y_min},
-        {"x_max", header.x_max},               {"y_max", header.y_max},
-        {"h_res", header.h_res},               {"v_res", header.v_res},
-        {"pmode", header.pmode},               {"planes", header.planes},
-        {"bytes_per_line", header.bytes_per_line},
-    };
-    for (auto [key, value] : fields) AddJsonField(object, key, to_string(value));
-    std::string palette = "[";
-    for (size_t i = 0; i < sizeof header.palette; i += 3) {
-        if (i > 0) palette += ", ";
-        for (size_t part = 0; part < 3; ++part) {
-            palette += part == 0 ? "[" : ", ";
-            palette += to_string(header.palette[i + part]);
-        }
-        palette += "]";
-    }
-    AddJsonField(object, "palette", palette + "]");
-    ModeGuess guess = GuessMode(header);
-    AddJsonField(object, "guess", to_string(guess));
-    AddJsonField(object, "guess_text", JsonString(ModeText(guess)));
-}
-
-static std::string JsonFindings(const std::vector<PcxFinding>& findings, std::string_view refusal) {
+static std::string JsonTexts(const std::vector<std::string>& texts) {
     std::string list = "[";
-    if (!refusal.empty()) list += JsonString(refusal);
-    for (const PcxFinding& finding : findings) {
+    for (const std::string& text : texts) {
         if (list.size() > 1) list += ", ";
-        list += JsonString(finding.text);
+        list += JsonString(text);
     }
     return list + "]";
 }
 
-// What the decode found, each under its name, and the PNG written of it. A picture the decoder
-// refused has its reason as its one finding, and no size, palette or colours.
-static void AddCheckFields(std::string& object, const PictureCheck& check) {
-    bool decoded = check.refusal.empty();
-    auto number = [decoded](unsigned value) { return decoded ? std::to_string(value) : "null"; };
-    const std::pair<const char*, std::string> fields[] = {
-        {"width", number(check.width)},
-        {"height", number(check.height)},
-        {"layout", JsonString(check.layout)},
-        {"palette_kind", decoded ? JsonString(PaletteKindName(check.palette_kind)) : "null"},
-        {"colours", number(check.colours)},
-        {"findings", JsonFindings(check.findings, check.refusal)},
-        {"intact", check.intact ? "true" : "false"},
-        {"png", check.png_written ? JsonString(SystemFileName(check.png_name)) : "null"},
-    };
-    for (const auto& [key, value] : fields) AddJsonField(object, key, value);
-    if (!check.png_failure.empty()) AddJsonField(object, "png_error", JsonString(check.png_failure));
+// A field's value as JSON: a list of entries of several numbers as an array of arrays.
+static std::string JsonValue(const PictureField& field) {
+    switch (field.kind) {
+    case FieldKind::Null: return "null";
+    case FieldKind::Number: return std::to_string(field.number);
+    case FieldKind::Text: return JsonString(field.text);
+    case FieldKind::Bool: return field.number != 0 ? "true" : "false";
+    case FieldKind::Texts: return JsonTexts(field.texts);
+    case FieldKind::Numbers: break;
+    }
+    std::string list = "[";
+    for (size_t i = 0; i < field.numbers.size(); ++i) {
+        bool entry_starts = i % field.group == 0;
+        if (i > 0) list += entry_starts && field.group > 1 ? "], " : ", ";
+        if (entry_starts && field.group > 1) list += "[";
+        list += std::to_string(field.numbers[i]);
+    }
+    return list + (field.group > 1 && !field.numbers.empty() ? "]]" : "]");
 }
 
-std::string JsonObject(std::string_view shown_name, const PcxHeader* header, std::string_view report_shown,
-                       std::string_view failure, const PictureCheck* check) {
+std::string JsonObject(const PictureFields& fields) {
     std::string object = "{";
-    AddJsonField(object, "picture", JsonString(shown_name));
-    if (header != nullptr) {
-        AddJsonField(object, "report", report_shown.empty() ? "null" : JsonString(report_shown));
-        AddHeaderFields(object, *header);
+    for (const PictureField& field : fields) {
+        if (object.size() > 1) object += ", ";
+        object += "\"";
+        object += field.name;
+        object += "\": ";
+        object += JsonValue(field);
     }
-    if (check != nullptr && check->checked) AddCheckFields(object, *check);
-    if (!failure.empty()) AddJsonField(object, "error", JsonString(failure));
     return object + "}";
 }

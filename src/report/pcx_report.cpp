@@ -7,7 +7,8 @@
 #include "pc/files.h"
 
 FileIdentity PictureIdentity;
-static std::string ReportFileName;    // the report's name from CreateReport on, as found on the disk
+static std::string ReportFileName;  // the report's name from CreateReport on, as found on the disk
+static bool ReportNameExact;        // CreateReport's exact_case, which WriteReport keeps
 
 static size_t ReadHeaderBytes(int handle, PcxHeader& header) {
     return ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
@@ -130,9 +131,10 @@ std::string MakeNameWithExtension(std::string_view picture_name, std::string_vie
 
 std::string MakeReportName(std::string_view picture_name) { return MakeNameWithExtension(picture_name, "RPT"); }
 
-bool CreateReport(std::string& report_name) {
-    CheckReplaceable(report_name, PictureIdentity);
+bool CreateReport(std::string& report_name, bool exact_case, FileIdentity& existing) {
+    CheckReplaceable(report_name, PictureIdentity, exact_case, existing);
     ReportFileName = report_name;
+    ReportNameExact = exact_case;
     return IoResult() == 0;
 }
 
@@ -176,11 +178,11 @@ void BuildReportLines(const PcxHeader& header, std::string_view report_name, Tex
 
 // The report's file exists only within this call, so no way out of the program between the
 // two calls can leave it behind.
-bool WriteReport(const TextLine* lines) {
-    int handle = CreateTextFile(ReportFileName, PictureIdentity);
+bool WriteReport(const TextLine* lines, FileIdentity& written) {
+    int handle = CreateTextFile(ReportFileName, PictureIdentity, ReportNameExact);
     if (IoResult() != 0) return false;
     for (int i = 1; i <= ReportLineCount; ++i) WriteTextLine(handle, LineText(lines[i]));
-    CloseTextFile(handle);
+    CloseTextFile(handle, written);
     return IoResult() == 0;
 }
 

@@ -29,6 +29,8 @@ static_assert(sizeof(PcxHeader) == 128);
 
 constexpr uint8_t PcxManufacturer = 10;  // the first byte of every PCX picture
 
+extern FileIdentity PictureIdentity;  // the picture last read (zero for standard input), which no report may replace
+
 using ModeGuess = uint8_t;  // 0 unknown, 1..7 a display mode
 
 constexpr int ReportLineCount = 11;  // lines 1..11 go to the report file
@@ -66,17 +68,19 @@ std::string MakeNameWithExtension(std::string_view picture_name, std::string_vie
 // beside it, true when it may. It may not when its name is a symbolic link, a folder or
 // anything else but a regular file, a read-only file, or the picture last read by
 // ReadPcxHeader, or when it is ambiguous. A file whose name equals the report's
-// ignoring case is the report: the name becomes its name as found on the disk, which
-// WriteReport then writes. Nothing is touched either way.
-bool CreateReport(std::string& report_name);
+// ignoring case is the report (unless exact_case: a picture that only the case tells apart from
+// another keeps a report of its very name): the name becomes its name as found on the disk,
+// which WriteReport then writes. Nothing is touched either way. `existing` is the identity of
+// the file under the name, zero when there is none.
+bool CreateReport(std::string& report_name, bool exact_case, FileIdentity& existing);
 
 // Sets lines[1..13]; lines[0] is not touched, so BoxLines can be passed as it is numbered.
 void BuildReportLines(const PcxHeader& header, std::string_view report_name, TextLine* lines);
 
 // Writes lines[1..11] with CR LF each to a new file that then replaces the report whole. False
 // when any step failed (IoFailureReason says why): any older report is then exactly as it was,
-// nothing else is left behind, and no I/O failure is left pending.
-bool WriteReport(const TextLine* lines);
+// nothing else is left behind, and no I/O failure is left pending. `written` is the new file's identity.
+bool WriteReport(const TextLine* lines, FileIdentity& written);
 
 // Line 13 when the report was not written in full.
 void MarkReportNotWritten(std::string_view report_name, TextLine* lines);

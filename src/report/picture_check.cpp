@@ -17,14 +17,16 @@ static bool WritePngRows(PcxPicture& picture, FILE* stream, PixelAspect aspect) 
 
 // The PNG replaces any older one of its name whole, as the report does, and never the picture;
 // false, with the failure, when it could not. The name becomes the one found on the disk.
-static bool WritePngFile(PcxPicture& picture, PixelAspect aspect, std::string& name) {
-    CheckReplaceable(name, PictureIdentity);
+// Of pictures that only the case tells apart, each keeps a PNG of its own name, as its report.
+static bool WritePngFile(PcxPicture& picture, PixelAspect aspect, std::string& name, bool exact_case) {
+    FileIdentity existing {}, written {};
+    CheckReplaceable(name, PictureIdentity, exact_case, existing);
     if (IoResult() != 0) return false;
-    int handle = CreateTextFile(name, PictureIdentity);
+    int handle = CreateTextFile(name, PictureIdentity, exact_case);
     if (IoResult() != 0) return false;
     FILE* stream = OpenFileStream(handle);
     if (stream != nullptr) CloseFileStream(stream, WritePngRows(picture, stream, aspect));
-    CloseTextFile(handle);
+    CloseTextFile(handle, written);
     return IoResult() == 0;
 }
 
@@ -47,7 +49,8 @@ void CheckPicture(PictureStep& step) {
     if (!check.refusal.empty()) return;
     if (!check.png_name.empty()) {
         Row.resize(size_t(picture.width) * picture.channels);
-        check.png_written = WritePngFile(picture, ModeAspect(GuessMode(step.header)), check.png_name);
+        bool exact_case = HasCaseVariant(step.picture_name);
+        check.png_written = WritePngFile(picture, ModeAspect(GuessMode(step.header)), check.png_name, exact_case);
         if (!check.png_written) check.png_failure = "not written: " + IoFailureReason;
     }
     while (SkipPcxRow(picture)) {}  // the rows a PNG did not take

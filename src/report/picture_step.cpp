@@ -1,8 +1,17 @@
 #include "report/picture_step.h"
+#include <map>
+#include <utility>
 #include "pc/codepage.h"
 #include "pc/files.h"
 
 std::vector<uint8_t> PictureFile;
+
+// The reports this run has written, by their file, each with the picture it reports.
+struct WrittenReport {
+    FileIdentity picture;
+    std::string picture_name;  // in the code page, as found
+};
+static std::map<std::pair<dev_t, ino_t>, WrittenReport> WrittenReports;
 
 // What failed, in the file services' words for their last failure.
 static std::string PictureFailure() {
@@ -46,22 +55,49 @@ static bool WritesFiles(const PictureStep& step, const StepOptions& options) {
     return options.write_report && !(options.dash_is_input && step.picture_name == StandardInputName);
 }
 
-std::string WrittenFileName(const PictureStep& step, std::string_view extension) {
-    return MakeNameWithExtension(step.picture_name, extension);
+// The report's file is another picture's report of this run: the picture's name, else "".
+static std::string EarlierPictureOf(FileIdentity report) {
+    auto earlier = WrittenReports.find({report.device, report.inode});
+    if (report.inode == 0 || earlier == WrittenReports.end()) return "";
+    FileIdentity picture = earlier->second.picture;
+    if (picture.device == PictureIdentity.device && picture.inode == PictureIdentity.inode) return "";
+    return earlier->second.picture_name;
+}
+
+// The report may be written: the folders an output folder needs for it made, its file
+// replaceable, and no other picture's report of this run. False, with the failure.
+static bool MayWriteReport(PictureStep& step, const StepOptions& options) {
+    FileIdentity existing {};
+    bool may = (options.output.folder.empty() || MakeFoldersFor(step.report_name, options.output.folder.size())) &&
+               CreateReport(step.report_name, HasCaseVariant(step.picture_name), existing);
+    if (!may) {
+        IoResult();
+        step.failure = ReportFailure();
+        return false;
+    }
+    std::string earlier = EarlierPictureOf(existing);
+    if (!earlier.empty()) step.failure = "not written: it is the report of " + PrintableText(SystemFileName(earlier));
+    return earlier.empty();
+}
+
+std::string WrittenFileName(const PictureStep& step, const StepOptions& options, std::string_view extension) {
+    return PlaceWrittenFile(options.output, MakeNameWithExtension(step.picture_name, extension));
 }
 
 PictureStep ReportPicture(std::string_view name, const StepOptions& options) {
     PictureStep step {};
     step.picture_read = ReadPicture(name, options, step);
     if (!step.picture_read) return step;
-    step.report_name = WrittenFileName(step, "RPT");
+    step.report_name = WrittenFileName(step, options, "RPT");
     bool writes = WritesFiles(step, options);
-    if (writes && options.write_png) step.check.png_name = WrittenFileName(step, "PNG");
-    bool may_write = writes && CreateReport(step.report_name);
+    if (writes && options.write_png) step.check.png_name = WrittenFileName(step, options, "PNG");
+    bool may_write = writes && MayWriteReport(step, options);
     BuildReportLines(step.header, step.report_name, step.lines);
-    step.report_written = may_write && WriteReport(step.lines);
+    FileIdentity written {};
+    step.report_written = may_write && WriteReport(step.lines, written);
+    if (step.report_written) WrittenReports[{written.device, written.inode}] = {PictureIdentity, step.picture_name};
     if (writes && !step.report_written) {
-        step.failure = ReportFailure();
+        if (step.failure.empty()) step.failure = ReportFailure();
         MarkReportNotWritten(step.report_name, step.lines);
     }
     return step;

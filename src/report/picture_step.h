@@ -10,6 +10,7 @@
 #include <vector>
 #include "boxkit/box_lines.h"
 #include "picture/pcx_picture.h"
+#include "report/output_place.h"
 #include "report/pcx_report.h"
 
 constexpr char ProgramName[] = "hdrvue";  // how the program names itself in its messages
@@ -21,6 +22,7 @@ struct StepOptions {
     bool dash_is_input = false;  // the name "-" is standard input, which has no folder for a report
     bool read_whole_file = false;  // the whole file is read, into PictureFile, for its picture to be decoded
     bool write_png = false;        // a PNG of the picture is to be written where the report goes
+    OutputPlace output = {};       // where the report and the PNG go: beside the picture unless an output folder is set
 };
 
 // The whole file of the last step that read it whole (StepOptions::read_whole_file); its memory
@@ -58,11 +60,14 @@ struct PictureStep {
 
 // The whole step for a name in the code page (or "-", see StepOptions). Once the picture is
 // read the report is written or refused; a failure leaves nothing pending with the file services.
+// Two pictures never share a report: a report this run wrote for one picture is refused to
+// another, and of pictures whose names only the case tells apart each keeps its own name's report.
 PictureStep ReportPicture(std::string_view name, const StepOptions& options);
 
 // Where a file the step writes for its picture goes, with the extension given ("RPT", "PNG"):
-// beside the picture, in the letter case of the picture's own extension.
-std::string WrittenFileName(const PictureStep& step, std::string_view extension);
+// beside the picture, in the letter case of the picture's own extension, or where the options'
+// output folder puts it.
+std::string WrittenFileName(const PictureStep& step, const StepOptions& options, std::string_view extension);
 
 // The one line for standard error for a failed step: the program, the file that failed (the
 // picture, or the report once the picture was read), shown as printable text, and what failed.

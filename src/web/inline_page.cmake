@@ -1,6 +1,6 @@
-# Makes the one self-contained page: the page's shell (PAGE), its own script minified by ESBUILD,
-# with the compiled program (SCRIPT, the WebAssembly inside it) put in place of its marker,
-# written to OUT.
+# Makes the one self-contained page: the page's shell (PAGE), its own script minified by ESBUILD
+# and its style without comments, with the compiled program (SCRIPT, the WebAssembly inside it)
+# put in place of its marker, written to OUT.
 file(READ "${PAGE}" page)
 file(READ "${SCRIPT}" script)
 string(FIND "${script}" "</script" closing)
@@ -17,5 +17,12 @@ file(WRITE "${OUT}.js" "${own}")
 execute_process(COMMAND ${ESBUILD} --minify --log-level=warning "${OUT}.js"
                 OUTPUT_VARIABLE minified COMMAND_ERROR_IS_FATAL ANY)
 string(REPLACE "${own}" "${minified}" page "${page}")
+# The style's comments, which are for whoever reads the source, are left out of the page.
+string(FIND "${page}" "<style>" start)
+string(FIND "${page}" "</style>" end)
+math(EXPR length "${end} - ${start}")
+string(SUBSTRING "${page}" ${start} ${length} style)
+string(REGEX REPLACE "/\\*[^*]*\\*+([^/*][^*]*\\*+)*/\n?" "" bare "${style}")
+string(REPLACE "${style}" "${bare}" page "${page}")
 string(REPLACE "/* HDRVUE_PROGRAM */" "${script}" page "${page}")
 file(WRITE "${OUT}" "${page}")

@@ -49,7 +49,7 @@ struct OpenCase {
     const char* name;
     std::vector<Entry> entries;
     const char* asked;
-    const char* found;   // nullptr when nothing opens
+    const char* found;   // as found, also for a file refused; nullptr when none is found
     const char* reason;  // the failure's words, when nothing opens
 };
 
@@ -69,8 +69,8 @@ const OpenCase OpenCases[] = {
     {"DanglingLinkExact", {{"PIC.PCX", Kind::Link, "MISSING"}, {"pic.pcx", Kind::File}}, "PIC.PCX", nullptr,
      "No such file or directory"},
     {"LinkToAFile", {{"PIC.PCX", Kind::Link, "REAL"}, {"REAL", Kind::File}}, "PIC.PCX", "PIC.PCX", nullptr},
-    {"Folder", {{"PIC.PCX", Kind::Folder}}, "PIC.PCX", nullptr, "not a regular file"},
-    {"FolderVariant", {{"pic.pcx", Kind::Folder}}, "PIC.PCX", nullptr, "not a regular file"},
+    {"Folder", {{"PIC.PCX", Kind::Folder}}, "PIC.PCX", "PIC.PCX", "not a regular file"},
+    {"FolderVariant", {{"pic.pcx", Kind::Folder}}, "PIC.PCX", "pic.pcx", "not a regular file"},
 };
 
 class OpenTest : public FileServices, public testing::WithParamInterface<OpenCase> {};
@@ -82,11 +82,11 @@ TEST_P(OpenTest, FindsTheOneFileOfTheName) {
     FileIdentity identity {};
     int handle = OpenExistingFile(PathOf(c.asked), found, identity);
     uint16_t result = IoResult();
-    if (c.found == nullptr) {
+    if (c.reason != nullptr) {
         EXPECT_LT(handle, 0);
         EXPECT_NE(result, 0);
         EXPECT_EQ(IoFailureReason, c.reason);
-        EXPECT_EQ(found, "untouched");
+        EXPECT_EQ(found, c.found == nullptr ? "untouched" : PathOf(c.found));
         return;
     }
     ASSERT_GE(handle, 0) << IoFailureReason;
@@ -139,7 +139,8 @@ TEST_P(ReplaceTest, TakesOnlyAPlainWritableFile) {
     }
     std::vector<std::string> before = FolderListing(Folder);
     std::string name = PathOf(c.asked);
-    CheckReplaceable(name, keep);
+    FileIdentity found_identity {};
+    CheckReplaceable(name, keep, false, found_identity);
     uint16_t result = IoResult();
     EXPECT_EQ(name, PathOf(c.found));
     EXPECT_EQ(result != 0, c.refusal != nullptr);
@@ -169,3 +170,66 @@ TEST_F(FileServices, FolderChangedWithinTheSecondIsListedAgain) {
     EXPECT_EQ(found, PathOf("late.pcx"));
     CloseFile(handle);
 }
+
+// A second writer changes the folder between the file services' look-ups: the name found is the
+// one a listing taken at that instant would give. Each row: what the folder holds when it is
+// listed, the names the writer then makes or removes, whether the run then writes a file of its own there (which changes the
+// folder's time as well), whether the writer puts the folder's time back as a clock with coarse
+// ticks leaves it for a change within the tick, and what p2999.rpt is then found as.
+struct RaceCase {
+    const char* name;
+    std::vector<Entry> before;
+    std::vector<Entry> made;
+    const char* removed;  // or nullptr
+    bool own_write;
+    bool same_tick;
+    const char* found;
+    const char* refusal;  // nullptr when the name may be taken
+};
+
+const RaceCase RaceCases[] = {
+    {"MadeBeforeAWriteOfTheRun", {}, {{"P2999.RPT", Kind::File}}, nullptr, true, false, "P2999.RPT", nullptr},
+    {"TwoMadeBeforeAWriteOfTheRun", {}, {{"P2999.RPT", Kind::File}, {"p2999.Rpt", Kind::File}}, nullptr, true, false,
+     "p2999.rpt", "ambiguous: 2 files match ignoring case"},
+    {"MadeWithinTheListingsTick", {}, {{"P2999.RPT", Kind::File}}, nullptr, false, true, "P2999.RPT", nullptr},
+    {"RemovedWithinTheListingsTick", {{"P2999.RPT", Kind::File}}, {}, "P2999.RPT", false, true, "p2999.rpt", nullptr},
+};
+
+void PrintTo(const RaceCase& c, std::ostream* out) { *out << c.name; }
+
+class RaceTest : public FileServices, public testing::WithParamInterface<RaceCase> {};
+
+TEST_P(RaceTest, FindsWhatTheFolderHoldsNow) {
+    const RaceCase& c = GetParam();
+    Plant(c.before);
+    struct stat listed {};
+    ASSERT_EQ(stat(Folder.c_str(), &listed), 0);
+    FileIdentity keep {}, identity {};
+    std::string name = PathOf("p1.rpt");
+    CheckReplaceable(name, keep, false, identity);  // the folder is listed
+    ASSERT_EQ(IoResult(), 0);
+    Plant(c.made);
+    if (c.removed != nullptr) {
+        ASSERT_EQ(unlink(PathOf(c.removed).c_str()), 0);
+    }
+    if (c.own_write) {
+        int handle = CreateTextFile(PathOf("p1.rpt"), keep, false);
+        WriteTextLine(handle, "p1");
+        CloseTextFile(handle, identity);
+        ASSERT_EQ(IoResult(), 0) << IoFailureReason;
+    }
+    const timespec times[2] = {listed.st_atim, listed.st_mtim};
+    if (c.same_tick) {
+        ASSERT_EQ(utimensat(AT_FDCWD, Folder.c_str(), times, 0), 0);
+    }
+    name = PathOf("p2999.rpt");
+    CheckReplaceable(name, keep, false, identity);
+    EXPECT_EQ(IoResult() != 0, c.refusal != nullptr);
+    if (c.refusal != nullptr) {
+        EXPECT_EQ(IoFailureReason, c.refusal);
+    }
+    EXPECT_EQ(name, PathOf(c.found));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RaceTest, testing::ValuesIn(RaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });

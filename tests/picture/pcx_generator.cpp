@@ -119,6 +119,18 @@ std::array<uint8_t, 48> DistinctTriples() {
     return triples;
 }
 
+PcxOptions WithTriples(PcxOptions options) {
+    options.palette = DistinctTriples();
+    return options;
+}
+
+PcxOptions CgaChoice(uint8_t background, uint8_t choice) {
+    PcxOptions options;
+    options.palette[0] = uint8_t(background << 4);
+    options.palette[3] = choice;
+    return options;
+}
+
 std::vector<uint8_t> VgaPalette() {
     std::vector<uint8_t> palette{0x0C};
     for (unsigned index = 0; index < 256; index++)

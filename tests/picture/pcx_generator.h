@@ -44,6 +44,9 @@ unsigned BytesPerLine(const SourcePicture& source);
 std::vector<uint8_t> MakePcx(const SourcePicture& source, const PcxOptions& options);
 
 std::array<uint8_t, 48> DistinctTriples();   // sixteen colours, no two alike, none all zero
+PcxOptions WithTriples(PcxOptions options = {});  // those sixteen in the header
+// Header bytes 16 and 19 of a CGA picture: background nibble, then burst, palette, brightness.
+PcxOptions CgaChoice(uint8_t background, uint8_t choice);
 std::vector<uint8_t> VgaPalette();           // the marker 12 and 256 distinct triples
 std::vector<uint8_t> Junk(size_t count);     // bytes that are neither marker nor palette
 void PutWord(std::vector<uint8_t>& bytes, size_t at, uint16_t value);  // little-endian

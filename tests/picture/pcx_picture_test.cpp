@@ -32,19 +32,6 @@ std::vector<uint8_t> WithPalette(std::vector<uint8_t> after, std::vector<uint8_t
     return after;
 }
 
-// Header bytes 16 and 19 of a CGA picture: background nibble, and burst, palette, brightness.
-PcxOptions CgaChoice(uint8_t background, uint8_t choice) {
-    PcxOptions options;
-    options.palette[0] = uint8_t(background << 4);
-    options.palette[3] = choice;
-    return options;
-}
-
-PcxOptions WithTriples(PcxOptions options = {}) {
-    options.palette = DistinctTriples();
-    return options;
-}
-
 struct DecodeCase {
     const char* name;
     Oracle oracle;

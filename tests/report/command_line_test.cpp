@@ -125,6 +125,17 @@ TEST_F(CommandLineRun, FailedCloseKeepsTheOldReport) {
     EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"VGA256.PCX", "VGA256.RPT"}));
 }
 
+// The same for a new report, which takes its name as soon as it is whole: a failed close removes
+// it again, and nothing is left.
+TEST_F(CommandLineRun, FailedCloseOfANewReportLeavesNothing) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    PreloadFault(FailCloseIn, Folder);
+    Outcome outcome = Run({"VGA256"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, "hdrvue: VGA256.RPT: not written: Input/output error\n");
+    EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"VGA256.PCX"});
+}
+
 // A picture whose close fails was not read whole: it is not reported, and the run fails.
 TEST_F(CommandLineRun, FailedCloseOfAPictureIsAFailedRead) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
@@ -203,6 +214,7 @@ TEST_F(CommandLineRun, HelpAndVersionAnswerOnStandardOutput) {
         EXPECT_EQ(outcome.exit_code, 0) << option;
         EXPECT_EQ(outcome.out.rfind("Usage: hdrvue [OPTION]... PICTURE...\n", 0), 0u) << outcome.out;
         EXPECT_NE(outcome.out.find("--no-write"), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.out.find("255 Ctrl-C"), std::string::npos) << "every exit code: " << outcome.out;
         EXPECT_EQ(outcome.err, "") << option;
     }
     for (const char* option : {"-V", "--version"}) {
@@ -243,6 +255,12 @@ const UsageCase UsageCases[] = {
     {"OnlyOptions", {"-n"}, "hdrvue: no picture named\n"},
     {"NothingAfterTheEnd", {"--"}, "hdrvue: no picture named\n"},
     {"InputTwice", {"-", "VGA256", "-"}, "hdrvue: standard input ('-') named more than once\n"},
+    {"OutputWithoutAFolder", {"VGA256", "-o"}, "hdrvue: option '-o' needs a folder\n"},
+    {"LongOutputWithoutAFolder", {"VGA256", "--output"}, "hdrvue: option '--output' needs a folder\n"},
+    {"OutputFolderMissing", {"-o", "none", "VGA256"}, "hdrvue: output folder 'none': No such file or directory\n"},
+    {"OutputFolderAFile", {"--output=VGA256.PCX", "VGA256"}, "hdrvue: output folder 'VGA256.PCX': not a folder\n"},
+    {"OutputWithNoWrite", {"-n", "-o", ".", "VGA256"}, "hdrvue: --output with --no-write: there is nothing to write\n"},
+    {"CsvAndJson", {"--csv", "-j", "VGA256"}, "hdrvue: --json and --csv cannot be given together\n"},
     {"PngWithoutWrite", {"-n", "-p", "VGA256"}, "hdrvue: '--png' writes files, which '--no-write' forbids\n"},
 };
 
@@ -389,6 +407,31 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, SignalRun,
                              return info.param == FileSystem::MakesUnnamedFiles ? "MakesUnnamedFiles" : "MakesNoUnnamedFiles";
                          });
 
+// A disk that hangs in the rename that names a report (one in user space or on a network that no
+// longer answers), on a file system without unnamed files, where the report has its temporary
+// name from the start: SIGTERM still ends the run, as timeout or a user sends it, and the handler
+// removes the temporary.
+TEST_F(CommandLineRun, HungRenameIsEndedBySigtermAndLeavesNoTemporary) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    PreloadFault(NoUnnamedFiles, Folder + ".told");
+    PreloadFault(HangRename, "1");
+    ASSERT_TRUE(StartSession(Folder, {.arguments = {"VGA256"}, .output_path = "/dev/null"}));
+    auto temporary_made = [&] {
+        for (const std::string& name : FolderListing(Folder)) {
+            if (name[0] == '.') return true;
+        }
+        return false;
+    };
+    for (int waited = 0; waited < SessionWaitMs && !temporary_made(); waited += 5) usleep(5000);
+    ASSERT_TRUE(temporary_made()) << "the report was not begun";
+    usleep(20000);  // into the rename
+    SignalProgram(SIGTERM);
+    ASSERT_TRUE(WaitForExit()) << "the hung rename held the signal";
+    EXPECT_EQ(SessionExitSignal(), SIGTERM);
+    EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"VGA256.PCX"});
+    std::remove((Folder + ".told").c_str());
+}
+
 // Reports that cannot reach standard output are a failure, told on standard error.
 TEST_F(CommandLineRun, FullStandardOutputIsAFailure) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
@@ -454,10 +497,11 @@ const FoundCase FoundCases[] = {
     // the exact name, a link to nothing, is the one named: no variant is looked for
     {"ExactIsADanglingLink", {{"VGA256.PCX", Held::Link, "NOWHERE"}, {"vga256.pcx", Held::Vga256}}, "VGA256", nullptr, "",
      {"VGA256.PCX -> NOWHERE", "vga256.pcx"}, 1, "hdrvue: VGA256.PCX: cannot open: No such file or directory\n"},
+    // the one variant refused is named as found, as every other message names the file found
     {"VariantIsAFolder", {{"vga256.pcx", Held::Folder}}, "VGA256", nullptr, "", {"vga256.pcx"}, 1,
-     "hdrvue: VGA256.PCX: cannot open: not a regular file\n"},
+     "hdrvue: vga256.pcx: cannot open: not a regular file\n"},
     {"VariantIsAFifo", {{"vga256.pcx", Held::Fifo}}, "VGA256", nullptr, "", {"vga256.pcx"}, 1,
-     "hdrvue: VGA256.PCX: cannot open: not a regular file\n"},
+     "hdrvue: vga256.pcx: cannot open: not a regular file\n"},
     // a report in another case is the report: replaced under its own name, no second one beside it
     {"ReportInAnotherCase", {{"VGA256.PCX", Held::Vga256}, {"vga256.Rpt", Held::OldReport}}, "VGA256", "VGA256",
      "vga256.Rpt", {"VGA256.PCX", "vga256.Rpt"}, 0, ""},
@@ -522,21 +566,48 @@ INSTANTIATE_TEST_SUITE_P(Names, FoundRun, testing::Combine(testing::ValuesIn(Fou
                                     (std::get<1>(info.param) == Way::CommandLine ? "OnTheCommandLine" : "AtThePrompt");
                          });
 
-// Two pictures of one run whose reports' names differ only in case: the second finds the report
-// the first has just made, and replaces it.
-TEST_F(CommandLineRun, ReportMadeEarlierInTheRunIsFoundInAnotherCase) {
+// Two pictures never share a report: the second picture of a run whose report would replace the
+// one the first has just made, in any case, is refused with a line naming the first, whose
+// report stays. The same picture named twice is one picture, and its report is replaced.
+TEST_F(CommandLineRun, ReportMadeEarlierInTheRunIsAnotherPicturesReport) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "PIC.PCX"));
     ASSERT_TRUE(CopySample(Folder, "CGA2.PCX", "pic.gif"));
-    Outcome outcome = Run({"PIC.PCX", "pic.gif"});
-    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
-    EXPECT_EQ(FileBytes(Folder + "/PIC.RPT"), WithCrLf(Cga2Lines));
+    Outcome outcome = Run({"PIC.PCX", "pic.gif", "PIC"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.err, "hdrvue: PIC.RPT: not written: it is the report of PIC.PCX\n");
+    EXPECT_EQ(FileBytes(Folder + "/PIC.RPT"), WithCrLf(Vga256Lines));
     EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"PIC.PCX", "PIC.RPT", "pic.gif"}));
 }
 
+// Another program makes a report in another case while a run goes on: the run, held at a
+// picture read from standard input after it has listed the folder and written a report there,
+// replaces that report under its own name, as a fresh listing would find it, never a second one;
+// with the folder's change watch, and where none can be set.
+class AnotherWriterRun : public CommandLineRun, public testing::WithParamInterface<bool> {};
+
+TEST_P(AnotherWriterRun, ReportMadeByAnotherProgramDuringTheRunIsReplaced) {
+    if (!GetParam()) PreloadFault(NoChangeWatch, "1");
+    ASSERT_TRUE(CopySample(Folder, "CGA2.PCX", "p1.pcx"));
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "p2999.pcx"));
+    ASSERT_TRUE(StartSession(Folder, {.arguments = {"p1", "-", "p2999"}, .piped_input = true,
+                                      .output_path = Folder + ".out", .error_path = Folder + ".err"}));
+    for (int waited = 0; waited < SessionWaitMs && FileBytes(Folder + "/p1.rpt").empty(); waited += 5) usleep(5000);
+    ASSERT_TRUE(std::ofstream(Folder + "/P2999.RPT", std::ios::binary) << "made by another program\r\n");
+    SendToProgram(FileBytes(Folder + "/p1.pcx"));
+    CloseProgramInput();
+    ASSERT_TRUE(WaitForExit());
+    EXPECT_EQ(SessionExitCode(), 0) << FileBytes(Folder + ".err");
+    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"P2999.RPT", "p1.pcx", "p1.rpt", "p2999.pcx"}));
+    EXPECT_EQ(FileBytes(Folder + "/P2999.RPT"), WithCrLf(Vga256Lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, AnotherWriterRun, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Watched" : "Unwatched"; });
+
 // A file system that itself ignores case (a FAT image made by the test, mounted by the kernel
 // where the machine lets the test mount one, else through FUSE with fusefat) finds the same
-// files: the picture in small letters read by its name in capitals, and the old report in
-// another case replaced, never a second report beside it.
+// files: the picture in small letters read by its name in capitals and shown by the disk's name,
+// and the old report in another case replaced under the disk's name, never a second one beside it.
 TEST_F(CommandLineRun, CaseIgnoringFileSystemFindsTheSameFiles) {
     std::string image = Folder + ".img", fat = Folder + ".fat";
     std::string make = "mkfs.vfat -C '" + image + "' 1024 >/dev/null 2>&1";
@@ -549,13 +620,13 @@ TEST_F(CommandLineRun, CaseIgnoringFileSystemFindsTheSameFiles) {
         // written, not copied: a copy would also set mode bits, which FAT does not keep
         ASSERT_TRUE(std::ofstream(fat + "/vga256.pcx", std::ios::binary) << FileBytes(HDRVUE_SAMPLES "/VGA256.PCX"));
         ASSERT_TRUE(std::ofstream(fat + "/Vga256.Rpt", std::ios::binary) << "old\r\n");
-        int status = RunWithoutTerminal(fat, {"VGA256"}, "", Folder + ".out", Folder + ".err");
+        int status = RunWithoutTerminal(fat, {"VGA256", "vga256"}, "", Folder + ".out", Folder + ".err");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_EQ(FileBytes(Folder + ".out"), Vga256Lines);
+        std::string shown = "==> vga256.pcx <==\n" + Vga256Lines;
+        EXPECT_EQ(FileBytes(Folder + ".out"), shown + "\n" + shown) << "shown as the disk holds it";
         EXPECT_EQ(FileBytes(Folder + ".err"), "");
-        std::vector<std::string> listing = FolderListing(fat);
-        EXPECT_EQ(listing.size(), 2u) << testing::PrintToString(listing);
-        EXPECT_EQ(FileBytes(fat + "/vga256.rpt"), WithCrLf(Vga256Lines));
+        EXPECT_EQ(FolderListing(fat), (std::vector<std::string> {"Vga256.Rpt", "vga256.pcx"})) << "kept in the disk's case";
+        EXPECT_EQ(FileBytes(fat + "/Vga256.Rpt"), WithCrLf(Vga256Lines));
         std::string unmount = (by_kernel ? "umount '" : "fusermount -u '") + fat + "'";
         EXPECT_EQ(std::system(unmount.c_str()), 0);
     }

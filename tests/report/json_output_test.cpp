@@ -16,6 +16,11 @@ const JsonCase JsonCases[] = {
     {"Controls", std::string("\x01\x1b\n\0", 4), "\"\\u0001\\u001b\\u000a\\u0000\""},
     {"Delete", "A\x7f", "\"A\\u007f\""},
     {"Utf8Kept", "\xc3\xa9\xc2\xa0", "\"\xc3\xa9\xc2\xa0\""},  // é and U+00A0 as they are
+    // C1 controls, which a terminal takes as ESC and a letter (CSI here), and the line and
+    // paragraph separators, which end a line for JavaScript: the edges of each range
+    {"C1Controls", "\xc2\x80" "a\xc2\x9b" "2J\xc2\x9f", "\"\\u0080a\\u009b2J\\u009f\""},
+    {"Separators", "\xe2\x80\xa7\xe2\x80\xa8\xe2\x80\xa9\xe2\x80\xaa",
+     "\"\xe2\x80\xa7\\u2028\\u2029\xe2\x80\xaa\""},
 };
 
 class JsonStringTest : public testing::TestWithParam<JsonCase> {};
@@ -34,13 +39,13 @@ TEST(Json, NameNotUtf8IsShownAsPrintableText) {
 // A picture without a header is its name and what failed; with one, its report (null when none
 // was written), the fields, and a failure after the header.
 TEST(Json, ObjectHoldsWhatTheStepFound) {
-    EXPECT_EQ(JsonObject("NONE.PCX", nullptr, "", "cannot open: No such file or directory"),
+    EXPECT_EQ(JsonObject(FieldsOfPicture("NONE.PCX", nullptr, "", "cannot open: No such file or directory")),
               "{\"picture\": \"NONE.PCX\", \"error\": \"cannot open: No such file or directory\"}");
-    PcxHeader header {};
-    header.manufacturer = PcxManufacturer;
-    std::string object = JsonObject("PIC.PCX", &header, "", "not written: read-only file");
+    PictureStep step {};
+    step.header.manufacturer = PcxManufacturer;
+    std::string object = JsonObject(FieldsOfPicture("PIC.PCX", &step, "", "not written: read-only file"));
     EXPECT_TRUE(object.starts_with("{\"picture\": \"PIC.PCX\", \"report\": null, \"manufacturer\": 10, ")) << object;
     EXPECT_TRUE(object.ends_with("\"guess\": 0, \"guess_text\": \"- Unknown -\", \"error\": \"not written: read-only file\"}"))
         << object;
-    EXPECT_NE(JsonObject("PIC.PCX", &header, "PIC.RPT", "").find("\"report\": \"PIC.RPT\""), std::string::npos);
+    EXPECT_NE(JsonObject(FieldsOfPicture("PIC.PCX", &step, "PIC.RPT", "")).find("\"report\": \"PIC.RPT\""), std::string::npos);
 }

@@ -231,7 +231,10 @@ protected:
         size_t bytes = 0;
         return ReadPcxHeader(picture, header, found, bytes);
     }
-    static bool MayCreate(std::string report) { return CreateReport(report); }
+    static bool MayCreate(std::string report) {
+        FileIdentity existing {};
+        return CreateReport(report, false, existing);
+    }
 };
 
 TEST_F(ReportFiles, VgaExampleGivesThe229ByteReport) {
@@ -363,7 +366,11 @@ TEST_F(ReportFiles, ReportTakesTheModeOfTheOneItReplaces) {
 TEST_F(ReportFiles, ConcurrentRunsLeaveOneWholeReport) {
     WriteFile("SAME.PCX", Vga256Bytes());
     WriteFile("SAME.PCB", std::string(128, '\xFF'));  // another picture with the same report's name
-    ASSERT_TRUE(ReportOn(PathOf("SAME.PCB")));
+    pid_t first = fork();  // a run of its own: a run never lets a second picture replace a report it wrote
+    if (first == 0) _exit(ReportOn(PathOf("SAME.PCB")) ? 0 : 1);
+    int first_status = 0;
+    ASSERT_EQ(waitpid(first, &first_status, 0), first);
+    ASSERT_TRUE(WIFEXITED(first_status) && WEXITSTATUS(first_status) == 0);
     std::string report_b = FileBytes(PathOf("SAME.RPT"));
     pid_t runs[2];
     for (int run = 0; run < 2; ++run) {
@@ -473,7 +480,8 @@ TEST_P(ReportNodeTest, IsLeftAsItWas) {
     Plant(c.node, PathOf("LATE.RPT"), c.target);
     Plant(c.node, PathOf("PIC.RPT"), c.target);
     std::map<std::string, std::string> before = Snapshot();
-    EXPECT_FALSE(WriteReport(lines)) << "planted after CreateReport";
+    FileIdentity written {};
+    EXPECT_FALSE(WriteReport(lines, written)) << "planted after CreateReport";
     EXPECT_EQ(IoFailureReason, c.reason);
     IoFailureReason.clear();
     EXPECT_FALSE(MayCreate(PathOf("PIC.RPT"))) << "planted before";

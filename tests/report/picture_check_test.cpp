@@ -358,7 +358,9 @@ TEST_F(PictureRun, StandardInputIsCheckedAndNotWritten) {
 }
 
 // Without --check a picture costs what it always did: open, fstat, read and close, as strace
-// sees the run (the memory's own calls aside, and those on standard output).
+// sees the run (the memory's own calls aside, and those on standard output); and once for the
+// folder, a look at the first picture's name in the other case, which tells whether the disk
+// itself ignores case.
 TEST_F(PictureRun, WithoutCheckFourSystemCallsAPicture) {
     if (!OnPath("strace")) GTEST_SKIP() << "strace is not installed";
     std::string trace_path = Folder + ".trace";
@@ -384,6 +386,7 @@ TEST_F(PictureRun, WithoutCheckFourSystemCallsAPicture) {
     }
     std::vector<std::string> expected;
     for (int picture = 0; picture < 3; picture++) expected.insert(expected.end(), {"openat", "fstat", "read", "close"});
+    expected.insert(expected.begin() + 1, "fstat");  // the other case's look, after the open
     EXPECT_EQ(calls, expected);
 }
 

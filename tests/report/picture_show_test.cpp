@@ -194,12 +194,13 @@ TEST_F(ShowRun, PixelsLargerThanTheMemoryAreNotShown) {
     EXPECT_TRUE(PictureCell(24, 1)) << TerminalDump();
 }
 
-// Standard output no terminal, or --show with --json: a usage error, nothing on standard output.
+// Standard output no terminal, or --show with --json or --csv: a usage error, nothing on standard output.
 TEST_F(ShowRun, NeedsATerminalAndNoJson) {
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
     const std::pair<std::vector<std::string>, const char*> Cases[] = {
         {{"-s", "VGA256"}, "hdrvue: '--show' needs standard output to be a terminal\n"},
         {{"-n", "-j", "--show", "VGA256"}, "hdrvue: '--show' draws pictures among the output, which '--json' keeps to JSON\n"},
+        {{"-n", "--show", "--csv", "VGA256"}, "hdrvue: '--show' draws pictures among the output, which '--csv' keeps to CSV\n"},
     };
     for (const auto& [arguments, said] : Cases) {
         Outcome outcome = Run(arguments);

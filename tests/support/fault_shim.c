@@ -17,8 +17,15 @@
  *                                met it.
  *   HDRVUE_FCHMOD_ERRNO=N        every fchmod() fails with errno N, as on a disk that keeps no
  *                                Unix modes (a kernel FAT mount: EPERM; one in user space: ENOSYS)
- *                                or on one that fails. */
+ *                                or on one that fails.
+ *   HDRVUE_FAIL_OPENDIR=FOLDER   opendir() of FOLDER fails with EACCES, as a folder its owner
+ *                                closed to others (which root, who runs the tests here, still reads).
+ *   HDRVUE_HANG_RENAME=1         every rename() waits without end, as on a network or user-space
+ *                                disk that no longer answers; only a signal ends the process.
+ *   HDRVUE_NO_CHANGE_WATCH=1     inotify_init1() fails with EMFILE, as when the user's instances
+ *                                of the change watch are used up: no folder is watched. */
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -120,4 +127,32 @@ int fchmod(int fd, mode_t mode) {
     if (error == NULL) return real_fchmod(fd, mode);
     errno = atoi(error);
     return -1;
+}
+
+DIR* opendir(const char* path) {
+    DIR* (*real_opendir)(const char*);
+    *(void**)&real_opendir = dlsym(RTLD_NEXT, "opendir");
+    const char* refused = getenv("HDRVUE_FAIL_OPENDIR");
+    char real_path[PATH_MAX], real_refused[PATH_MAX];
+    if (refused != NULL && realpath(path, real_path) != NULL && realpath(refused, real_refused) != NULL &&
+        strcmp(real_path, real_refused) == 0) {
+        errno = EACCES;
+        return NULL;
+    }
+    return real_opendir(path);
+}
+
+int inotify_init1(int flags) {
+    int (*real_init)(int);
+    *(void**)&real_init = dlsym(RTLD_NEXT, "inotify_init1");
+    if (getenv("HDRVUE_NO_CHANGE_WATCH") == NULL) return real_init(flags);
+    errno = EMFILE;
+    return -1;
+}
+
+int rename(const char* from, const char* to) {
+    int (*real_rename)(const char*, const char*);
+    *(void**)&real_rename = dlsym(RTLD_NEXT, "rename");
+    if (getenv("HDRVUE_HANG_RENAME") == NULL) return real_rename(from, to);
+    for (;;) pause();
 }

@@ -30,6 +30,9 @@ void ForgetFaults() {
     unsetenv(NoUnnamedFiles);
     unsetenv(FailReadCloseIn);
     unsetenv(FchmodErrno);
+    unsetenv(FailOpendir);
+    unsetenv(HangRename);
+    unsetenv(NoChangeWatch);
     unsetenv("LD_PRELOAD");
     if (SavedSanitizerOptions.empty()) {
         unsetenv(SanitizerOptions);

@@ -421,7 +421,12 @@ bool SendAndWaitUntilTaken(std::string_view bytes) {
     auto deadline = Deadline();
     while (Clock::now() < deadline) {
         if (OutputEnded || Reap(false)) return true;
-        if (before >= 0 && ProgramBytesRead() >= before + (long long)(bytes.size()) && ProgramState() == 'S') return true;
+        if (before >= 0 && ProgramBytesRead() >= before + (long long)(bytes.size()) && ProgramState() == 'S') {
+            // Asleep, it has drawn all it will for those keys: the terminal takes all of it.
+            while (ReadProgramOutput(Clock::now() + std::chrono::milliseconds(5))) {
+            }
+            return true;
+        }
         ReadProgramOutput(std::min(deadline, Clock::now() + std::chrono::milliseconds(1)));
     }
     return false;

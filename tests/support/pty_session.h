@@ -67,8 +67,8 @@ void EndSession();
 
 void SendToProgram(std::string_view bytes);  // as typed: one write to the program's input
 // Sends bytes, then waits until the program has read them all and sleeps, which it does only
-// with no key or mouse event left untaken, or until it has ended. With no bytes, until it
-// sleeps. False when neither came within SessionWaitMs.
+// with no key or mouse event left untaken, or until it has ended; the terminal has then shown
+// all it drew. With no bytes, until it sleeps. False when neither came within SessionWaitMs.
 bool SendAndWaitUntilTaken(std::string_view bytes);
 // The terminal's window closes: our side of the pseudo-terminal the program draws on is
 // closed, so the program's reads and writes on its side fail (with ScreenApart, only its

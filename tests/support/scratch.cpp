@@ -40,3 +40,15 @@ std::vector<std::string> FolderListing(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::vector<std::string> TreeListing(const std::string& folder) {
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string path = std::filesystem::relative(entry.path(), folder).string();
+        if (entry.is_symlink()) path += " -> " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_directory()) path += "/";
+        paths.push_back(path);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}

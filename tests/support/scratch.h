@@ -13,3 +13,6 @@ void RemoveScratchFolder(const std::string& folder);  // with all in it, read-on
 // The names in folder, sorted, a symbolic link's as "NAME -> TARGET": what a run created,
 // replaced or left behind.
 std::vector<std::string> FolderListing(const std::string& folder);
+// The same for every path below folder, relative to it, a folder's ending in '/'; links are not
+// followed.
+std::vector<std::string> TreeListing(const std::string& folder);

@@ -474,7 +474,9 @@ def PageFitsEveryWindow(driver, downloads):
             # Layout keeps sizes to 1/64 of a CSS pixel, which a zoom's device pixel need not be.
             Expect(max(row[1] for row in rows) - min(row[1] for row in rows) < 1e-6 and
                    abs(rows[0][1] - round(rows[0][1])) <= zoom / 64, f"{window}: rows {sorted({row[1] for row in rows})} pixels high")
-            proportions.append(rows[0][2] / (rows[-1][0] + rows[-1][1] / zoom - rows[0][0]))
+            # A row is the font and a fifth to the nearest device pixel, which moves a small grid's
+            # proportion by a few hundredths: it is taken as if the row were exact.
+            proportions.append(rows[0][2] / (rows[-1][0] + rows[-1][1] / zoom - rows[0][0]) * rows[0][1] / (1.2 * layout["font"]))
             screenshot = os.path.join(downloads, f"page-{width}x{height}.png")
             driver.save_screenshot(screenshot)
             if (width, height, zoom) == README_WINDOW:  # README's picture, in the PC's sixteen colours and few bytes
@@ -654,6 +656,142 @@ def KeysTypedWhileLoading(driver, downloads):
     WaitUntil("the keys typed while loading in the field", lambda: RowText(driver, 16)[21:57].rstrip() == "VGA")
 
 
+# The picture beside the screen: its file's name, and its pixels as base64 RGBA, read back from
+# the canvas for an opaque picture and from the decoder's buffer for one with alpha (a canvas
+# keeps colours multiplied by their alpha, which loses them).
+VIEW_SCRIPT = """
+const canvas = document.getElementById('view'), view = hdrvue.view;
+const pixels = view.alpha || !view.width ? view.pixels : canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+let text = '';
+for (const byte of pixels || []) text += String.fromCharCode(byte);
+return {name: view.name, width: canvas.width, height: canvas.height, alpha: view.alpha, shape: view.shape, pixels: btoa(text),
+        note: document.getElementById('viewnote').textContent, size: document.getElementById('viewsize').textContent};"""
+
+
+def View(driver):
+    view = driver.execute_script(VIEW_SCRIPT)
+    view["pixels"] = base64.b64decode(view["pixels"])
+    return view
+
+
+def WaitForView(driver, name):
+    return WaitUntil(f"{name} beside the screen", lambda: driver.execute_script("return hdrvue.view.name") == name
+                     and View(driver))
+
+
+def PngPixels(path):
+    """A PNG's size and its pixels as RGBA, read by Pillow; and its pixel shape (pHYs), if any."""
+    from PIL import Image
+    with Image.open(path) as image:
+        return image.size, image.convert("RGBA").tobytes(), image.info.get("aspect")
+
+
+def DownloadView(driver, downloads, name):
+    link = WaitUntil("the PNG link", lambda: (lambda link: link.is_displayed() and link)(driver.find_element(By.ID, "viewpng")))
+    Expect(link.get_attribute("download") == name, f"the PNG is named {link.get_attribute('download')!r}, not {name!r}")
+    link.click()
+    path = os.path.join(downloads, name)
+    WaitUntil("the download of " + name, lambda: os.path.exists(path) and not os.path.exists(path + ".crdownload"))
+    pixels = PngPixels(path)
+    os.remove(path)
+    return pixels
+
+
+def CorpusFolder():
+    folder = tempfile.mkdtemp()
+    names = subprocess.run([os.path.join(NATIVE_BUILD, "picture_corpus"), folder], check=True, capture_output=True,
+                           text=True).stdout.split()
+    # The command line's PNG of each, beside it (the damaged one ends the run with exit 1).
+    subprocess.run([os.path.join(NATIVE_BUILD, "hdrvue"), "--png", *[name + ".PCX" for name in names]], cwd=folder,
+                   capture_output=True)
+    return folder, names
+
+
+def PicturesLikeTheCommandLine(driver, downloads):
+    """Each layout and palette rule of the decoder's, and a damaged picture, dropped on the page
+    while the prompt waits: shown at once on the canvas with the pixels of the command line's
+    PNG, and downloaded as a PNG of the same pixels."""
+    folder, names = CorpusFolder()
+    OpenPage(driver, [])
+    for name in names:
+        with open(os.path.join(folder, name + ".PCX"), "rb") as file:
+            driver.execute_script(DROP_SCRIPT, name + ".PCX", base64.b64encode(file.read()).decode())
+        view = WaitForView(driver, name + ".PCX")
+        size, pixels, _ = PngPixels(os.path.join(folder, name + ".PNG"))
+        Expect((view["width"], view["height"]) == size, f"{name}: the canvas is {view['width']}x{view['height']}, not {size}")
+        Expect(view["pixels"] == pixels, f"{name}: the {'alpha' if view['alpha'] else 'canvas'} pixels differ from the PNG's")
+        downloaded_size, downloaded, shape = DownloadView(driver, downloads, name + ".PNG")
+        Expect(downloaded_size == size and downloaded == pixels, f"{name}: the downloaded PNG's pixels differ")
+        across, down = view["shape"]
+        Expect(shape == (None if across == down else (down, across)), f"{name}: pixels {across}:{down}, the PNG says {shape}")
+    Expect("Damaged: data ends at row" in View(driver)["note"], f"the damaged picture says {View(driver)['note']!r}")
+    Expect(RowText(driver, 15).find("Type a .PCX file name") >= 0 and not Status(driver), "the prompt no longer waits")
+    shutil.rmtree(folder)
+
+
+def PictureThatCannotShow(driver, downloads):
+    """A file that is no picture the decoder can read says why, with no canvas and no PNG."""
+    OpenPage(driver, [])
+    driver.execute_script(DROP_SCRIPT, "NOTPIC.PCX", base64.b64encode(b"hello, world\n" * 20).decode())
+    WaitUntil("the note", lambda: View(driver)["note"] == "Not shown: not a PCX picture (first byte 104)")
+    Expect(not driver.find_element(By.ID, "view").is_displayed(), "a canvas shows for no picture")
+    Expect(not driver.find_element(By.ID, "viewpng").is_displayed(), "a PNG is offered for no picture")
+
+
+def ViewerFailureEndsNoRun(driver, downloads):
+    """A viewer that fails (made to fail by the test, as by running out of memory) says so beside
+    the screen and is replaced; the run goes on, and its report's picture shows."""
+    OpenPage(driver)
+    WaitForView(driver, "VGA256.PCX")
+    driver.execute_script("viewer._ViewPicture = undefined")
+    driver.execute_script(DROP_SCRIPT, "CGA2.PCX", SampleBytes("CGA2.PCX"))
+    WaitUntil("the failure said", lambda: "is not a function" in View(driver)["note"])
+    Type(driver, "CGA2" + Keys.ENTER)
+    WaitForReport(driver)
+    WaitUntil("the picture from a fresh viewer", lambda: View(driver)["width"] > 0 and not View(driver)["note"])
+    Expect(not Status(driver), f"the run ended: {Status(driver)}")
+
+
+def ReportedPictureShown(driver, downloads):
+    """After a report its picture shows, whichever was shown before, at its mode's pixel shape;
+    a picture dropped after the run has ended shows too."""
+    OpenPage(driver)
+    WaitForView(driver, "VGA256.PCX")
+    driver.execute_script(DROP_SCRIPT, "CGA2.PCX", SampleBytes("CGA2.PCX"))
+    WaitForView(driver, "CGA2.PCX")
+    Type(driver, "vga256" + Keys.ENTER)
+    WaitForReport(driver)
+    view = WaitForView(driver, "VGA256.PCX")
+    Expect(view["size"].startswith("VGA256.PCX: 256x64, 7:VGA Lo 256-color, pixels 5:6, shown "), f"caption {view['size']!r}")
+    _, pixels, shape = DownloadView(driver, downloads, "VGA256.PNG")
+    Expect(pixels == view["pixels"] and shape == (6, 5), f"the download: pixel shape {shape}, pixels alike {pixels == view['pixels']}")
+    Type(driver, "q")
+    WaitForEnd(driver)
+    driver.execute_script(DROP_SCRIPT, "EGA16.PCX", SampleBytes("EGA16.PCX"))
+    WaitForView(driver, "EGA16.PCX")
+
+
+def ViewBesideOrBelow(driver, downloads):
+    """The picture beside the screen in a wide window, below it in a narrow one; the page still
+    fits the window."""
+    try:
+        for width, height, placed in [(1600, 900, "beside"), (600, 900, "below")]:
+            OpenPage(driver)
+            SetViewport(driver, width, height, 1)
+            Type(driver, "VGA256" + Keys.ENTER)
+            WaitForReport(driver)
+            WaitForView(driver, "VGA256.PCX")
+            time.sleep(0.1)  # a refit after the window's change
+            screen, view, scrolls = driver.execute_script("""
+const rect = id => document.getElementById(id).getBoundingClientRect().toJSON(), page = document.documentElement;
+return [rect('screen'), rect('view'), page.scrollWidth > innerWidth || page.scrollHeight > innerHeight];""")
+            where = "beside" if view["left"] >= screen["right"] else "below" if view["top"] >= screen["bottom"] else "over"
+            Expect(where == placed, f"{width}x{height}: the picture {where} the screen, not {placed}: {view} {screen}")
+            Expect(not scrolls and view["right"] <= width and view["bottom"] <= height, f"{width}x{height}: the page scrolls")
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
 CASES = [
     ("the prompt and its cursor as the terminal build's", PromptLikeTheTerminal),
     ("spaces, markup characters and the editing keys in the field as the terminal build's", FieldKeysLikeTheTerminal),
@@ -683,6 +821,11 @@ CASES = [
     ("names that are not a file of the folder are refused; a dot-name is listed", BadNamesRefused),
     ("Run again twice starts one run", RunAgainOnce),
     ("keys typed while the page loads are kept", KeysTypedWhileLoading),
+    ("every layout shows as the command line's PNG, and downloads as one", PicturesLikeTheCommandLine),
+    ("a file that is no picture says why", PictureThatCannotShow),
+    ("the reported picture shows after the report, at its pixel shape", ReportedPictureShown),
+    ("a viewer that fails ends no run", ViewerFailureEndsNoRun),
+    ("the picture beside the screen, or below it in a narrow window", ViewBesideOrBelow),
 ]
 
 

@@ -1,0 +1,16 @@
+// A benchmark's run of another program as a child: its wall time, peak memory and exit status,
+// the best time and the worst of the rest kept over runs.
+#pragma once
+#include <string>
+#include <vector>
+
+struct ChildFigures {
+    double seconds = 1e9;  // the shortest wall time so far
+    long max_rss_kb = 0;   // the largest peak memory so far
+    int exit_status = 0;   // the worst exit status so far: 128 and the signal for a killed one; -1 not run
+};
+
+// Runs the words (the program, found on the PATH, and its arguments) in folder ("" for this
+// one), standard input and errors on /dev/null, standard output into the file output.
+void RunChild(const std::vector<std::string>& words, const std::string& folder, const std::string& output,
+              ChildFigures& figures);

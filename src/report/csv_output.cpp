@@ -1,0 +1,60 @@
+#include "report/csv_output.h"
+#include <cstring>
+
+static const char RowEnd[] = "\r\n";
+
+std::string CsvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string quoted = "\"";
+    for (char byte : text) {
+        if (byte == '"') quoted += '"';
+        quoted += byte;
+    }
+    return quoted + "\"";
+}
+
+static std::vector<const char*> Columns;  // the header row's, as every row after it is set out in them
+
+std::string CsvHeaderRow(bool checked) {
+    Columns = FieldNames(checked);
+    std::string row;
+    for (const char* name : Columns) {
+        if (!row.empty()) row += ',';
+        row += CsvField(name);
+    }
+    return row + RowEnd;
+}
+
+static std::string CsvTexts(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts) joined += (joined.empty() ? "" : "; ") + text;
+    return CsvField(joined);
+}
+
+static std::string CsvValue(const PictureField& field) {
+    switch (field.kind) {
+    case FieldKind::Null: return "";
+    case FieldKind::Number: return std::to_string(field.number);
+    case FieldKind::Text: return CsvField(field.text);
+    case FieldKind::Bool: return field.number != 0 ? "true" : "false";
+    case FieldKind::Texts: return CsvTexts(field.texts);
+    case FieldKind::Numbers: break;
+    }
+    std::string numbers;
+    for (unsigned number : field.numbers) {
+        if (!numbers.empty()) numbers += ' ';
+        numbers += std::to_string(number);
+    }
+    return numbers;
+}
+
+std::string CsvRow(const PictureFields& fields) {
+    std::string row;
+    for (size_t column = 0; column < Columns.size(); ++column) {
+        if (column > 0) row += ',';
+        for (const PictureField& field : fields) {
+            if (std::strcmp(field.name, Columns[column]) == 0) row += CsvValue(field);
+        }
+    }
+    return row + RowEnd;
+}

@@ -1,0 +1,77 @@
+#include "report/picture_fields.h"
+#include <utility>
+#include "pc/codepage.h"
+#include "report/json_output.h"
+
+static PictureField TextField(const char* name, std::string_view text) {
+    return {.name = name, .kind = FieldKind::Text, .text = std::string(text)};
+}
+
+// The header's fields under their record names, the palette as sixteen r, g, b, the guess.
+static void AddHeaderFields(PictureFields& fields, const PcxHeader& header) {
+    const std::pair<const char*, unsigned> numbers[] = {
+        {"manufacturer", header.manufacturer}, {"version", header.version},
+        {"encode_mode", header.encode_mode},   {"bits_per_pixel", header.bits_per_pixel},
+        {"x_min", header.x_min},               {"y_min", header.y_min},
+        {"x_max", header.x_max},               {"y_max", header.y_max},
+        {"h_res", header.h_res},               {"v_res", header.v_res},
+        {"pmode", header.pmode},               {"planes", header.planes},
+        {"bytes_per_line", header.bytes_per_line},
+    };
+    for (auto [name, value] : numbers) fields.push_back({.name = name, .kind = FieldKind::Number, .number = value});
+    PictureField palette {.name = "palette", .kind = FieldKind::Numbers, .group = 3};
+    palette.numbers.assign(std::begin(header.palette), std::end(header.palette));
+    fields.push_back(std::move(palette));
+    ModeGuess guess = GuessMode(header);
+    fields.push_back({.name = "guess", .kind = FieldKind::Number, .number = guess});
+    fields.push_back(TextField("guess_text", ModeText(guess)));
+}
+
+static PictureField NullField(const char* name) { return {.name = name, .kind = FieldKind::Null}; }
+
+// A number the decode gives only for a picture it decoded.
+static PictureField DecodedNumber(const char* name, bool decoded, unsigned value) {
+    return decoded ? PictureField {.name = name, .kind = FieldKind::Number, .number = value} : NullField(name);
+}
+
+// What the decode found, each under its name, and the PNG written of it. A picture the decoder
+// refused has its reason as its one finding, and no size, palette or colours.
+static void AddCheckFields(PictureFields& fields, const PictureCheck& check) {
+    bool decoded = check.refusal.empty();
+    fields.push_back(DecodedNumber("width", decoded, check.width));
+    fields.push_back(DecodedNumber("height", decoded, check.height));
+    fields.push_back(TextField("layout", check.layout));
+    fields.push_back(decoded ? TextField("palette_kind", PaletteKindName(check.palette_kind)) : NullField("palette_kind"));
+    fields.push_back(DecodedNumber("colours", decoded, check.colours));
+    PictureField findings {.name = "findings", .kind = FieldKind::Texts};
+    if (!decoded) findings.texts.push_back(check.refusal);
+    for (const PcxFinding& finding : check.findings) findings.texts.push_back(finding.text);
+    fields.push_back(std::move(findings));
+    fields.push_back({.name = "intact", .kind = FieldKind::Bool, .number = check.intact});
+    fields.push_back(check.png_written ? TextField("png", JsonName(SystemFileName(check.png_name))) : NullField("png"));
+    if (!check.png_failure.empty()) fields.push_back(TextField("png_error", check.png_failure));
+}
+
+PictureFields FieldsOfPicture(std::string_view shown_name, const PictureStep* step, std::string_view report_shown,
+                              std::string_view failure, const PictureCheck* check) {
+    PictureFields fields;
+    fields.push_back(TextField("picture", shown_name));
+    if (step != nullptr) {
+        fields.push_back(report_shown.empty() ? NullField("report") : TextField("report", report_shown));
+        AddHeaderFields(fields, step->header);
+    }
+    if (check != nullptr && check->checked) AddCheckFields(fields, *check);
+    if (!failure.empty()) fields.push_back(TextField("error", failure));
+    return fields;
+}
+
+std::vector<const char*> FieldNames(bool checked) {
+    PictureStep read_whole {};
+    read_whole.check.checked = true;
+    read_whole.check.png_failure = "failed";
+    std::vector<const char*> names;
+    for (const PictureField& field : FieldsOfPicture("", &read_whole, "", "failed", checked ? &read_whole.check : nullptr)) {
+        names.push_back(field.name);
+    }
+    return names;
+}

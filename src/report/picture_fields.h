@@ -1,0 +1,31 @@
+// A picture's fields as the outputs for other programs give them (JSON, CSV): one list of names
+// and values in order, so that every output shows every field, under the same name.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+#include "report/picture_step.h"
+
+enum class FieldKind { Null, Number, Text, Bool, Numbers, Texts };
+
+struct PictureField {
+    const char* name;              // the field's name in every output
+    FieldKind kind;
+    unsigned number = 0;                 // Number; Bool, 0 for false
+    std::string text = {};               // Text, UTF-8
+    std::vector<unsigned> numbers = {};  // Numbers, in entries of `group` numbers each (the palette's r, g, b)
+    size_t group = 1;
+    std::vector<std::string> texts = {};  // Texts, UTF-8
+};
+using PictureFields = std::vector<PictureField>;
+
+// A picture's fields: its name as shown; once its header is read (step not null), its report's
+// name as shown (Null when none was written), the header's fields under their record names, the
+// palette as sixteen entries of r, g, b, and the guess as its number and its text; for a picture
+// checked (--check, --png: check not null, and checked), what the decode found and the PNG written
+// of it; last what failed, when anything did.
+PictureFields FieldsOfPicture(std::string_view shown_name, const PictureStep* step, std::string_view report_shown,
+                              std::string_view failure, const PictureCheck* check = nullptr);
+// The names of every field a picture read whole can have (checked too, or not), in order, "error"
+// last: a table's columns.
+std::vector<const char*> FieldNames(bool checked);
