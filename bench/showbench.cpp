@@ -1,14 +1,15 @@
 // showbench: a 640x480 picture shown in an 80x24 terminal of 8x16-pixel cells by hdrvue's show
-// (show_probe, answered as kitty, as a sixel terminal of 256 registers, as a terminal of half
+// (hdrvue -n --show, answered as kitty, as a sixel terminal of 256 registers, as a terminal of half
 // blocks in 24-bit and in 256 colours) beside img2sixel and chafa for the same picture, protocol
 // and size: bytes written to the terminal (the queries' left out) and time, wall and CPU. Each
 // command runs in a pseudo-terminal of its own whose other side reads as fast as it can. Two
 // pictures: one of 256 colours, as a VGA picture has, and one of 24-bit colour. It prints
 // figures and asserts nothing.
 //
-//   showbench SHOW_PROBE FOLDER [--runs N]
+//   showbench HDRVUE FOLDER [--runs N]
 //
-// FOLDER holds picture256.ppm and .png, picture24.ppm and .png (tools/showbench makes them).
+// FOLDER holds picture256.pcx and .png, picture24.pcx and .png (tools/showbench makes them). The
+// report's lines come before the queries, so the bytes counted are the picture's alone.
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -24,7 +25,7 @@
 
 extern char** environ;
 
-static std::string ProbePath, Folder;  // the run's choices, from the command line
+static std::string ProgramPath, Folder;  // the run's choices, from the command line
 static int Runs = 5;
 
 // What the terminal answers to show's queries, by the protocol it stands for.
@@ -103,30 +104,30 @@ static void PrintRow(const char* protocol, const char* command, Figures figures)
 // cells, 469 x 352 pixels for sixel, 472 x 352 for kitty. img2sixel is asked for the sixel's
 // size, chafa for the same cells (stretched to them exactly: on its own it rounds to 58).
 static void ComparePicture(const char* name) {
-    std::string ppm = Folder + "/" + name + ".ppm", png = Folder + "/" + name + ".png";
+    std::string pcx = Folder + "/" + name + ".pcx", png = Folder + "/" + name + ".png";
     std::printf("\n%s (640x480), in 80x24 cells of 8x16 pixels, best of %d runs:\n\n", name, Runs);
     std::printf("| %-18s | %-44s | %9s | %7s | %7s |\n", "protocol", "command", "bytes", "wall ms", "cpu ms");
     std::printf("|%s|%s|%s|%s|%s|\n", std::string(20, '-').c_str(), std::string(46, '-').c_str(), std::string(11, '-').c_str(),
                 std::string(9, '-').c_str(), std::string(9, '-').c_str());
-    PrintRow("kitty", "hdrvue show", Best({ProbePath, ppm}, KittyAnswer));
+    PrintRow("kitty", "hdrvue -n --show", Best({ProgramPath, "-n", "--show", pcx}, KittyAnswer));
     PrintRow("kitty", "chafa -f kitty", Best({"chafa", "-f", "kitty", "--stretch", "-s", "59x22", png}, nullptr));
-    PrintRow("sixel", "hdrvue show", Best({ProbePath, ppm}, SixelAnswer));
+    PrintRow("sixel", "hdrvue -n --show", Best({ProgramPath, "-n", "--show", pcx}, SixelAnswer));
     PrintRow("sixel", "img2sixel -w 469 -h 352", Best({"img2sixel", "-w", "469", "-h", "352", png}, nullptr));
     PrintRow("sixel", "chafa -f sixels", Best({"chafa", "-f", "sixels", "--stretch", "-s", "59x22", png}, nullptr));
-    PrintRow("half blocks 24-bit", "hdrvue show", Best({ProbePath, ppm}, PlainAnswer, "truecolor"));
+    PrintRow("half blocks 24-bit", "hdrvue -n --show", Best({ProgramPath, "-n", "--show", pcx}, PlainAnswer, "truecolor"));
     PrintRow("half blocks 24-bit", "chafa -f symbols --symbols vhalf -c full",
              Best({"chafa", "-f", "symbols", "--symbols", "vhalf", "-c", "full", "--stretch", "-s", "59x22", png}, nullptr, "truecolor"));
-    PrintRow("half blocks 256", "hdrvue show", Best({ProbePath, ppm}, PlainAnswer));
+    PrintRow("half blocks 256", "hdrvue -n --show", Best({ProgramPath, "-n", "--show", pcx}, PlainAnswer));
     PrintRow("half blocks 256", "chafa -f symbols --symbols vhalf -c 240",
              Best({"chafa", "-f", "symbols", "--symbols", "vhalf", "-c", "240", "--stretch", "-s", "59x22", png}, nullptr));
 }
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: showbench SHOW_PROBE FOLDER [--runs N]\n");
+        std::fprintf(stderr, "usage: showbench HDRVUE FOLDER [--runs N]\n");
         return 2;
     }
-    ProbePath = argv[1];
+    ProgramPath = argv[1];
     Folder = argv[2];
     for (int at = 3; at + 1 < argc; at += 2) {
         if (std::strcmp(argv[at], "--runs") == 0) Runs = std::max(1, std::atoi(argv[at + 1]));

@@ -31,7 +31,7 @@ _hdrvue() {
         [[ ${COMP_WORDS[i]} == -- ]] && break
     done
     if ((i == COMP_CWORD)) && [[ $word == -* ]]; then
-        COMPREPLY=($(compgen -W '-n --no-write -o --output -r --recursive -j --json --csv -c --check -p --png
+        COMPREPLY=($(compgen -W '-n --no-write -o --output -r --recursive -j --json --csv -c --check -p --png -s --show
             -h --help -V --version' -- "$word"))
         return
     fi

@@ -5,17 +5,12 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "picture/pixel_aspect.h"
 
 struct RgbImage {
     int width = 0, height = 0;
     std::vector<uint8_t> bytes;  // width * height pixels, each red, green, blue; top row first
 };
-
-// A pixel as its display showed it: num wide for den tall (5:6 for 320x200 on a 4:3 screen).
-struct PixelAspect {
-    int num = 1, den = 1;
-};
-inline constexpr PixelAspect SquarePixels {1, 1};
 
 // A size in whole units of some grid: pixels, character cells or half cells.
 struct GridSize {

@@ -36,8 +36,8 @@ void WriteHeader(PngWriter& writer, const PcxPicture& picture, PixelAspect aspec
         png_set_PLTE(writer.png, writer.info, colours, int(picture.colours));
     }
     // pHYs counts pixels a unit: a pixel's width to height is the inverse of its counts.
-    if (aspect.width && aspect.height)
-        png_set_pHYs(writer.png, writer.info, aspect.height, aspect.width, PNG_RESOLUTION_UNKNOWN);
+    if (aspect.num != aspect.den)
+        png_set_pHYs(writer.png, writer.info, png_uint_32(aspect.den), png_uint_32(aspect.num), PNG_RESOLUTION_UNKNOWN);
     png_write_info(writer.png, writer.info);
     if (bits < 8) png_set_packing(writer.png);  // the decoder's rows hold an index a byte
 }

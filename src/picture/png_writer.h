@@ -7,12 +7,7 @@
 #include <png.h>
 
 #include "picture/pcx_picture.h"
-
-// A pixel's shape on the display it was made for, as width to height (5:6 for 320x200 on a
-// 4:3 screen); 0:0 where it is square or unknown, and no pHYs chunk is written.
-struct PixelAspect {
-    unsigned width = 0, height = 0;
-};
+#include "picture/pixel_aspect.h"
 
 // A PNG being written. Failed once any write failed (a full disk): the rest is skipped.
 struct PngWriter {
@@ -23,7 +18,8 @@ struct PngWriter {
     bool failed = false;
 };
 
-// Writes the PNG's header (and palette) for picture to file. False when it could not.
+// Writes the PNG's header (and palette) for picture to file, with a pHYs chunk for the pixel's
+// aspect where it is not square. False when it could not.
 bool StartPng(PngWriter& writer, FILE* file, const PcxPicture& picture, PixelAspect aspect);
 // Writes one row as DecodePcxRow gives it. False once a write has failed.
 bool WritePngRow(PngWriter& writer, const uint8_t* pixels);

@@ -1,5 +1,6 @@
 #include "report/command_line.h"
 #include <getopt.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +19,9 @@
 #include "report/pcx_report.h"
 #include "report/picture_check.h"
 #include "report/picture_fields.h"
+#include "report/picture_show.h"
 #include "report/picture_step.h"
+#include "terminal/terminal_host.h"
 
 #ifndef HDRVUE_VERSION
 #error "the build sets HDRVUE_VERSION from the project's version"
@@ -30,6 +33,7 @@ static StepOptions Options {.write_report = true, .pictures_only = true, .dash_i
 enum class Shown { Lines, Json, Csv };
 static Shown Output = Shown::Lines;  // --json: one JSON array of an object per picture; --csv: a row each
 static bool Check;                   // --check: each picture decoded, and a line after its report says how it is
+static bool Show;                    // --show: each picture shown on the terminal after its report
 static bool Recursive;               // --recursive: a folder named is walked for its pictures
 static const char* OutputFolder;     // --output's folder as given; nullptr for beside each picture
 static bool ShowHeaders;  // more than one picture: each report under its name, as head does
@@ -53,11 +57,13 @@ static const char UsageText[] =
     "  -c, --check       decode each picture too, and add a line: its size and colours,\n"
     "                    and whether it is intact or damaged\n"
     "  -p, --png         write each picture as PNG beside its report (PIC.PCX: PIC.PNG)\n"
+    "  -s, --show        show each picture after its report, on the terminal of\n"
+    "                    standard output (not with -j or --csv)\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "\n"
     "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
-    "a report or PNG not written, a folder not read, or (with -c or -p) a picture\n"
+    "a report or PNG not written, a folder not read, or (with -c, -p or -s) a picture\n"
     "damaged or not decoded; 2 a usage error; 255 Ctrl-C on the text screen.\n";
 
 static const option LongOptions[] = {
@@ -68,6 +74,7 @@ static const option LongOptions[] = {
     {"csv", no_argument, nullptr, CsvOption},
     {"check", no_argument, nullptr, 'c'},
     {"png", no_argument, nullptr, 'p'},
+    {"show", no_argument, nullptr, 's'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -188,8 +195,10 @@ static bool ReportNamed(std::string_view given, size_t walked_from = std::string
     const PictureCheck* check = Options.read_whole_file ? &step.check : nullptr;
     if (Output == Shown::Lines) PrintReport(shown, step.lines, Check ? CheckLine(step.check) : "");  // line 13 is not printed
     else PrintFields(FieldsOfPicture(JsonName(shown), &step, ReportShown(step), step.failure, check));
+    std::string not_shown = Show ? ShowStepPicture(step) : "";
     if (!step.failure.empty()) Complain(StepFailureMessage(step));
-    return ToldCheck(shown, step.check) && step.failure.empty();
+    if (!not_shown.empty()) Complain(FailureMessage(shown, not_shown));
+    return ToldCheck(shown, step.check) && step.failure.empty() && not_shown.empty();
 }
 
 // Each picture of a folder and of the folders below it; false when one failed or a folder could
@@ -245,17 +254,27 @@ static std::string OptionGiven(char** argv) {
     return PrintableText(option);
 }
 
+// -1 when standard output is a terminal that can show pictures. One that is not is a usage
+// error; one that cannot move its cursor (TERM dumb, empty or unset) is refused as the screen is.
+static int ShowTerminalRefused() {
+    if (!isatty(STDOUT_FILENO)) return UsageError("'--show' needs standard output to be a terminal");
+    if (!TerminalCanShowScreen()) RefuseTerminal();
+    return -1;
+}
+
 // -1 when the options go together; else a usage error's exit code.
 static int OptionsTogether() {
     if (Options.write_png && !Options.write_report) return UsageError("'--png' writes files, which '--no-write' forbids");
-    return -1;
+    if (Show && Output == Shown::Json) return UsageError("'--show' draws pictures among the output, which '--json' keeps to JSON");
+    if (Show && Output == Shown::Csv) return UsageError("'--show' draws pictures among the output, which '--csv' keeps to CSV");
+    return Show ? ShowTerminalRefused() : -1;
 }
 
 // -1 when pictures are to be reported; else the exit code of a run that ends with its options.
 static int ReadOptions(int argc, char** argv) {
     opterr = 0;  // our own one-line messages, under the program's name rather than its path
     for (int ended = -1; ended < 0;) {
-        switch (getopt_long(argc, argv, ":no:rjcphV", LongOptions, nullptr)) {
+        switch (getopt_long(argc, argv, ":no:rjcpshV", LongOptions, nullptr)) {
         case -1: return optind < argc ? OptionsTogether() : UsageError("no picture named");
         case 'n': Options.write_report = false; break;
         case 'o': OutputFolder = optarg; break;
@@ -264,6 +283,7 @@ static int ReadOptions(int argc, char** argv) {
         case CsvOption: ended = TakeOutput(Shown::Csv); break;
         case 'c': Check = Options.read_whole_file = true; break;
         case 'p': Options.write_png = Options.read_whole_file = true; break;
+        case 's': Show = Options.read_whole_file = true; break;
         case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);
         case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
         case ':': return UsageError("option '" + OptionGiven(argv) + "' needs a folder");

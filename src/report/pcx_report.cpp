@@ -93,6 +93,21 @@ std::string_view ModeText(ModeGuess guess) {
     return Texts[guess <= 7 ? guess : 0];
 }
 
+// Each mode's screen was 4:3 whatever its pixels: a pixel of a w x h mode is 4h wide for 3w tall.
+PixelAspect ModeAspect(ModeGuess guess) {
+    static const PixelAspect Aspects[] = {
+        SquarePixels,  // 0: unknown
+        {5, 12},       // 1: CGA 640x200
+        {5, 6},        // 2: CGA 320x200
+        {5, 6},        // 3: EGA 320x200
+        {35, 48},      // 4: EGA 640x350
+        {29, 45},      // 5: Hercules 720x348
+        SquarePixels,  // 6: VGA 640x480
+        {5, 6},        // 7: VGA 320x200
+    };
+    return Aspects[guess <= 7 ? guess : 0];
+}
+
 static bool SmallLettersOnly(std::string_view text) {
     bool small = false;
     for (char byte : text) {

@@ -8,6 +8,7 @@
 #include <vector>
 #include "boxkit/box_lines.h"
 #include "pc/files.h"
+#include "picture/pixel_aspect.h"
 
 #pragma pack(push, 1)
 struct PcxHeader {
@@ -52,6 +53,9 @@ constexpr std::string_view StandardInputName = "-";
 
 ModeGuess GuessMode(const PcxHeader& header);
 std::string_view ModeText(ModeGuess guess);
+// The shape of a pixel of the guessed mode on its display (square for an unknown mode), for
+// the picture's PNG and for the picture shown in a terminal alike.
+PixelAspect ModeAspect(ModeGuess guess);
 // The picture's name with at most its last four characters, and none of its folder's, replaced
 // by ".RPT", or ".rpt" when the characters it replaces hold letters, all of them small (a
 // picture copied from a DOS disk in small letters gets a report in small letters); cut at

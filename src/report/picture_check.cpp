@@ -1,26 +1,10 @@
 #include "report/picture_check.h"
 #include <cstdio>
-#include <iterator>
 #include <vector>
 #include "pc/files.h"
 #include "picture/png_writer.h"
 
 static std::vector<uint8_t> Row;  // one decoded row; its memory kept from picture to picture
-
-// A pixel's shape on each guessed mode's display, a 4:3 screen whatever its pixels: a pixel of
-// a w x h mode is 4h wide for 3w tall. None for VGA's square 640x480 and an unknown mode.
-static const PixelAspect ModeAspects[] = {
-    {},         // 0: unknown
-    {5, 12},    // 1: CGA 640x200
-    {5, 6},     // 2: CGA 320x200
-    {5, 6},     // 3: EGA 320x200
-    {35, 48},   // 4: EGA 640x350
-    {29, 45},   // 5: Hercules 720x348
-    {},         // 6: VGA 640x480
-    {5, 6},     // 7: VGA 320x200
-};
-
-static PixelAspect ModeAspect(ModeGuess guess) { return guess < std::size(ModeAspects) ? ModeAspects[guess] : PixelAspect {}; }
 
 // Every row through the PNG writer onto the stream, decoded to the end even when a write
 // fails, so that the check sees the whole picture; false when the PNG is not whole.

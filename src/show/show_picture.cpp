@@ -13,21 +13,6 @@
 #include "graphics/sixel.h"
 #include "terminal/signals_and_modes.h"
 
-// Each mode's screen was 4:3 whatever its pixels: a pixel is (4 / width) : (3 / height).
-PixelAspect PixelAspectOfMode(uint8_t mode_guess) {
-    static const PixelAspect Aspects[] = {
-        SquarePixels,  // 0: unknown
-        {5, 12},       // 1: CGA 640x200
-        {5, 6},        // 2: CGA 320x200
-        {5, 6},        // 3: EGA 320x200
-        {35, 48},      // 4: EGA 640x350
-        {29, 45},      // 5: Hercules 720x348
-        SquarePixels,  // 6: VGA 640x480
-        {5, 6},        // 7: VGA 320x200
-    };
-    return mode_guess < std::size(Aspects) ? Aspects[mode_guess] : SquarePixels;
-}
-
 // Kitty scales what it is sent to the cells it is given: a picture that fits them goes as it
 // is, one larger is made no larger than the cells' pixels.
 static std::string KittyPicture(const RgbImage& image, PixelAspect aspect, PictureArea area) {

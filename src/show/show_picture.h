@@ -3,7 +3,6 @@
 // best protocol the terminal has (terminal_graphics): its own colours and the codes of the
 // graphics encoders, written so that no sequence is left open on any way out.
 #pragma once
-#include <cstdint>
 #include <string>
 #include "graphics/scaling.h"
 #include "show/terminal_graphics.h"
@@ -17,9 +16,6 @@ struct PictureArea {
 // pixels are square.
 constexpr int AssumedCellWidth = 8, AssumedCellHeight = 16;
 constexpr int RowsLeftFree = 2;  // under the picture: the prompt and the line it was typed on
-
-// The shape of a pixel of each display mode the report can guess (0: unknown, square).
-PixelAspect PixelAspectOfMode(uint8_t mode_guess);
 
 // The codes that show image in area with protocol, true_colour choosing between the two kinds
 // of half blocks.

@@ -78,12 +78,12 @@ static void EnterScreenModes() {
 
 // TERM is what a shell buffer of an editor or a bare serial console sets when it cannot move
 // the cursor: the page's codes would show there as garbage.
-static bool TerminalCanShowScreen() {
+bool TerminalCanShowScreen() {
     const char* term = std::getenv("TERM");
     return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
-[[noreturn]] static void RefuseTerminal() {
+[[noreturn]] void RefuseTerminal() {
     const char* term = std::getenv("TERM");
     std::string message = "hdrvue: needs a terminal that can show a text screen (TERM is ";
     message += term == nullptr ? "not set)\n" : "\"" + std::string(term) + "\")\n";

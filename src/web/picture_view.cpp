@@ -17,22 +17,6 @@ static std::string ReportedName;          // the reported picture's name as the 
 // told, not shown.
 constexpr size_t MostViewPixels = size_t(4096) * 4096;
 
-// A pixel's shape, width to height, on each guessed mode's display, whose screen was 4:3
-// whatever its pixels; square for VGA's 640x480 and where the mode is unknown.
-struct PixelShape {
-    unsigned width, height;
-};
-static const PixelShape ModeShapes[] = {
-    {1, 1},    // 0: unknown
-    {5, 12},   // 1: CGA 640x200
-    {5, 6},    // 2: CGA 320x200
-    {5, 6},    // 3: EGA 320x200
-    {35, 48},  // 4: EGA 640x350
-    {29, 45},  // 5: Hercules 720x348
-    {1, 1},    // 6: VGA 640x480
-    {5, 6},    // 7: VGA 320x200
-};
-
 // The page's viewer takes a copy of the pixels and shows them on its canvas.
 EM_JS(void, ShowPictureView, (const uint8_t* pixels, unsigned width, unsigned height, bool alpha,
                               unsigned shape_width, unsigned shape_height, const char* mode, const char* note), {
@@ -87,19 +71,19 @@ EMSCRIPTEN_KEEPALIVE void ViewPicture(size_t size) {
     PcxHeader header{};
     std::memcpy(&header, PictureFile.data(), std::min(size, sizeof header));
     ModeGuess guess = GuessMode(header);
-    PixelShape shape = guess < std::size(ModeShapes) ? ModeShapes[guess] : ModeShapes[0];
+    PixelAspect shape = ModeAspect(guess);
     std::string mode(ModeText(guess));
     PcxPicture picture;
     std::string refused = OpenPcxPicture(PictureFile.data(), size, picture);
     if (refused.empty() && size_t(picture.width) * picture.height > MostViewPixels)
         refused = "too large to show: " + std::to_string(picture.width) + "x" + std::to_string(picture.height);
     if (!refused.empty()) {
-        ShowPictureView(nullptr, 0, 0, false, shape.width, shape.height, mode.c_str(), ("Not shown: " + refused).c_str());
+        ShowPictureView(nullptr, 0, 0, false, unsigned(shape.num), unsigned(shape.den), mode.c_str(), ("Not shown: " + refused).c_str());
         return;
     }
     DecodeView(picture);
-    ShowPictureView(ViewPixels.data(), picture.width, picture.height, picture.channels == 4, shape.width,
-                    shape.height, mode.c_str(), FindingsNote(picture).c_str());
+    ShowPictureView(ViewPixels.data(), picture.width, picture.height, picture.channels == 4, unsigned(shape.num),
+                    unsigned(shape.den), mode.c_str(), FindingsNote(picture).c_str());
 }
 
 EMSCRIPTEN_KEEPALIVE const char* ReportedPicture() {

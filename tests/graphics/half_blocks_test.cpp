@@ -3,33 +3,12 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 #include "graphics/half_blocks.h"
+#include "support/cell_colours.h"
 #include "support/pictures.h"
-
-// A cell's colour as libvterm holds it: red, green, blue, or the index of a 256-colour one;
-// -1 for the terminal's own.
-static int CellColour(const VTermColor& colour, bool is_default) {
-    if (is_default) return -1;
-    if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
-    return colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue;
-}
-
-// The colours a cell shows above and below, whichever glyph draws them.
-static std::pair<int, int> ShownHalves(const VTermScreenCell& cell) {
-    int text = CellColour(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
-    int back = CellColour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
-    switch (cell.chars[0]) {
-    case 0x2580: return {text, back};  // upper half block
-    case 0x2584: return {back, text};  // lower half block
-    case 0x2588: return {text, text};  // full block
-    case ' ': return {back, back};
-    }
-    return {-2, -2};
-}
 
 static int ExpectedColour(const RgbImage& means, int x, int y, TextColours colours) {
     if (y >= means.height) return -1;
-    const uint8_t* rgb = &means.bytes[(size_t(y) * means.width + x) * 3];
-    return colours == TextColours::Cube256 ? NearestCubeColour(rgb) : rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+    return ExpectedHalf(&means.bytes[(size_t(y) * means.width + x) * 3], colours);
 }
 
 // The picture is scaled by whole blocks of 2 x 3, so the test's mean is simple; its last pixel

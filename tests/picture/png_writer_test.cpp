@@ -48,13 +48,13 @@ PcxOptions Triples() {
 }
 
 const PngCase PngCases[] = {
-    {"TwoColours", MakePcx(MakeSource(21, 5, 1, 1), Triples()), "P", {}},           // 1-bit indices
+    {"TwoColours", MakePcx(MakeSource(21, 5, 1, 1), Triples()), "P", SquarePixels},           // 1-bit indices
     {"CgaFourColours", MakePcx(MakeSource(11, 4, 2, 1), {}), "P", {5, 6}},         // 2-bit, 320x200's aspect
-    {"EightColours", MakePcx(MakeSource(9, 4, 1, 3), Triples()), "P", {}},         // 4-bit, 8 entries
+    {"EightColours", MakePcx(MakeSource(9, 4, 1, 3), Triples()), "P", SquarePixels},         // 4-bit, 8 entries
     {"SixteenColours", MakePcx(MakeSource(13, 4, 4, 1), Triples()), "P", {35, 48}},
     {"VgaColours", MakePcx(MakeSource(30, 6, 8, 1), {.after_raster = VgaPalette()}), "P", {5, 6}},
-    {"Rgb", MakePcx(MakeSource(17, 3, 8, 3), {}), "RGB", {}},
-    {"Rgba", MakePcx(MakeSource(17, 3, 8, 4), {}), "RGBA", {}},
+    {"Rgb", MakePcx(MakeSource(17, 3, 8, 3), {}), "RGB", SquarePixels},
+    {"Rgba", MakePcx(MakeSource(17, 3, 8, 4), {}), "RGBA", SquarePixels},
 };
 
 void PrintTo(const PngCase& png_case, std::ostream* out) { *out << png_case.name; }
@@ -79,9 +79,12 @@ TEST_P(PngTest, ReadsBackAsDecoded) {
     EXPECT_EQ(back.mode, GetParam().mode);
     EXPECT_EQ(back.width, picture.width);
     EXPECT_EQ(back.height, picture.height);
-    // pHYs counts pixels a unit, so a pixel 5 wide and 6 high is 6 to the unit across, 5 down
-    EXPECT_EQ(back.aspect_x, GetParam().aspect.height);
-    EXPECT_EQ(back.aspect_y, GetParam().aspect.width);
+    // pHYs counts pixels a unit, so a pixel 5 wide and 6 high is 6 to the unit across, 5 down;
+    // a square pixel has no chunk
+    PixelAspect aspect = GetParam().aspect;
+    bool square = aspect.num == aspect.den;
+    EXPECT_EQ(back.aspect_x, square ? 0 : unsigned(aspect.den));
+    EXPECT_EQ(back.aspect_y, square ? 0 : unsigned(aspect.num));
     EXPECT_TRUE(back.pixels == pixels) << "the pixels read back differ from the decode";
     if (picture.channels != 1) return;
     ASSERT_GE(back.palette.size(), picture.colours * 3);

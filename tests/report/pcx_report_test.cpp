@@ -99,6 +99,17 @@ TEST_P(GuessModeTest, GivesMode) {
 INSTANTIATE_TEST_SUITE_P(Report, GuessModeTest, testing::ValuesIn(GuessCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each mode's screen 4:3: width x num : height x den is 4:3 for its resolution; an unknown mode,
+// and a guess beyond the modes, square.
+TEST(ModeAspect, MakesEachModesScreenFourThirds) {
+    const int Resolutions[][2] = {{0, 0}, {640, 200}, {320, 200}, {320, 200}, {640, 350}, {720, 348}, {640, 480}, {320, 200}};
+    for (ModeGuess mode = 1; mode < 8; ++mode) {
+        PixelAspect aspect = ModeAspect(mode);
+        EXPECT_EQ(Resolutions[mode][0] * aspect.num * 3, Resolutions[mode][1] * aspect.den * 4) << int(mode);
+    }
+    for (ModeGuess mode : {0, 8, 200}) EXPECT_EQ(ModeAspect(mode).num, ModeAspect(mode).den) << int(mode);
+}
+
 struct NameCase {
     const char* name;
     const char* picture;

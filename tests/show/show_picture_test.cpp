@@ -76,14 +76,3 @@ TEST(KittyPicture, SendsTheScaledPictureExactly) {
     for (const KittyChunk& chunk : chunks) payload += chunk.payload;
     EXPECT_EQ(DecodeBase64(payload), small.bytes);
 }
-
-// Each mode's screen 4:3: width x num : height x den is 4:3 for its resolution.
-TEST(PixelAspectOfMode, MakesEachModesScreenFourThirds) {
-    const int Resolutions[][2] = {{0, 0}, {640, 200}, {320, 200}, {320, 200}, {640, 350}, {720, 348}, {640, 480}, {320, 200}};
-    for (uint8_t mode = 1; mode < 8; ++mode) {
-        PixelAspect aspect = PixelAspectOfMode(mode);
-        EXPECT_EQ(Resolutions[mode][0] * aspect.num * 3, Resolutions[mode][1] * aspect.den * 4) << int(mode);
-    }
-    EXPECT_EQ(PixelAspectOfMode(0).num, PixelAspectOfMode(0).den);
-    EXPECT_EQ(PixelAspectOfMode(200).num, PixelAspectOfMode(200).den);
-}

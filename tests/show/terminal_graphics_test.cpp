@@ -1,7 +1,7 @@
 // What the terminal can draw, asked of it: the answers read as they come, and the asking done
-// by a real program (show_probe, a picture shown as the command line shows it) in a pseudo-
-// terminal that the test answers as kitty, an xterm as a VT340, a default xterm or a terminal
-// that answers nothing. Afterwards the terminal keeps its modes and holds no byte unread.
+// by the real program (hdrvue -n --show on a picture of the decoder tests' generator) in a
+// pseudo-terminal that the test answers as kitty, an xterm as a VT340, a default xterm or a
+// terminal that answers nothing. Afterwards the terminal keeps its modes and holds no byte unread.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,9 @@
 #include <unistd.h>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <regex>
+#include "picture/pcx_generator.h"
 #include "show/terminal_graphics.h"
 #include "support/pictures.h"
 #include "support/pty_session.h"
@@ -61,7 +63,7 @@ struct TerminalStep {
     int signal = 0;
 };
 
-// What a run of show_probe left.
+// What a run of the program left.
 struct ProbeRun {
     std::string output;       // every byte it wrote
     int status = -1;          // its wait status
@@ -71,12 +73,12 @@ struct ProbeRun {
     long milliseconds = 0;    // from start to end
 };
 
-// Runs show_probe on picture in an 80x24 pseudo-terminal of 8x16-pixel cells, leading a session of
-// its own, the terminal's side taking steps in order. With input_apart, its standard input
-// is /dev/null, not the terminal; with wait, the program waits for a signal once the picture
-// is shown.
+// Runs hdrvue -n --show on picture in an 80x24 pseudo-terminal of 8x16-pixel cells, leading a
+// session of its own, the terminal's side taking steps in order. With input_apart, its standard
+// input is /dev/null, not the terminal; with then_input, standard input (the terminal) is the
+// next picture, which the program waits for once the first is shown.
 static ProbeRun RunProbe(const std::string& picture, const std::vector<TerminalStep>& steps, bool input_apart = false,
-                         bool wait = false) {
+                         bool then_input = false) {
     ProbeRun run;
     int master = -1, slave = -1;
     winsize size {24, 80, 640, 384};
@@ -92,7 +94,7 @@ static ProbeRun RunProbe(const std::string& picture, const std::vector<TerminalS
         dup2(input, 0);
         dup2(slave, 1);
         close(master);
-        execl(HDRVUE_SHOW_PROBE, "show_probe", picture.c_str(), "1", "1", wait ? "wait" : nullptr, nullptr);
+        execl(HDRVUE_PROGRAM, "hdrvue", "-n", "--show", picture.c_str(), then_input ? "-" : nullptr, nullptr);
         _exit(127);
     }
     size_t matched = 0;  // the output up to here has been matched by a step
@@ -165,8 +167,18 @@ protected:
     void SetUp() override {
         Folder = MakeScratchFolder();
         ASSERT_FALSE(Folder.empty());
-        Picture = Folder + "/picture.ppm";
-        ASSERT_TRUE(WritePpm(FewColoursPicture(40, 30, 64), Picture));  // more colours than a VT340's registers
+        Picture = Folder + "/PICTURE.PCX";
+        ASSERT_TRUE(WritePcx(FewColoursPicture(40, 30, 64), Picture));  // more colours than a VT340's registers
+    }
+
+    // The image as an RGB PCX picture; its lines made long enough for no mode to be guessed
+    // when wide, so that its pixels are square.
+    static bool WritePcx(const RgbImage& image, const std::string& path, unsigned bytes_per_line = 0) {
+        SourcePicture source {unsigned(image.width), unsigned(image.height), 8, 3, bytes_per_line, image.bytes};
+        std::vector<uint8_t> file = MakePcx(source, {});
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        return bool(out);
     }
     void TearDown() override { RemoveScratchFolder(Folder); }
 
@@ -174,8 +186,13 @@ protected:
     static void ExpectTerminalGivenBack(const ProbeRun& run) {
         EXPECT_TRUE(run.modes_kept);
         EXPECT_EQ(run.unread, 0) << "an answer left for the shell";
-        // Before the picture, the queries and nothing else: no answer echoed on the screen.
+        // Before the picture, the report's lines, then the queries and nothing else: no answer
+        // echoed on the screen.
         std::string before = run.output.substr(0, PictureStart(run.output));
+        std::string lines = before.substr(0, before.find(KittyQuery));
+        EXPECT_NE(lines.find("\r\nLikely graphics mode: "), std::string::npos) << lines;
+        EXPECT_EQ(lines.find_first_of("\x1b^"), std::string::npos) << lines;
+        before.erase(0, lines.size());
         for (const char* query : {KittyQuery, RegistersQuery}) {
             for (size_t at; (at = before.find(query)) != std::string::npos;) before.erase(at, std::strlen(query));
         }
@@ -259,9 +276,11 @@ TEST_F(AskTerminalTest, AsksAgainAfterASuspend) {
 }
 
 // Once the picture is shown, the signals act as they did before: Ctrl-C ends the program as it
-// ends any command.
+// ends any command, here while it waits for the next picture on its standard input. The picture
+// is one row of half blocks, so its end is the first row's.
 TEST_F(AskTerminalTest, SignalsAreReleasedAfterThePicture) {
-    ProbeRun run = RunProbe(Picture, {{KittyQuery, "\x1b[?62;c"}, {"shown", "", SIGINT}}, false, true);
+    ASSERT_TRUE(WritePcx(GradientPicture(800, 2), Picture, 800));
+    ProbeRun run = RunProbe(Picture, {{KittyQuery, "\x1b[?62;c"}, {"\x1b[0m\r\n", "", SIGINT}}, false, true);
     EXPECT_EQ(run.steps_taken, 2);
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT);
     ExpectTerminalGivenBack(run);
@@ -270,7 +289,7 @@ TEST_F(AskTerminalTest, SignalsAreReleasedAfterThePicture) {
 // A signal that ends the program while the picture is written: the sixel is cut off and its
 // sequence ended, so that what follows is text again, and the program ends by the signal.
 TEST_F(AskTerminalTest, ClosesACutOffPicture) {
-    ASSERT_TRUE(WritePpm(GradientPicture(640, 480), Picture));
+    ASSERT_TRUE(WritePcx(GradientPicture(640, 480), Picture));
     const std::string Vt340 = "\x1b[?63;1;2;4c";
     ProbeRun run = RunProbe(Picture, {{KittyQuery, Vt340}, {RegistersQuery, Vt340}, {"\x1bP", "", SIGTERM}});
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM);

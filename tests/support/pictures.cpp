@@ -62,13 +62,6 @@ int NearestCubeColour(const uint8_t* rgb) {
     return colour;
 }
 
-bool WritePpm(const RgbImage& image, const std::string& path) {
-    std::ofstream file(path, std::ios::binary);
-    file << "P6\n" << image.width << " " << image.height << "\n255\n";
-    file.write(reinterpret_cast<const char*>(image.bytes.data()), std::streamsize(image.bytes.size()));
-    return bool(file);
-}
-
 RgbImage ReadPpm(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::string magic;

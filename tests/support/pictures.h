@@ -24,7 +24,5 @@ struct KittyChunk {
 };
 std::vector<KittyChunk> ReadKittyChunks(const std::string& codes);
 std::vector<uint8_t> DecodeBase64(const std::string& text);
-// The picture as a binary PPM file at path; false when it cannot be written.
-bool WritePpm(const RgbImage& image, const std::string& path);
 // A binary PPM file read back; width 0 when it cannot be read.
 RgbImage ReadPpm(const std::string& path);

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <gtest/gtest.h>
 #include "pc/codepage.h"
+#include "support/cell_colours.h"
 #include "terminal/signals_and_modes.h"
 
 extern char** environ;
@@ -41,6 +42,10 @@ static int TerminalRows, TerminalColumns;
 static int TerminalMouseMode;       // what the emulator reports of the mouse: a VTERM_PROP_MOUSE_ value
 static bool TerminalCursorVisible;  // whether the emulator shows its cursor
 static int InputPipeFd = -1;       // our end of the program's piped standard input, or -1
+// Where the bytes fed so far leave an application program command, ESC _ ... ESC \ (a kitty
+// graphics query), which terminals that do not know it drop whole.
+enum class ApcPlace { Outside, Escape, Inside, InsideEscape };
+static ApcPlace FedApcPlace;
 
 // The test's environment with TERM set to term (left out when null), built before a fork
 // because the child may only make async-signal-safe calls before it runs the program.
@@ -100,6 +105,7 @@ static void StartEmulator(int rows, int columns) {
     TerminalScreen = vterm_obtain_screen(Terminal);
     TerminalMouseMode = VTERM_PROP_MOUSE_NONE;
     TerminalCursorVisible = true;
+    FedApcPlace = ApcPlace::Outside;
     vterm_screen_set_callbacks(TerminalScreen, &callbacks, nullptr);
     vterm_screen_reset(TerminalScreen, 1);
     TerminalRows = rows;
@@ -172,6 +178,8 @@ bool StartSession(const std::string& folder, const SessionStart& start) {
         closefrom(3);
         for (int fd : start.closed) close(fd);
         PrepareChild();
+        rlimit address_space {rlim_t(start.address_space), rlim_t(start.address_space)};
+        if (start.address_space > 0) setrlimit(RLIMIT_AS, &address_space);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -256,10 +264,32 @@ void EndSession() {
     TerminalScreen = nullptr;
 }
 
+// What the emulator is given of bytes: all but the application program commands, which
+// libvterm 0.1 would show as text. An Esc at the end of a piece waits for the next.
+static std::string WithoutApc(const char* bytes, size_t count) {
+    std::string kept;
+    for (const char* at = bytes; at < bytes + count; ++at) {
+        switch (FedApcPlace) {
+        case ApcPlace::Outside:
+            if (*at == '\x1b') FedApcPlace = ApcPlace::Escape;
+            else kept += *at;
+            break;
+        case ApcPlace::Escape:
+            FedApcPlace = *at == '_' ? ApcPlace::Inside : ApcPlace::Outside;
+            if (*at != '_') kept += std::string("\x1b") + *at;
+            break;
+        case ApcPlace::Inside: FedApcPlace = *at == '\x1b' ? ApcPlace::InsideEscape : ApcPlace::Inside; break;
+        case ApcPlace::InsideEscape: FedApcPlace = *at == '\\' ? ApcPlace::Outside : ApcPlace::Inside; break;
+        }
+    }
+    return kept;
+}
+
 // The emulator's answers (to queries the program might send) are read and dropped: the
 // program has to work with a terminal that tells it nothing.
 static void FeedTerminal(const char* bytes, size_t count) {
-    vterm_input_write(Terminal, bytes, count);
+    std::string kept = WithoutApc(bytes, count);
+    vterm_input_write(Terminal, kept.data(), kept.size());
     char answers[256];
     while (vterm_output_read(Terminal, answers, sizeof answers) > 0) {
     }
@@ -313,6 +343,14 @@ bool WaitForTextInRow(int row, std::string_view text) {
 bool WaitForCursor(int row, int column) {
     auto deadline = Deadline();
     while (TerminalCursorRow() != row || TerminalCursorColumn() != column) {
+        if (!ReadProgramOutput(deadline)) return false;
+    }
+    return true;
+}
+
+bool WaitForOutput(std::string_view bytes) {
+    auto deadline = Deadline();
+    while (ProgramOutput.find(bytes) == std::string::npos) {
         if (!ReadProgramOutput(deadline)) return false;
     }
     return true;
@@ -453,6 +491,11 @@ int TerminalForeground(int row, int column) {
     if (!OnTerminal(row, column)) return -3;
     VTermScreenCell cell = Cell(row, column);
     return ColourIndex(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+}
+
+std::pair<int, int> TerminalHalves(int row, int column) {
+    if (!OnTerminal(row, column)) return {-3, -3};
+    return ShownHalves(Cell(row, column));
 }
 
 static VTermPos CursorPlace() {

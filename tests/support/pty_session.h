@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include "support/faults.h"
 #include "support/scratch.h"
@@ -49,6 +50,7 @@ struct SessionStart {
     std::string error_path;    // standard error into this file, else the terminal
     std::string typed_ahead;   // typed on the terminal before the program starts
     std::vector<int> closed;   // standard descriptors the program starts without
+    long long address_space = 0;  // the most memory the program may map, in bytes; 0: no limit
 };
 bool StartSession(const std::string& folder, const SessionStart& start = {});
 void CloseProgramInput();  // the program reads the end of its piped input; nothing when none
@@ -83,6 +85,7 @@ constexpr int SgrMotion = 35;  // 32 marks a motion, 3 that no button is held
 bool WaitForText(int row, int column, std::string_view text);  // text in UTF-8 from the cell
 bool WaitForTextInRow(int row, std::string_view text);          // anywhere in the row
 bool WaitForCursor(int row, int column);
+bool WaitForOutput(std::string_view bytes);  // bytes anywhere in what the program wrote
 // Until the program has ended and its terminal holds all it wrote; false when it still runs.
 bool WaitForExit();
 // Until the program is stopped and its terminal holds all it wrote before; false when it
@@ -94,6 +97,8 @@ std::string TerminalText(int row, int column, int cells);  // the cells' glyphs 
 std::vector<std::string> TerminalBlock(int first_row, int column, int rows, int cells);
 int TerminalBackground(int row, int column);
 int TerminalForeground(int row, int column);
+// The colours of a cell's upper and lower half, as support/cell_colours.h reads them.
+std::pair<int, int> TerminalHalves(int row, int column);
 int TerminalCursorRow();
 int TerminalCursorColumn();
 std::string TerminalDump();  // every row of the terminal, for a failed test's message
