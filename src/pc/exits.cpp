@@ -10,7 +10,7 @@
 void ExitProgram(int code, std::string_view message) {
     GiveBackHost();
     std::fflush(stdout);
-    if (!message.empty()) std::fprintf(stderr, "%.*s\n", int(message.size()), message.data());
+    if (!message.empty()) std::fputs((std::string(message) + "\n").c_str(), stderr);
     std::exit(code);
 }
 
@@ -24,12 +24,18 @@ static void ShowMachineMessage(const std::string& text) {
     }
 }
 
+// Built by appending, with no printf: the web page's program then links no formatter for
+// numbers it never prints.
 void RunErrorExit(uint8_t code, const char* function, const char* file, int line) {
     std::string place = file;
     place = place.substr(place.rfind('/') + 1);
-    char text[160];
-    std::snprintf(text, sizeof text, "Runtime error %03u at %s (%s:%d).\r\n", unsigned(code), function,
-                  place.c_str(), line);
+    std::string text = "Runtime error ";
+    text += char('0' + code / 100);
+    text += char('0' + code / 10 % 10);
+    text += char('0' + code % 10);
+    text += " at ";
+    text += function;
+    text += " (" + place + ":" + std::to_string(line) + ").\r\n";
     ShowMachineMessage(text);
     ExitProgram(code);
 }
