@@ -21,7 +21,7 @@
 #include "report/picture_fields.h"
 #include "report/picture_show.h"
 #include "report/picture_step.h"
-#include "terminal/terminal_host.h"
+#include "terminal/signals_and_modes.h"
 
 #ifndef HDRVUE_VERSION
 #error "the build sets HDRVUE_VERSION from the project's version"

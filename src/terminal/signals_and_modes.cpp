@@ -1,7 +1,10 @@
 #include "terminal/signals_and_modes.h"
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <termios.h>
 #include <unistd.h>
 
@@ -151,4 +154,19 @@ void GiveBackInputModes() {
     if (!InputModesTaken) return;
     tcsetattr(InputFd, TCSAFLUSH, &SavedModes);
     InputModesTaken = false;
+}
+
+// TERM is what a shell buffer of an editor or a bare serial console sets when it cannot move
+// the cursor: the page's codes would show there as garbage.
+bool TerminalCanShowScreen() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+[[noreturn]] void RefuseTerminal() {
+    const char* term = std::getenv("TERM");
+    std::string message = "hdrvue: needs a terminal that can show a text screen (TERM is ";
+    message += term == nullptr ? "not set)\n" : "\"" + std::string(term) + "\")\n";
+    (void)!write(STDERR_FILENO, message.data(), message.size());
+    std::exit(EXIT_FAILURE);
 }

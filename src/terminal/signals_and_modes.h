@@ -10,6 +10,11 @@
 constexpr int InputFd = 0;   // where keys come from
 constexpr int ScreenFd = 1;  // where the page is shown
 
+// A terminal on standard output that cannot move its cursor (TERM dumb, empty or unset) is
+// refused before anything is sent to it, by the screen and by the command line's pictures.
+bool TerminalCanShowScreen();       // TERM is set and names a terminal that moves its cursor
+[[noreturn]] void RefuseTerminal();  // one line on standard error, and exit 1
+
 extern volatile sig_atomic_t ResizeSignalled;    // SIGWINCH: the screen terminal's size may have changed
 extern volatile sig_atomic_t BreakSignalled;     // SIGINT: the PC's Ctrl-Break
 extern volatile sig_atomic_t SuspendSignalled;   // SIGTSTP, sent or typed as the suspend character

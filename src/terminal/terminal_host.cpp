@@ -1,7 +1,5 @@
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <poll.h>
 #include <string>
@@ -76,20 +74,6 @@ static void EnterScreenModes() {
     ReadTerminalSize();
 }
 
-// TERM is what a shell buffer of an editor or a bare serial console sets when it cannot move
-// the cursor: the page's codes would show there as garbage.
-bool TerminalCanShowScreen() {
-    const char* term = std::getenv("TERM");
-    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
-}
-
-[[noreturn]] void RefuseTerminal() {
-    const char* term = std::getenv("TERM");
-    std::string message = "hdrvue: needs a terminal that can show a text screen (TERM is ";
-    message += term == nullptr ? "not set)\n" : "\"" + std::string(term) + "\")\n";
-    (void)!write(STDERR_FILENO, message.data(), message.size());
-    std::exit(EXIT_FAILURE);
-}
 
 void ResetHost() {
     ResetDecoder();

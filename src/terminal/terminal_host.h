@@ -17,5 +17,3 @@ constexpr int EscDelayMs = 25;
 // screen terminal that cannot show the page (TERM dumb, empty or unset) ends the process at
 // once: one line on standard error, exit 1, the terminal untouched.
 void ResetHost();  // no host: nothing decoded, the mirror forgotten, the input ended
-bool TerminalCanShowScreen();   // TERM is set and names a terminal that moves its cursor
-[[noreturn]] void RefuseTerminal();  // that line on standard error, and exit 1
