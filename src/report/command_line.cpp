@@ -43,7 +43,8 @@ constexpr int CsvOption = 256;  // --csv, which has no short form
 
 static const char UsageText[] =
     "Usage: hdrvue [OPTION]... PICTURE...\n"
-    "Report the header of each PCX PICTURE on standard output and in a .RPT file beside it.\n"
+    "Report the header of each PCX PICTURE on standard output and in a .RPT file\n"
+    "beside it.\n"
     "A PICTURE without a dot gets .PCX, and names one file whatever its letter case;\n"
     "a PICTURE - is read from standard input and not written.\n"
     "With no argument, ask for one picture on a text screen.\n"
@@ -54,9 +55,10 @@ static const char UsageText[] =
     "                    and in the folders below it\n"
     "  -j, --json        print one JSON array with an object for each picture instead\n"
     "      --csv         print a CSV table with a row for each picture instead\n"
-    "  -c, --check       decode each picture too, and add a line: its size and colours,\n"
-    "                    and whether it is intact or damaged\n"
-    "  -p, --png         write each picture as PNG beside its report (PIC.PCX: PIC.PNG)\n"
+    "  -c, --check       decode each picture too, and add a line: its size and\n"
+    "                    colours, and whether it is intact or damaged\n"
+    "  -p, --png         write each picture as PNG beside its report\n"
+    "                    (PIC.PCX gives PIC.PNG)\n"
     "  -s, --show        show each picture after its report, on the terminal of\n"
     "                    standard output (not with -j or --csv)\n"
     "  -h, --help        show this help and exit\n"
