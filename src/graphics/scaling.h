@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "picture/pixel_aspect.h"
+#include "picture/pixel_shape.h"
 
 struct RgbImage {
     int width = 0, height = 0;

@@ -7,7 +7,7 @@
 #include <png.h>
 
 #include "picture/pcx_picture.h"
-#include "picture/pixel_aspect.h"
+#include "picture/pixel_shape.h"
 
 // A PNG being written. Failed once any write failed (a full disk): the rest is skipped.
 struct PngWriter {

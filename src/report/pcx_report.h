@@ -8,7 +8,7 @@
 #include <vector>
 #include "boxkit/box_lines.h"
 #include "pc/files.h"
-#include "picture/pixel_aspect.h"
+#include "picture/pixel_shape.h"
 
 #pragma pack(push, 1)
 struct PcxHeader {
