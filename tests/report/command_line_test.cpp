@@ -604,6 +604,31 @@ TEST_P(AnotherWriterRun, ReportMadeByAnotherProgramDuringTheRunIsReplaced) {
 INSTANTIATE_TEST_SUITE_P(CommandLine, AnotherWriterRun, testing::Bool(),
                          [](const auto& info) { return info.param ? "Watched" : "Unwatched"; });
 
+// Where no change watch can be set, a picture made by another program within the folder's time
+// tick of the run's listing, the folder's time left as it was (as a disk with coarse times
+// leaves it), is found all the same: a listing that began within a tick of the folder's time
+// proves nothing. The reports go elsewhere, so the run itself never changes the folder.
+TEST_F(CommandLineRun, UnwatchedPictureMadeWithinTheListingsTickIsFound) {
+    PreloadFault(NoChangeWatch, "1");
+    std::string reports = Folder + ".reports";
+    ASSERT_EQ(mkdir(reports.c_str(), 0755), 0);
+    ASSERT_TRUE(CopySample(Folder, "CGA2.PCX", "P1.PCX"));
+    struct stat listed {};
+    ASSERT_EQ(stat(Folder.c_str(), &listed), 0);
+    ASSERT_TRUE(StartSession(Folder, {.arguments = {"-o", reports, "p1", "-", "p2999"}, .piped_input = true,
+                                      .output_path = Folder + ".out", .error_path = Folder + ".err"}));
+    for (int waited = 0; waited < SessionWaitMs && FileBytes(reports + "/P1.RPT").empty(); waited += 5) usleep(5000);
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "P2999.PCX"));
+    const timespec times[2] = {listed.st_atim, listed.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, Folder.c_str(), times, 0), 0);
+    SendToProgram(FileBytes(Folder + "/P1.PCX"));
+    CloseProgramInput();
+    ASSERT_TRUE(WaitForExit());
+    EXPECT_EQ(SessionExitCode(), 0) << FileBytes(Folder + ".err");
+    EXPECT_EQ(FileBytes(reports + "/P2999.RPT"), WithCrLf(Vga256Lines));
+    std::filesystem::remove_all(reports);
+}
+
 // A file system that itself ignores case (a FAT image made by the test, mounted by the kernel
 // where the machine lets the test mount one, else through FUSE with fusefat) finds the same
 // files: the picture in small letters read by its name in capitals and shown by the disk's name,
