@@ -4,8 +4,9 @@
 // hdrvue's memory is also measured over a tenth of the names, to show whether it grows with their
 // number. Then hdrvue -r -n over a tree of as many pictures in 100 folders, beside find piping the
 // tree's pictures to names_floor, and its memory over a tree ten times the size; last, how many of
-// 100 writing runs killed by SIGKILL at a random moment leave a report's temporary behind. It
-// prints figures and asserts nothing.
+// 100 writing runs killed by SIGKILL at a random moment leave a report's temporary behind, beside
+// the share of a replacing run that the one unavoidable link takes. It prints figures and asserts
+// nothing.
 //
 //   namesbench HDRVUE SAMPLES [--pictures N] [--runs N]
 #include <sys/resource.h>
@@ -112,13 +113,36 @@ static std::string MakeTree(int count) {
 }
 
 // The command with the first count names after it, run once into figures; reports are removed
-// before each run, so that a writing run creates every one of them.
-static void MeasureOnce(std::vector<const char*> command, int count, Figures& figures) {
+// before each run, so that a writing run creates every one of them, unless they are to be replaced.
+static void MeasureOnce(std::vector<const char*> command, int count, Figures& figures, bool replacing = false) {
     std::vector<std::string> words(command.begin(), command.end());
     words.insert(words.end(), Names.begin(), Names.begin() + count);
     CheckArgumentSpace(words);
-    RemoveReports();
+    if (!replacing) RemoveReports();
     RunChild(words, Folder, Folder + ".out", figures);
+}
+
+// A report that replaces another must have a name of its own before rename can put it over the
+// old one, which keeps its name until then; that name is given by one link, and a kill that lands
+// in the link leaves it, whichever program writes. The link's time, as hdrvue's is, of an unnamed
+// file of a report's size into the folder of pictures and reports, in microseconds.
+static double LinkMicroseconds(int count) {
+    double seconds = 0;
+    std::string bytes(225, 'x');
+    for (int i = 0; i < count; ++i) {
+        int handle = open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+        if (handle < 0 || write(handle, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+            std::perror("namesbench: unnamed file");
+            std::exit(1);
+        }
+        std::string own = "/proc/self/fd/" + std::to_string(handle), name = Folder + "/.link" + std::to_string(i);
+        auto start = std::chrono::steady_clock::now();
+        int linked = linkat(AT_FDCWD, own.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        close(handle);
+        if (linked == 0) unlink(name.c_str());
+    }
+    return seconds / count * 1e6;
 }
 
 // Writing runs over the folder, each killed by SIGKILL at a random moment within the time a whole
@@ -181,6 +205,9 @@ int main(int argc, char** argv) {
     }
     Figures no_write_tenth = Measure({hdrvue, "--no-write"}, tenth);
     Figures writing = Measure({hdrvue}, PictureCount);
+    Figures replacing;
+    for (int run = 0; run < Runs; ++run) MeasureOnce({hdrvue}, PictureCount, replacing, true);
+    double link_us = LinkMicroseconds(PictureCount);
     Figures file = Measure({"file"}, PictureCount);
     Figures identify = Measure({"identify"}, PictureCount);
     // the walk and its floor in turn, as above; then the walk's memory over ten times the pictures
@@ -194,12 +221,13 @@ int main(int argc, char** argv) {
     std::string large_tree = MakeTree(PictureCount * 10);
     MeasureOnce({hdrvue, "-r", "-n", large_tree.c_str()}, 0, walk_large);
     int left_new = KilledRunsLeavingATemporary(writing.seconds, 100, false);
-    int left_replacing = KilledRunsLeavingATemporary(writing.seconds, 100, true);
+    int left_replacing = KilledRunsLeavingATemporary(replacing.seconds, 100, true);
     std::printf("%d pictures (copies of the pictures in %s), all names in one call, best of %d runs\n\n",
                 PictureCount, SamplesDir.c_str(), Runs);
     std::printf("  %-26s %12s %10s %8s %6s\n", "command", "pictures/s", "us/picture", "peak MB", "exit");
     PrintRow("hdrvue --no-write", no_write, PictureCount);
     PrintRow("hdrvue (writes reports)", writing, PictureCount);
+    PrintRow("hdrvue (replaces reports)", replacing, PictureCount);
     PrintRow("names_floor (open, read)", names_floor, PictureCount);
     PrintRow("file", file, PictureCount);
     PrintRow("identify", identify, PictureCount);
@@ -217,6 +245,10 @@ int main(int argc, char** argv) {
                 walk.max_rss_kb / 1024.0, PictureCount, walk_large.max_rss_kb / 1024.0, PictureCount * 10);
     std::printf("  writing runs killed by SIGKILL at a random moment: %d of 100 left a temporary (target: at most 2),\n"
                 "    %d of 100 where each report replaces an older one\n", left_new, left_replacing);
+    double replaced_us = replacing.seconds * 1e6 / PictureCount;
+    std::printf("  a replaced report takes %.0f us, the link that names its new file %.0f us: a kill lands in\n"
+                "    the link in %.0f of 100 at the least, for any writer that replaces a file by rename\n",
+                replaced_us, link_us, 100 * link_us / replaced_us);
     for (const std::string& made : Trees) std::filesystem::remove_all(made);
     std::filesystem::remove_all(Folder);
     std::filesystem::remove(Folder + ".out");
