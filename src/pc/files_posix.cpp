@@ -514,12 +514,26 @@ void WriteTextLine(int handle, std::string_view line) {
     WriteAll(handle, bytes);
 }
 
+// A rename over an old file may first write the new file's data out to the disk (ext4 does, so
+// that a crash cannot leave the name on an empty file), and a SIGKILL during that write ends the
+// rename undone, with the temporary name left. Started before the file has that name, the write
+// is out of the rename's way: the rename finds it begun and does not wait for it.
+static void StartWriteOut(int handle) {
+#ifdef __linux__
+    sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)handle;
+#endif
+}
+
 // The unnamed file, whole, takes its name: at once where no file has it (a link never replaces
 // one, so a file made meanwhile is not lost: the file then goes the way of a replacement), else
 // under a temporary name that rename then puts over the old file.
 static void NameUnnamedFile(int handle) {
     NamedInPlace = !TextFileReplaces && LinkUnnamedFile(handle, TextFilePath) >= 0;
-    if (!NamedInPlace && TakeTemporaryName(handle) < 0) FailWithErrno(AccessDenied);
+    if (NamedInPlace) return;
+    StartWriteOut(handle);
+    if (TakeTemporaryName(handle) < 0) FailWithErrno(AccessDenied);
 }
 
 // A stream of its own over a duplicate of the handle, so that closing it leaves the handle
