@@ -125,10 +125,11 @@ static void MeasureOnce(std::vector<const char*> command, int count, Figures& fi
 // A report that replaces another must have a name of its own before rename can put it over the
 // old one, which keeps its name until then; that name is given by one link, and a kill that lands
 // in the link leaves it, whichever program writes. The link's time, as hdrvue's is, of an unnamed
-// file of a report's size into the folder of pictures and reports, in microseconds.
+// file the size of the first picture's report into the folder of pictures and reports, in
+// microseconds.
 static double LinkMicroseconds(int count) {
     double seconds = 0;
-    std::string bytes(225, 'x');
+    std::string bytes(std::filesystem::file_size(Folder + "/P00000.RPT"), 'x');
     for (int i = 0; i < count; ++i) {
         int handle = open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
         if (handle < 0 || write(handle, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {

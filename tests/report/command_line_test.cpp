@@ -607,10 +607,11 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, AnotherWriterRun, testing::Bool(),
 // Where no change watch can be set, a picture made by another program within the folder's time
 // tick of the run's listing, the folder's time left as it was (as a disk with coarse times
 // leaves it), is found all the same: a listing that began within a tick of the folder's time
-// proves nothing. The reports go elsewhere, so the run itself never changes the folder.
+// proves nothing. The reports go to a folder of their own, so the run itself never changes the
+// pictures' folder.
 TEST_F(CommandLineRun, UnwatchedPictureMadeWithinTheListingsTickIsFound) {
     PreloadFault(NoChangeWatch, "1");
-    std::string reports = Folder + ".reports";
+    std::string reports = Folder + "/out";
     ASSERT_EQ(mkdir(reports.c_str(), 0755), 0);
     ASSERT_TRUE(CopySample(Folder, "CGA2.PCX", "P1.PCX"));
     struct stat listed {};
@@ -626,7 +627,6 @@ TEST_F(CommandLineRun, UnwatchedPictureMadeWithinTheListingsTickIsFound) {
     ASSERT_TRUE(WaitForExit());
     EXPECT_EQ(SessionExitCode(), 0) << FileBytes(Folder + ".err");
     EXPECT_EQ(FileBytes(reports + "/P2999.RPT"), WithCrLf(Vga256Lines));
-    std::filesystem::remove_all(reports);
 }
 
 // A file system that itself ignores case (a FAT image made by the test, mounted by the kernel
