@@ -18,6 +18,7 @@
 #include <new>
 #include <string>
 #include "pc/codepage.h"
+#include "pc/ending_signals.h"
 #include "pc/files.h"
 
 // The DOS error a failed open or create stands for.
@@ -333,10 +334,6 @@ static char TemporaryToRemove[PATH_MAX];
 static volatile sig_atomic_t TemporaryNamed;
 static bool RemovalCaught;  // the handler below is set for the ending signals
 
-// The signals whose default ends the process, each of which then removes the temporary first.
-static const int EndingSignals[] = {SIGHUP, SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM, SIGUSR1,
-                                    SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGSYS};
-
 // A report's file with a name may be left behind by no ending signal: unlink is safe in a handler,
 // and the signal is then raised again with its default action, which ends the process by it.
 static void RemoveTemporaryAndEnd(int signal_number) {
@@ -344,8 +341,9 @@ static void RemoveTemporaryAndEnd(int signal_number) {
     raise(signal_number);  // the handler was reset on entry (SA_RESETHAND)
 }
 
-// Only a signal left to its default: one the program ignores stays ignored, and one a host
-// catches ends the program by the host's own way, after the file's step.
+// Every signal that ends the process (pc/ending_signals.h), but only while left to its default:
+// one the program ignores stays ignored, and one a host catches ends the program by the host's
+// own way, after the file's step.
 static void CatchEndingSignals() {
     if (RemovalCaught) return;
     RemovalCaught = true;
@@ -353,8 +351,9 @@ static void CatchEndingSignals() {
     removal.sa_handler = RemoveTemporaryAndEnd;
     removal.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigfillset(&removal.sa_mask);
-    for (int signal_number : EndingSignals) {
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
         struct sigaction before {};
+        if (!EndsTheProcess(signal_number)) continue;
         if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) {
             sigaction(signal_number, &removal, nullptr);
         }

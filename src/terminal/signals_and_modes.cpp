@@ -7,6 +7,7 @@
 #include <string>
 #include <termios.h>
 #include <unistd.h>
+#include "pc/ending_signals.h"
 
 volatile sig_atomic_t ResizeSignalled;
 volatile sig_atomic_t BreakSignalled;
@@ -49,20 +50,6 @@ void EmptySignalWake() {
     }
 }
 
-// Signals whose default action ends the process, but for the crashes and the real-time
-// signals: the host ends the process with them in its turn, once the terminal is back.
-static const int EndingSignals[] = {
-    SIGHUP, SIGQUIT, SIGPIPE, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-// Signals that may come from the instruction that faulted, so the process must die in the handler.
-static const int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
-
 static void Catch(int signal_number, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -86,6 +73,15 @@ static void OpenSignalWake() {
     SignalWakeWriteFd = ends[1];
 }
 
+// Of the signals that end the process (pc/ending_signals.h): a crash dies in its handler, as the
+// instruction that faulted cannot be gone past; SIGINT is the PC's Ctrl-Break; every other ends
+// the process in the host's turn, once the terminal is back.
+static void CatchEnding(int signal_number) {
+    if (!EndsTheProcess(signal_number)) return;
+    if (IsCrashSignal(signal_number)) Catch(signal_number, OnCrash, SA_RESETHAND);
+    else CatchUnlessIgnored(signal_number, signal_number == SIGINT ? OnBreak : OnEnd);
+}
+
 static struct sigaction FoundActions[NSIG];  // each signal's action before CatchSignals
 static bool ActionsKept;                     // FoundActions holds them, to be put back
 
@@ -97,11 +93,8 @@ void CatchSignals() {
     ActionsKept = true;
     Catch(SIGWINCH, OnResize, SA_RESTART);
     Catch(SIGCONT, OnContinue, SA_RESTART);
-    CatchUnlessIgnored(SIGINT, OnBreak);
     CatchUnlessIgnored(SIGTSTP, OnSuspend);
-    for (int ending : EndingSignals) CatchUnlessIgnored(ending, OnEnd);
-    for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) CatchUnlessIgnored(real_time, OnEnd);
-    for (int crash : CrashSignals) Catch(crash, OnCrash, SA_RESETHAND);
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) CatchEnding(signal_number);
 }
 
 void ReleaseSignals() {

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <csignal>
 #include <gtest/gtest.h>
+#include "support/faults.h"
+#include "support/pty_session.h"
 #include "support/scratch.h"
 
 namespace fs = std::filesystem;
@@ -232,4 +235,50 @@ TEST_P(RaceTest, FindsWhatTheFolderHoldsNow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RaceTest, testing::ValuesIn(RaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A replacing report has a hidden temporary name from its link until the rename puts it over the
+// old report. Every kind of signal whose default ends the process, sent while the run hangs in
+// that rename (a disk that no longer answers), ends the run by that signal and takes the
+// temporary with it; the old report stays whole.
+struct EndingCase {
+    const char* name;
+    int signal_number;
+};
+const EndingCase EndingCases[] = {
+    {"HangUp", SIGHUP},         {"Interrupt", SIGINT},    {"Quit", SIGQUIT},     {"Terminate", SIGTERM},
+    {"User", SIGUSR2},          {"Alarm", SIGALRM},       {"Poll", SIGPOLL},     {"CpuLimit", SIGXCPU},
+    {"StackFault", SIGSTKFLT},  {"Power", SIGPWR},        // the two the list once lacked
+    {"FirstRealTime", SIGRTMIN}, {"RealTime", SIGRTMIN + 5}, {"LastRealTime", SIGRTMAX},
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+class EndingSignalRun : public SessionTest, public testing::WithParamInterface<EndingCase> {
+protected:
+    void TearDown() override {
+        std::remove(Told().c_str());
+        SessionTest::TearDown();
+    }
+    std::string Told() { return Folder + ".renames"; }
+};
+
+TEST_P(EndingSignalRun, LeavesNoTemporaryOfAReplacingReport) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    ASSERT_TRUE(std::ofstream(Folder + "/VGA256.RPT", std::ios::binary) << "old\r\n");
+    PreloadFault(HangRename, "1");
+    PreloadFault(RenameTold, Told());
+    ASSERT_TRUE(StartSession(Folder, {.arguments = {"VGA256"}, .output_path = "/dev/null"}));
+    for (int waited = 0; waited < SessionWaitMs && FileBytes(Told()).empty(); waited += 5) usleep(5000);
+    ASSERT_FALSE(FileBytes(Told()).empty()) << "the report never came to its rename";
+    SignalProgram(GetParam().signal_number);
+    ASSERT_TRUE(WaitForExit()) << "the hung rename held the signal";
+    EXPECT_EQ(SessionExitSignal(), GetParam().signal_number);
+    for (const std::string& name : FolderListing(Folder)) {
+        EXPECT_NE(name[0], '.') << "left behind: " << name;
+    }
+    EXPECT_EQ(FileBytes(Folder + "/VGA256.RPT"), "old\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EndingSignalRun, testing::ValuesIn(EndingCases),
                          [](const auto& info) { return std::string(info.param.name); });

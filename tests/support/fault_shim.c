@@ -22,6 +22,8 @@
  *                                closed to others (which root, who runs the tests here, still reads).
  *   HDRVUE_HANG_RENAME=1         every rename() waits without end, as on a network or user-space
  *                                disk that no longer answers; only a signal ends the process.
+ *   HDRVUE_RENAME_TOLD=FILE      with HDRVUE_HANG_RENAME, each rename() adds a byte to FILE before
+ *                                it waits, so that a test knows the program is in it.
  *   HDRVUE_NO_CHANGE_WATCH=1     inotify_init1() fails with EMFILE, as when the user's instances
  *                                of the change watch are used up: no folder is watched. */
 #define _GNU_SOURCE
@@ -154,5 +156,11 @@ int rename(const char* from, const char* to) {
     int (*real_rename)(const char*, const char*);
     *(void**)&real_rename = dlsym(RTLD_NEXT, "rename");
     if (getenv("HDRVUE_HANG_RENAME") == NULL) return real_rename(from, to);
+    const char* told = getenv("HDRVUE_RENAME_TOLD");
+    int tell = told == NULL ? -1 : open(told, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (tell >= 0) {
+        (void)!write(tell, "x", 1);
+        close(tell);
+    }
     for (;;) pause();
 }

@@ -32,6 +32,7 @@ void ForgetFaults() {
     unsetenv(FchmodErrno);
     unsetenv(FailOpendir);
     unsetenv(HangRename);
+    unsetenv(RenameTold);
     unsetenv(NoChangeWatch);
     unsetenv("LD_PRELOAD");
     if (SavedSanitizerOptions.empty()) {

@@ -10,6 +10,7 @@ constexpr const char* FailReadCloseIn = "HDRVUE_FAIL_READ_CLOSE_IN";   // a fold
 constexpr const char* FchmodErrno = "HDRVUE_FCHMOD_ERRNO";             // an errno number: every fchmod() fails with it
 constexpr const char* FailOpendir = "HDRVUE_FAIL_OPENDIR";             // a folder: opendir() of it fails with EACCES
 constexpr const char* HangRename = "HDRVUE_HANG_RENAME";               // any value: every rename() waits without end
+constexpr const char* RenameTold = "HDRVUE_RENAME_TOLD";               // a file: told of each hung rename() as it begins
 constexpr const char* NoChangeWatch = "HDRVUE_NO_CHANGE_WATCH";        // any value: no folder can be watched for changes
 
 void PreloadFault(const char* fault, const std::string& value);
