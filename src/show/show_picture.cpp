@@ -70,9 +70,13 @@ static bool TerminalTakesTrueColour() {
     return colour_term != nullptr && (std::strcmp(colour_term, "truecolor") == 0 || std::strcmp(colour_term, "24bit") == 0);
 }
 
-// Ends whatever sequence a cut-off picture left open (ST, which outside a sequence does
-// nothing), the terminal's own colours, and a new line for what comes next.
-static const std::string PictureCut = std::string("\x1b\\") + PenReset + "\n";
+// What ends a picture cut off after its first `written` bytes: its protocol's sequence closed
+// as that protocol needs (ST ends a sixel, and outside a sequence does nothing), the terminal's
+// own colours, and a new line for what comes next.
+static std::string PictureClosing(GraphicsProtocol protocol, const std::string& codes, size_t written) {
+    std::string closing = protocol == GraphicsProtocol::Kitty ? KittyClosing(codes, written) : "\x1b\\";
+    return closing + PenReset + "\n";
+}
 
 // A write waits for room or a signal, and takes no more than a piece, so that a signal is
 // acted on within a piece of the picture.
@@ -93,8 +97,9 @@ static bool WriteUntilSignal(const std::string& codes, size_t& done) {
     return true;
 }
 
-// Writes the picture whole; false when a suspend cut it off and it must be written again.
-static bool WritePicture(const std::string& codes) {
+// Writes the picture whole; false when a suspend cut it off and it must be written again. Every
+// way out of a picture cut off closes it first.
+static bool WritePicture(const std::string& codes, GraphicsProtocol protocol) {
     size_t done = 0;
     while (!WriteUntilSignal(codes, done)) {
         EmptySignalWake();
@@ -102,7 +107,9 @@ static bool WritePicture(const std::string& codes) {
         ResizeSignalled = 0;
         int ending = BreakSignalled ? SIGINT : EndSignal;
         if (ending == 0 && !SuspendSignalled) continue;
-        (void)!write(ScreenFd, PictureCut.data(), PictureCut.size());
+        std::string closing = PictureClosing(protocol, codes, done);
+        (void)!write(ScreenFd, closing.data(), closing.size());
+        GiveBackPictureModes();
         if (ending != 0) DieOfSignal(ending);
         SuspendSignalled = 0;
         StopAsSuspended();
@@ -119,8 +126,12 @@ void ShowPicture(const RgbImage& image, PixelAspect aspect) {
     if (!TerminalAsked) FoundGraphics = AskTerminalGraphics();
     TerminalAsked = true;
     bool true_colour = TerminalTakesTrueColour();
-    while (!WritePicture(PictureCodes(image, aspect, FoundGraphics, ReadPictureArea(), true_colour))) {
+    for (bool whole = false; !whole;) {
+        TakePictureModes();
+        whole = WritePicture(PictureCodes(image, aspect, FoundGraphics, ReadPictureArea(), true_colour),
+                             FoundGraphics.protocol);
     }
+    GiveBackPictureModes();
     ReleaseSignals();
     // A signal that came once the picture was whole is acted on now, by its own action.
     if (BreakSignalled) DieOfSignal(SIGINT);

@@ -19,11 +19,14 @@ bool InputModesTaken;
 bool ScreenModesTaken;
 
 static termios SavedModes;  // the input terminal as we found it
+static termios PictureModesFound;  // the screen terminal as found before a picture
+static bool PictureModesTaken;      // it has the picture's modes
 
 // A crash cannot build a mirror safely: put back the modes and let the signal do its work.
 static void OnCrash(int signal_number) {
     if (ScreenModesTaken) (void)!write(ScreenFd, ScreenGivingBackCodes.data(), ScreenGivingBackCodes.size());
     if (InputModesTaken) tcsetattr(InputFd, TCSAFLUSH, &SavedModes);
+    if (PictureModesTaken) tcsetattr(ScreenFd, TCSANOW, &PictureModesFound);
     raise(signal_number);  // the handler was installed to run once: this one ends the process
 }
 
@@ -147,6 +150,20 @@ void GiveBackInputModes() {
     if (!InputModesTaken) return;
     tcsetattr(InputFd, TCSAFLUSH, &SavedModes);
     InputModesTaken = false;
+}
+
+void TakePictureModes() {
+    if (tcgetattr(ScreenFd, &PictureModesFound) != 0) return;
+    termios quiet = PictureModesFound;
+    quiet.c_lflag &= ~tcflag_t(ECHO | ECHONL);
+    quiet.c_lflag |= NOFLSH;
+    PictureModesTaken = tcsetattr(ScreenFd, TCSANOW, &quiet) == 0;
+}
+
+void GiveBackPictureModes() {
+    if (!PictureModesTaken) return;
+    tcsetattr(ScreenFd, TCSADRAIN, &PictureModesFound);  // a flush may drop nothing of the picture until then
+    PictureModesTaken = false;
 }
 
 // TERM is what a shell buffer of an editor or a bare serial console sets when it cannot move

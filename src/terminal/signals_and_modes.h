@@ -40,6 +40,14 @@ void TakeInputModes();        // the modes found are kept, and raw modes set
 void RetakeInputModes();      // raw modes again, after someone else had the terminal
 void GiveBackInputModes();    // the modes found, with what is still unread dropped
 
+// While a picture is written to the screen terminal: its modes as found, but with no echo of what
+// is typed (which would land among the picture's bytes) and no flush of the output waiting for
+// the terminal when Ctrl-C or the suspend character is typed (NOFLSH), so that a picture cut off
+// is closed where the terminal finds it cut. Given back once what was written has gone out, keys
+// typed meanwhile kept.
+void TakePictureModes();
+void GiveBackPictureModes();
+
 // A mode of the screen terminal: the code that sets it while the host has the screen, and the
 // one that resets it as a terminal is found.
 struct ScreenMode {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <regex>
+#include <vterm.h>
 #include "picture/pcx_generator.h"
 #include "show/terminal_graphics.h"
 #include "support/pictures.h"
@@ -286,17 +287,96 @@ TEST_F(AskTerminalTest, SignalsAreReleasedAfterThePicture) {
     ExpectTerminalGivenBack(run);
 }
 
-// A signal that ends the program while the picture is written: the sixel is cut off and its
-// sequence ended, so that what follows is text again, and the program ends by the signal.
-TEST_F(AskTerminalTest, ClosesACutOffPicture) {
+// Whether every sixel begun in the stream is ended (ST) before the next begins and at the end.
+static bool SixelsEnded(const std::string& stream) {
+    for (size_t at = 0; (at = stream.find("\x1bP", at)) != std::string::npos;) {
+        size_t end = stream.find("\x1b\\", at), next = stream.find("\x1bP", at + 2);
+        if (end == std::string::npos || end > next) return false;
+        at = end + 2;
+    }
+    return true;
+}
+
+// How many pictures the stream begins in the protocol.
+static int PicturesBegun(const std::string& stream, const std::string& protocol) {
+    std::string start = protocol == "kitty" ? "\x1b_Ga=T" : "\x1bP";
+    int count = 0;
+    for (size_t at = 0; (at = stream.find(start, at)) != std::string::npos; at += start.size()) ++count;
+    return count;
+}
+
+// What an 80x24 terminal shows of the run's output and then of the shell's prompt, as libvterm
+// reads them: the row the prompt begins on.
+static std::string PromptRow(const std::string& output) {
+    VTerm* terminal = vterm_new(24, 80);
+    vterm_set_utf8(terminal, 1);
+    VTermScreen* screen = vterm_obtain_screen(terminal);
+    vterm_screen_reset(screen, 1);
+    std::string stream = output + "$ ";
+    vterm_input_write(terminal, stream.data(), stream.size());
+    VTermPos cursor {};
+    vterm_state_get_cursorpos(vterm_obtain_state(terminal), &cursor);
+    char text[256] = {};
+    size_t length = vterm_screen_get_text(screen, text, sizeof text - 1, VTermRect {cursor.row, cursor.row + 1, 0, 80});
+    vterm_free(terminal);
+    return std::string(text, length);
+}
+
+// Ctrl-Z typed, Ctrl-C typed, or a signal that ends the program, while a kitty or sixel picture
+// is written (the terminal reads none of it until the program has the signal, so it is cut off):
+// the cut picture is closed as its protocol needs, so that the terminal takes what follows, text
+// and later programs' pictures; a suspend then shows the picture again whole, the others end the
+// program by their signal.
+struct CutCase {
+    const char* name;
+    const char* protocol;
+    std::string typed;
+    int signal_number;  // sent, or the one the typed key raises
+};
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+const CutCase CutCases[] = {
+    {"KittySuspended", "kitty", "\x1a", SIGTSTP},  {"KittyInterrupted", "kitty", "\x03", SIGINT},
+    {"KittyTerminated", "kitty", "", SIGTERM},     {"SixelSuspended", "sixel", "\x1a", SIGTSTP},
+    {"SixelInterrupted", "sixel", "\x03", SIGINT}, {"SixelTerminated", "sixel", "", SIGTERM},
+};
+class CutPictureTest : public AskTerminalTest, public testing::WithParamInterface<CutCase> {};
+
+TEST_P(CutPictureTest, ClosesThePictureOnEveryWayOut) {
+    const CutCase& c = GetParam();
     ASSERT_TRUE(WritePcx(GradientPicture(640, 480), Picture));
+    bool kitty = std::string(c.protocol) == "kitty";
     const std::string Vt340 = "\x1b[?63;1;2;4c";
-    ProbeRun run = RunProbe(Picture, {{KittyQuery, Vt340}, {RegistersQuery, Vt340}, {"\x1bP", "", SIGTERM}});
-    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM);
-    std::string ending = "\x1b\\\x1b[0m\r\n";
-    ASSERT_GE(run.output.size(), ending.size());
-    EXPECT_EQ(run.output.substr(run.output.size() - ending.size()), ending);
-    std::string picture = run.output.substr(PictureStart(run.output));
-    EXPECT_EQ(picture.find("\x1b\\"), picture.size() - ending.size()) << "the picture was whole before the signal";
+    std::vector<TerminalStep> steps = {{KittyQuery, kitty ? "\x1b_Gi=31;OK\x1b\\\x1b[?62;c" : Vt340}};
+    if (!kitty) steps.push_back({RegistersQuery, Vt340});
+    steps.push_back({kitty ? "\x1b_Ga=T" : "\x1bP", c.typed, c.typed.empty() ? c.signal_number : 0});
+    ProbeRun run = RunProbe(Picture, steps);
+    ASSERT_EQ(run.steps_taken, int(steps.size()));
+    bool suspended = c.signal_number == SIGTSTP;
+    if (suspended) {
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    } else {
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal_number) << run.status;
+    }
+    std::string pictures = run.output.substr(PictureStart(run.output));
+    EXPECT_EQ(PicturesBegun(pictures, c.protocol), suspended ? 2 : 1);
+    if (kitty) {
+        EXPECT_EQ(KittyStreamFault(pictures), "");
+        std::vector<KittyChunk> chunks = ReadKittyChunks(pictures);
+        size_t first_upload = 0;
+        for (size_t at = 0; at < chunks.size() && (at == 0 || chunks[at].keys.count("a") == 0); ++at) {
+            first_upload += chunks[at].payload.size();
+        }
+        EXPECT_LT(first_upload, 640u * 352 * 4) << "the picture was whole before the signal";
+    } else {
+        EXPECT_TRUE(SixelsEnded(pictures));
+        std::smatch size;
+        ASSERT_TRUE(std::regex_search(pictures, size, std::regex("\"1;1;(\\d+);(\\d+)")));
+        size_t bands = size_t(std::count(pictures.begin(), pictures.begin() + pictures.find("\x1b\\"), '-')) + 1;
+        EXPECT_LT(bands, (std::stoul(size[2]) + 5) / 6) << "the picture was whole before the signal";
+    }
+    EXPECT_EQ(PromptRow(run.output), "$ ") << "the shell's prompt is not shown on a line of its own";
     ExpectTerminalGivenBack(run);
 }
+
+INSTANTIATE_TEST_SUITE_P(Show, CutPictureTest, testing::ValuesIn(CutCases),
+                         [](const auto& info) { return std::string(info.param.name); });

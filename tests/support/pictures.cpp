@@ -93,6 +93,27 @@ std::vector<KittyChunk> ReadKittyChunks(const std::string& codes) {
     return chunks;
 }
 
+std::string KittyStreamFault(const std::string& stream) {
+    bool uploading = false;
+    int number = 0;
+    for (size_t at = 0; (at = stream.find("\x1b_G", at)) != std::string::npos; ++number) {
+        std::string chunk = "chunk " + std::to_string(number) + ": ";
+        size_t end = stream.find("\x1b\\", at);
+        size_t next = stream.find("\x1b_G", at + 3);
+        if (end == std::string::npos || end > next) return chunk + "not ended";
+        KittyChunk read = ReadKittyChunks(stream.substr(at, end + 2 - at)).at(0);
+        if (read.payload.size() % 4 != 0) return chunk + std::to_string(read.payload.size()) + " base64 characters";
+        bool continues = std::all_of(read.keys.begin(), read.keys.end(), [](const auto& key) {
+            return key.first == "m" || key.first == "q";
+        });
+        if (uploading && !continues) return chunk + "a new picture before the last chunk of the one before";
+        if (!uploading && continues) return chunk + "continues no upload";
+        uploading = read.keys["m"] == "1";
+        at = end + 2;
+    }
+    return uploading ? "the last upload is not ended" : "";
+}
+
 std::vector<uint8_t> DecodeBase64(const std::string& text) {
     const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::vector<uint8_t> bytes;

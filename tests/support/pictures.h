@@ -23,6 +23,11 @@ struct KittyChunk {
     std::string payload;
 };
 std::vector<KittyChunk> ReadKittyChunks(const std::string& codes);
+// The first rule of the kitty protocol that a stream of output breaks, as a kitty terminal
+// meets it, or "" when it breaks none: every chunk ended (ESC \) and its base64 whole groups
+// of four, an upload's later chunks carrying m (and q) alone, no new picture begun before the
+// last chunk (m=0) of the one before, and the last upload ended.
+std::string KittyStreamFault(const std::string& stream);
 std::vector<uint8_t> DecodeBase64(const std::string& text);
 // A binary PPM file read back; width 0 when it cannot be read.
 RgbImage ReadPpm(const std::string& path);
