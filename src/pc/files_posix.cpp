@@ -63,7 +63,7 @@ struct KeptFolder {
     CaseNames names;             // by folded case
     int watch = -1;              // the change watch on the folder, which tells every change to its names; -1 none
     struct stat status {};       // the folder when listed: without a watch, its names hold while this holds
-    bool trusted_time = false;   // the listing began a tick after the folder's last change (see ListingCurrent)
+    bool trusted_time = false;   // the folder's time can change, and the listing began a tick after its last change
     int finds_any_case = -1;     // -1 not yet known; 1 the disk itself finds a name whatever its case
     unsigned long last_use = 0;  // the slot used longest ago is the one given to a new folder
 };
@@ -79,6 +79,11 @@ static int ChangeWatcher = -1;    // the inotify descriptor of the watches; -1 b
 constexpr long long TimeTickNs = 2'000'000'000;
 
 static long long Nanoseconds(const timespec& time) { return time.tv_sec * 1'000'000'000LL + time.tv_nsec; }
+
+// A folder's time before FAT's first day (1 January 1980, in any time zone) is none that a change
+// gave it: a FAT disk's top folder keeps no time, and its driver shows it as 1980 or as 1970, a
+// time that no change moves. Such a folder's names are never taken as current on its time.
+constexpr long long FirstChangeableTimeNs = 315'619'200 * 1'000'000'000LL;  // 2 January 1980, 00:00 UTC
 
 static const char* FolderPlace(const std::string& folder) { return folder.empty() ? "." : folder.c_str(); }
 
@@ -142,8 +147,8 @@ static bool SameFolder(const struct stat& a, const struct stat& b) {
 }
 
 // Whether the kept names are those a listing taken now would give: a watch tells every change
-// (and the folder is still the one the path reaches); without one, the folder's time is the same
-// to the nanosecond and the listing was taken a tick after it.
+// (and the folder is still the one the path reaches); without one, the folder's time is one a
+// change moves, the same to the nanosecond, and the listing was taken a tick after it.
 static bool ListingCurrent(KeptFolder& kept, const struct stat& status) {
     if (kept.watch >= 0) TakeFolderChanges();
     if (!kept.listed || !SameFolder(status, kept.status)) return false;
@@ -178,7 +183,8 @@ static bool ListFolder(KeptFolder& kept, const struct stat& status) {
     closedir(listing);
     kept.listed = true;
     kept.status = status;
-    kept.trusted_time = Nanoseconds(began) >= Nanoseconds(status.st_mtim) + TimeTickNs;
+    kept.trusted_time = Nanoseconds(status.st_mtim) >= FirstChangeableTimeNs &&
+                        Nanoseconds(began) >= Nanoseconds(status.st_mtim) + TimeTickNs;
     if (kept.watch >= 0) TakeFolderChanges();
     return kept.listed;
 }

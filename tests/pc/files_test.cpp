@@ -8,8 +8,10 @@
 #include <vector>
 #include <csignal>
 #include <gtest/gtest.h>
+#include "support/fat_disk.h"
 #include "support/faults.h"
 #include "support/pty_session.h"
+#include "support/sample_reports.h"
 #include "support/scratch.h"
 
 namespace fs = std::filesystem;
@@ -282,3 +284,34 @@ TEST_P(EndingSignalRun, LeavesNoTemporaryOfAReplacingReport) {
 
 INSTANTIATE_TEST_SUITE_P(Files, EndingSignalRun, testing::ValuesIn(EndingCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A FAT disk's top folder keeps no time: its driver shows 1970 or 1980 whatever changes in it.
+// Where no change watch can be set, its names are never taken as current on that time: a report
+// that another program makes there during a run (held at a picture read from standard input
+// after it has listed the folder and written a report there) is replaced under that program's
+// spelling, as a fresh listing finds it, never respelled as the run's own.
+class FatDiskRun : public SessionTest {};
+
+TEST_F(FatDiskRun, TopFolderIsNeverTrustedOnItsTime) {
+    FatDisk disk;
+    if (!MountFatDisk(Folder, disk)) GTEST_SKIP() << "no FAT file system can be made and mounted here";
+    struct stat top {};
+    EXPECT_EQ(stat(disk.mount.c_str(), &top), 0);
+    EXPECT_LT(top.st_mtime, 315619200) << "the disk's top folder has a time";
+    PreloadFault(NoChangeWatch, "1");
+    // written, not copied: a copy would also set mode bits, which FAT does not keep
+    EXPECT_TRUE(std::ofstream(disk.mount + "/p1.pcx", std::ios::binary) << FileBytes(HDRVUE_SAMPLES "/CGA2.PCX"));
+    EXPECT_TRUE(std::ofstream(disk.mount + "/p2999.pcx", std::ios::binary) << FileBytes(HDRVUE_SAMPLES "/VGA256.PCX"));
+    EXPECT_TRUE(StartSession(disk.mount, {.arguments = {"p1", "-", "p2999"}, .piped_input = true,
+                                          .output_path = Folder + "/out", .error_path = Folder + "/err"}));
+    for (int waited = 0; waited < SessionWaitMs && FileBytes(disk.mount + "/p1.rpt").empty(); waited += 5) usleep(5000);
+    EXPECT_TRUE(std::ofstream(disk.mount + "/P2999.RPT", std::ios::binary) << "made by another program\r\n");
+    SendToProgram(FileBytes(disk.mount + "/p1.pcx"));
+    CloseProgramInput();
+    EXPECT_TRUE(WaitForExit());
+    EXPECT_EQ(SessionExitCode(), 0) << FileBytes(Folder + "/err");
+    EXPECT_EQ(FolderListing(disk.mount), (std::vector<std::string> {"P2999.RPT", "p1.pcx", "p1.rpt", "p2999.pcx"}));
+    EXPECT_EQ(FileBytes(disk.mount + "/P2999.RPT"), SampleReport("VGA256", "\r\n"));
+    EndSession();
+    UnmountFatDisk(disk);
+}
