@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <gtest/gtest.h>
 #include "support/fat_disk.h"
@@ -174,6 +176,40 @@ TEST_F(FileServices, FolderChangedWithinTheSecondIsListedAgain) {
     ASSERT_GE(handle, 0) << "the folder's old names were taken: " << IoFailureReason;
     EXPECT_EQ(found, PathOf("late.pcx"));
     CloseFile(handle);
+}
+
+// A name moved into the folder after it was listed, from another folder or from another name in
+// it (mv, rsync's last step), is found in another letter case, as a name made there is: the
+// change watch tells it, whatever the folder's time says.
+TEST_F(FileServices, NameMovedInAfterTheListingIsFound) {
+    Plant({{"elsewhere/pic.pcx", Kind::File}, {"PARTIAL.TMP", Kind::File}});
+    std::string found;
+    FileIdentity identity {};
+    EXPECT_LT(OpenExistingFile(PathOf("PIC.PCX"), found, identity), 0) << "the folder is listed without it";
+    IoResult();
+    ASSERT_EQ(rename(PathOf("elsewhere/pic.pcx").c_str(), PathOf("pic.pcx").c_str()), 0);
+    ASSERT_EQ(rename(PathOf("PARTIAL.TMP").c_str(), PathOf("second.pcx").c_str()), 0);
+    for (auto [asked, name] : {std::pair {"PIC.PCX", "pic.pcx"}, std::pair {"SECOND.PCX", "second.pcx"}}) {
+        int handle = OpenExistingFile(PathOf(asked), found, identity);
+        ASSERT_GE(handle, 0) << asked << ": " << IoFailureReason;
+        EXPECT_EQ(found, PathOf(name));
+        CloseFile(handle);
+    }
+}
+
+// A temporary's name is hidden beside its file's, with a letter or digit for each random byte,
+// whatever the byte.
+TEST(TemporaryName, IsHiddenBesideTheFileWithALetterForEachByte) {
+    for (int byte = 0; byte < 256; ++byte) {
+        uint8_t random[TemporaryRandomLength];
+        std::fill(std::begin(random), std::end(random), uint8_t(byte));
+        std::string name = TemporaryNameFor("disk/PIC.RPT", random);
+        ASSERT_EQ(name.substr(0, 14), "disk/.PIC.RPT.") << byte;
+        ASSERT_EQ(name.size(), 14 + TemporaryRandomLength) << byte;
+        for (char letter : name.substr(14)) {
+            ASSERT_TRUE(std::isalnum(static_cast<unsigned char>(letter))) << "byte " << byte << " gives " << int(letter);
+        }
+    }
 }
 
 // A second writer changes the folder between the file services' look-ups: the name found is the

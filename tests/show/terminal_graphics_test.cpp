@@ -37,6 +37,8 @@ const AnswersCase AnswersCases[] = {
     {"FourOnlyFirst", "\x1b[?64;44c", {true, false, false, 0}},  // 44 is not 4
     {"Registers", "\x1b[?1;0;1024S\x1b[?63;4c", {true, false, true, 1024}},
     {"RegistersRefused", "\x1b[?1;3;0S\x1b[?63;4c", {true, false, true, 0}},
+    {"RegistersFailedWithACount", "\x1b[?1;2;4096S\x1b[?63;4c", {true, false, true, 0}},  // status 2: an error
+    {"LevelTwoWithSixel", "\x1b[?62;4;22c", {true, false, true, 0}},  // a VT200-level terminal with sixel
     {"AttributesNotYetWhole", "\x1b[?63;4", {false, false, false, 0}},
     {"KittyAfterAttributes", "\x1b[?62;c\x1b_Gi=31;OK\x1b\\", {true, false, false, 0}},
     {"TypedBetween", "ab\x1b[A\x1b[?63;4c", {true, false, true, 0}},  // keys typed meanwhile are passed over
@@ -74,16 +76,21 @@ struct ProbeRun {
     long milliseconds = 0;    // from start to end
 };
 
-// Runs hdrvue -n --show on picture in an 80x24 pseudo-terminal of 8x16-pixel cells, leading a
-// session of its own, the terminal's side taking steps in order. With input_apart, its standard
-// input is /dev/null, not the terminal; with then_input, standard input (the terminal) is the
-// next picture, which the program waits for once the first is shown.
-static ProbeRun RunProbe(const std::string& picture, const std::vector<TerminalStep>& steps, bool input_apart = false,
-                         bool then_input = false) {
+// How a run's terminal is set: by default an 80x24 window of 8x16-pixel cells, the program's
+// standard input the terminal and one picture named.
+struct ProbeStart {
+    bool input_apart = false;  // standard input is /dev/null, not the terminal
+    bool then_input = false;   // standard input (the terminal) is the next picture, waited for once the first is shown
+    winsize size {24, 80, 640, 384};
+};
+
+// Runs hdrvue -n --show on picture in a pseudo-terminal, leading a session of its own, the
+// terminal's side taking steps in order.
+static ProbeRun RunProbe(const std::string& picture, const std::vector<TerminalStep>& steps, ProbeStart start = {}) {
     ProbeRun run;
     int master = -1, slave = -1;
-    winsize size {24, 80, 640, 384};
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return run;
+    bool input_apart = start.input_apart, then_input = start.then_input;
+    if (openpty(&master, &slave, nullptr, nullptr, &start.size) != 0) return run;
     termios before {};
     tcgetattr(slave, &before);
     auto started = std::chrono::steady_clock::now();
@@ -181,7 +188,11 @@ protected:
         out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
         return bool(out);
     }
-    void TearDown() override { RemoveScratchFolder(Folder); }
+    void TearDown() override {
+        EndSession();
+        ForgetFaults();
+        RemoveScratchFolder(Folder);
+    }
 
     // The terminal as the program leaves it, whatever it was asked and answered.
     static void ExpectTerminalGivenBack(const ProbeRun& run) {
@@ -231,6 +242,25 @@ TEST_F(AskTerminalTest, ShowsWithWhatTheTerminalAnswers) {
     }
 }
 
+// The cell's size is the window's pixels over its cells only where the window tells both its
+// pixel width and height; else it is the assumed one, which these cells have too.
+TEST_F(AskTerminalTest, CellSizeNeedsBothPixelSides) {
+    std::vector<TerminalStep> kitty = {{KittyQuery, "\x1b_Gi=31;OK\x1b\\\x1b[?62;c"}};
+    auto picture_keys = [](const ProbeRun& run) {
+        std::vector<KittyChunk> chunks = ReadKittyChunks(run.output.substr(PictureStart(run.output)));
+        return chunks.empty() ? std::map<std::string, std::string> {} : chunks[0].keys;
+    };
+    std::map<std::string, std::string> told = picture_keys(RunProbe(Picture, kitty));
+    ASSERT_EQ(told["a"], "T");
+    for (winsize size : {winsize {24, 80, 640, 0}, winsize {24, 80, 0, 384}, winsize {24, 80, 0, 0}}) {
+        ProbeRun run = RunProbe(Picture, kitty, {.size = size});
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << size.ws_xpixel << "x" << size.ws_ypixel;
+        std::map<std::string, std::string> keys = picture_keys(run);
+        EXPECT_EQ(keys["c"], told["c"]) << size.ws_xpixel << "x" << size.ws_ypixel;
+        EXPECT_EQ(keys["r"], told["r"]) << size.ws_xpixel << "x" << size.ws_ypixel;
+    }
+}
+
 TEST_F(AskTerminalTest, SilenceIsHalfBlocksAfterTheWait) {
     ProbeRun run = RunProbe(Picture, {});
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
@@ -242,7 +272,7 @@ TEST_F(AskTerminalTest, SilenceIsHalfBlocksAfterTheWait) {
 }
 
 TEST_F(AskTerminalTest, NoTerminalToHearTheAnswersIsNotAsked) {
-    ProbeRun run = RunProbe(Picture, {}, true);
+    ProbeRun run = RunProbe(Picture, {}, {.input_apart = true});
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
     EXPECT_EQ(run.output.find("\x1b[c"), std::string::npos);
     EXPECT_EQ(ShownProtocol(run.output), "half blocks");
@@ -276,12 +306,28 @@ TEST_F(AskTerminalTest, AsksAgainAfterASuspend) {
     ExpectTerminalGivenBack(run);
 }
 
+// Ctrl-Z while the program waits for a silent terminal's answers, as a job-control shell runs it
+// (the fault shim raises the suspend within that wait): while the program is stopped the shell
+// has the terminal in the modes it had; continued, the program asks again and shows the picture.
+TEST_F(AskTerminalTest, SuspendWhileAskingGivesTheTerminalBack) {
+    PreloadFault(SignalBeforeTimedWait, std::to_string(SIGTSTP));
+    ASSERT_TRUE(StartJobSession(Folder, JobPlace::Foreground, CtrlZ, {"-n", "--show", "PICTURE.PCX"}));
+    ASSERT_TRUE(WaitForStop()) << TerminalDump();
+    EXPECT_TRUE(SameModes(SessionModes(), ModesBefore)) << "the shell would read a raw terminal";
+    SignalProgram(SIGCONT);
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), 0);
+    size_t first = ProgramOutput.find(KittyQuery);
+    EXPECT_NE(ProgramOutput.find(KittyQuery, first + 1), std::string::npos) << "not asked again";
+    ExpectTerminalRestored();
+}
+
 // Once the picture is shown, the signals act as they did before: Ctrl-C ends the program as it
 // ends any command, here while it waits for the next picture on its standard input. The picture
 // is one row of half blocks, so its end is the first row's.
 TEST_F(AskTerminalTest, SignalsAreReleasedAfterThePicture) {
     ASSERT_TRUE(WritePcx(GradientPicture(800, 2), Picture, 800));
-    ProbeRun run = RunProbe(Picture, {{KittyQuery, "\x1b[?62;c"}, {"\x1b[0m\r\n", "", SIGINT}}, false, true);
+    ProbeRun run = RunProbe(Picture, {{KittyQuery, "\x1b[?62;c"}, {"\x1b[0m\r\n", "", SIGINT}}, {.then_input = true});
     EXPECT_EQ(run.steps_taken, 2);
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT);
     ExpectTerminalGivenBack(run);

@@ -11,6 +11,9 @@
  *   HDRVUE_SIGNAL_BEFORE_WAIT=N  the first poll() that would wait without end raises signal N
  *                                just before it waits: the signal comes after the program last
  *                                looked at its flags, the moment no look can cover.
+ *   HDRVUE_SIGNAL_BEFORE_TIMED_WAIT=N  the same for the first poll() that waits a while and no
+ *                                longer (a wait for a terminal's answers): the signal comes
+ *                                within that wait, however loaded the machine.
  *   HDRVUE_NO_UNNAMED_FILES=FILE every open() that asks for an unnamed file (O_TMPFILE) fails
  *                                with EOPNOTSUPP, as on a file system that makes none; each
  *                                refusal adds a byte to FILE, so that a test knows the program
@@ -78,10 +81,16 @@ int poll(struct pollfd* fds, nfds_t count, int timeout) {
     static int raised;
     int (*real_poll)(struct pollfd*, nfds_t, int);
     *(void**)&real_poll = dlsym(RTLD_NEXT, "poll");
+    static int raised_timed;
     const char* signal_number = getenv("HDRVUE_SIGNAL_BEFORE_WAIT");
     if (timeout < 0 && signal_number != NULL && !raised) {
         raised = 1;
         raise(atoi(signal_number));
+    }
+    const char* timed_signal_number = getenv("HDRVUE_SIGNAL_BEFORE_TIMED_WAIT");
+    if (timeout > 0 && timed_signal_number != NULL && !raised_timed) {
+        raised_timed = 1;
+        raise(atoi(timed_signal_number));
     }
     return real_poll(fds, count, timeout);
 }

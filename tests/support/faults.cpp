@@ -27,6 +27,7 @@ void ForgetFaults() {
     if (!Preloaded) return;
     unsetenv(FailCloseIn);
     unsetenv(SignalBeforeWait);
+    unsetenv(SignalBeforeTimedWait);
     unsetenv(NoUnnamedFiles);
     unsetenv(FailReadCloseIn);
     unsetenv(FchmodErrno);

@@ -5,6 +5,7 @@
 
 constexpr const char* FailCloseIn = "HDRVUE_FAIL_CLOSE_IN";          // a folder: close() of a file written there fails
 constexpr const char* SignalBeforeWait = "HDRVUE_SIGNAL_BEFORE_WAIT";  // a signal number: raised before the first endless wait
+constexpr const char* SignalBeforeTimedWait = "HDRVUE_SIGNAL_BEFORE_TIMED_WAIT";  // the same before the first wait of a bounded time
 constexpr const char* NoUnnamedFiles = "HDRVUE_NO_UNNAMED_FILES";      // a file: told of each unnamed file refused
 constexpr const char* FailReadCloseIn = "HDRVUE_FAIL_READ_CLOSE_IN";   // a folder: close() of a file read there fails
 constexpr const char* FchmodErrno = "HDRVUE_FCHMOD_ERRNO";             // an errno number: every fchmod() fails with it

@@ -209,13 +209,15 @@ static void RunAsJob(char** argv, char** envp, JobPlace place) {
 // program's end closes it, and lives until the program has ended, without reaping it: the
 // program's process group keeps a parent in its session, so it is no orphan, and once the
 // shell is gone the test, as the subreaper, reaps the program and sees its own wait status.
-bool StartJobSession(const std::string& folder, JobPlace place, char suspend_character) {
+bool StartJobSession(const std::string& folder, JobPlace place, char suspend_character,
+                     const std::vector<std::string>& program_arguments) {
     int slave = -1, job_pipe[2];
     if (!OpenTerminal(25, 80, slave) || pipe2(job_pipe, O_CLOEXEC) != 0) return false;
     ModesBefore.c_cc[VSUSP] = cc_t(suspend_character);
     tcsetattr(MasterFd, TCSANOW, &ModesBefore);
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::vector<std::string> arguments {HDRVUE_PROGRAM}, environment = ProgramEnvironment();
+    arguments.insert(arguments.end(), program_arguments.begin(), program_arguments.end());
     std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
     ShellPid = fork();
     if (ShellPid == 0) {
@@ -520,6 +522,15 @@ bool TerminalBlank(int row, int column, int rows, int cells, int background) {
 
 // The slave side's input queue, opened afresh by its name: the program's own descriptors may be
 // gone with it.
+bool WaitForInputWaiting(int count) {
+    auto deadline = Deadline();
+    while (TerminalInputWaiting() < count) {
+        if (Clock::now() >= deadline) return false;
+        poll(nullptr, 0, 1);
+    }
+    return true;
+}
+
 int TerminalInputWaiting() {
     if (InputMasterFd < 0) return -1;
     const char* name = ptsname(InputMasterFd);

@@ -57,11 +57,12 @@ void CloseProgramInput();  // the program reads the end of its piped input; noth
 // The same, but as a job-control shell runs a command: a stand-in shell leads the session and
 // runs the program in a process group of its own, so that the suspend character and SIGTSTP
 // stop the program as they stop any job. The test continues it with SIGCONT. The terminal's
-// suspend character is set as `stty susp` would before the program starts.
+// suspend character is set as `stty susp` would before the program starts; the arguments
+// follow the program's name.
 enum class JobPlace { Foreground, Background };  // a background job never gets the terminal
 constexpr char CtrlZ = '\x1a';
 bool StartJobSession(const std::string& folder, JobPlace place = JobPlace::Foreground,
-                     char suspend_character = CtrlZ);
+                     char suspend_character = CtrlZ, const std::vector<std::string>& arguments = {});
 // Kills the program when it still runs and forgets the terminal. Safe to call twice.
 void EndSession();
 
@@ -109,6 +110,9 @@ termios SessionModes();
 // How many bytes typed on the terminal wait unread on the program's side (the next program to
 // read the terminal would get them); -1 when it cannot be told.
 int TerminalInputWaiting();
+// Until at least count typed bytes wait there: the kernel hands what is typed on to the
+// program's side in its own time. False when they did not within SessionWaitMs.
+bool WaitForInputWaiting(int count);
 bool SameModes(const termios& a, const termios& b);  // the flags and control characters
 // What the program's output leaves changed on the terminal after its last sequences: mouse
 // tracking or SGR reports on, auto-wrap off, the cursor hidden; "" when nothing.

@@ -273,7 +273,9 @@ TEST_F(TerminalHost, LineTypedWhileStoppedIsNotLeftToTheShell) {
     StartAndType();
     SignalProgram(SIGSTOP);
     ASSERT_TRUE(WaitForStop()) << TerminalDump();
-    SendToProgram("echo typed while stopped\r");
+    const std::string line = "echo typed while stopped\r";
+    SendToProgram(line);
+    ASSERT_TRUE(WaitForInputWaiting(int(line.size()))) << "the line never reached the program's side";
     SignalProgram(SIGTERM);
     SignalProgram(SIGCONT);
     ASSERT_TRUE(WaitForExit()) << TerminalDump();
