@@ -6,6 +6,7 @@
 #include <climits>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -500,23 +501,28 @@ int CreateTextFile(std::string_view name, FileIdentity keep, bool exact_case) {
     return handle;
 }
 
-static void WriteAll(int handle, std::string_view bytes) {
+bool WriteAllBytes(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t put = write(handle, bytes.data(), bytes.size());
+        ssize_t put = write(fd, bytes.data(), bytes.size());
         if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && errno == EAGAIN) {
+            pollfd room {fd, POLLOUT, 0};
+            poll(&room, 1, -1);
+            continue;
+        }
         if (put <= 0) {
-            if (put == 0) errno = ENOSPC;  // a write that takes nothing: the disk is full
-            FailWithErrno(DiskWriteError);
-            return;
+            if (put == 0) errno = ENOSPC;  // a write that takes nothing: a full disk
+            return false;
         }
         bytes.remove_prefix(size_t(put));
     }
+    return true;
 }
 
 void WriteTextLine(int handle, std::string_view line) {
     std::string bytes(line);
     bytes += "\r\n";
-    WriteAll(handle, bytes);
+    if (!WriteAllBytes(handle, bytes)) FailWithErrno(DiskWriteError);
 }
 
 // A rename over an old file may first write the new file's data out to the disk (ext4 does, so

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 #include "graphics/half_blocks.h"
 #include "graphics/kitty.h"
 #include "graphics/palette.h"
 #include "graphics/sixel.h"
+#include "pc/files.h"
 #include "terminal/signals_and_modes.h"
 
 // Kitty scales what it is sent to the cells it is given: a picture that fits them goes as it
@@ -55,8 +55,7 @@ std::string PictureCodes(const RgbImage& image, PixelAspect aspect, TerminalGrap
 
 // The terminal's window as it is now, with the cell's size where the terminal tells it.
 static PictureArea ReadPictureArea() {
-    winsize size {};
-    if (ioctl(ScreenFd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) size = {24, 80, 0, 0};
+    winsize size = ScreenWindow();
     PictureArea area {{size.ws_col, std::max(1, size.ws_row - RowsLeftFree)}, AssumedCellWidth, AssumedCellHeight};
     if (size.ws_xpixel >= size.ws_col && size.ws_ypixel >= size.ws_row) {
         area.cell_width = size.ws_xpixel / size.ws_col;
@@ -108,7 +107,7 @@ static bool WritePicture(const std::string& codes, GraphicsProtocol protocol) {
         int ending = BreakSignalled ? SIGINT : EndSignal;
         if (ending == 0 && !SuspendSignalled) continue;
         std::string closing = PictureClosing(protocol, codes, done);
-        (void)!write(ScreenFd, closing.data(), closing.size());
+        (void)WriteAllBytes(ScreenFd, closing);
         GiveBackPictureModes();
         if (ending != 0) DieOfSignal(ending);
         SuspendSignalled = 0;

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include "pc/files.h"
+#include "terminal/clock.h"
 #include "terminal/signals_and_modes.h"
 
 // The kitty terminal's own query: would it take a 1x1 RGB image sent directly (a=q only asks,
@@ -79,21 +81,6 @@ GraphicsAnswers ReadGraphicsAnswers(std::string_view bytes) {
     return answers;
 }
 
-static void WriteQuery(const std::string& query) {
-    size_t done = 0;
-    while (done < query.size()) {
-        ssize_t put = write(ScreenFd, query.data() + done, query.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return;  // a terminal that takes no query answers none: the wait ends it
-        done += size_t(put);
-    }
-}
-
-static int MillisecondsSince(const timespec& then) {
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int((now.tv_sec - then.tv_sec) * 1000 + (now.tv_nsec - then.tv_nsec) / 1000000);
-}
 
 static void EndAsking(int signal_number) {
     GiveBackInputModes();
@@ -131,9 +118,8 @@ static bool ReadAnswerBytes(std::string& answers) {
 // or the terminal goes; asks again after a suspend.
 static GraphicsAnswers Ask(const std::string& query) {
     std::string answers;
-    WriteQuery(query);
-    timespec asked {};
-    clock_gettime(CLOCK_MONOTONIC, &asked);
+    (void)WriteAllBytes(ScreenFd, query);  // a terminal that takes no query answers none: the wait ends it
+    timespec asked = MomentNow();
     for (;;) {
         int left = GraphicsAnswerMs - MillisecondsSince(asked);
         if (ReadGraphicsAnswers(answers).complete || left <= 0) break;

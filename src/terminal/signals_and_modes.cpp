@@ -166,6 +166,12 @@ void GiveBackPictureModes() {
     PictureModesTaken = false;
 }
 
+winsize ScreenWindow() {
+    winsize size {};
+    if (ioctl(ScreenFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) size = {24, 80, 0, 0};
+    return size;
+}
+
 // TERM is what a shell buffer of an editor or a bare serial console sets when it cannot move
 // the cursor: the page's codes would show there as garbage.
 bool TerminalCanShowScreen() {

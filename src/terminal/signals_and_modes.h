@@ -6,9 +6,14 @@
 #pragma once
 #include <csignal>
 #include <string>
+#include <sys/ioctl.h>
 
 constexpr int InputFd = 0;   // where keys come from
 constexpr int ScreenFd = 1;  // where the page is shown
+
+// The screen terminal's window as the kernel tells it, rows, columns and pixels; where it tells
+// no rows or columns, a terminal's usual 24 x 80, with no pixels.
+winsize ScreenWindow();
 
 // A terminal on standard output that cannot move its cursor (TERM dumb, empty or unset) is
 // refused before anything is sent to it, by the screen and by the command line's pictures.

@@ -3,11 +3,12 @@
 #include <ctime>
 #include <poll.h>
 #include <string>
-#include <sys/ioctl.h>
 #include <unistd.h>
+#include "pc/files.h"
 #include "pc/host.h"
 #include "pc/host_calls.h"
 #include "pc/memory.h"
+#include "terminal/clock.h"
 #include "terminal/mirror.h"
 #include "terminal/signals_and_modes.h"
 #include "terminal/terminal_host.h"
@@ -28,18 +29,7 @@ static bool TerminalGone;            // reading or writing the terminal failed: 
 // A failed write means the terminal is gone; the turn that made it ends the program, and the
 // writes of the restore that follows are given up at once.
 static void WriteScreen(const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size() && !TerminalGone) {
-        ssize_t put = write(ScreenFd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0 && errno == EAGAIN) {
-            pollfd screen {ScreenFd, POLLOUT, 0};
-            poll(&screen, 1, -1);
-            continue;
-        }
-        if (put <= 0) TerminalGone = true;
-        else done += size_t(put);
-    }
+    if (!TerminalGone && !WriteAllBytes(ScreenFd, bytes)) TerminalGone = true;
 }
 
 // Stands in for the page while the terminal is too small to show it: a clipped page would
@@ -53,11 +43,7 @@ static void ShowSizeNotice() {
 }
 
 static void ReadTerminalSize() {
-    winsize size {};
-    if (ioctl(ScreenFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-        size.ws_row = ScreenRows;
-        size.ws_col = ScreenColumns;
-    }
+    winsize size = ScreenWindow();
     TerminalRows = size.ws_row;
     TerminalColumns = size.ws_col;
     SizeNoticeShown = TerminalRows < LeastRows || TerminalColumns < LeastColumns;
@@ -98,16 +84,6 @@ void StartHost() {
     CatchSignals();
     if (InputKind == HostKind::Terminal) TakeInputModes();
     if (ScreenShown) EnterScreenModes();
-}
-
-// Whole milliseconds, rounded down: rounding the two parts apart would count a wait across a
-// second's boundary up to a millisecond long, and a lone Esc would be settled early.
-static int MillisecondsSince(const timespec& then) {
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    constexpr long long NanosecondsPerSecond = 1000000000, NanosecondsPerMillisecond = 1000000;
-    long long nanoseconds = (now.tv_sec - then.tv_sec) * NanosecondsPerSecond + (now.tv_nsec - then.tv_nsec);
-    return int(nanoseconds / NanosecondsPerMillisecond);
 }
 
 static void EndOnSignal() {
@@ -222,7 +198,7 @@ static bool ReadInput(bool may_sleep) {
         DecodeStreamInput(bytes, size_t(got));
         return true;
     }
-    clock_gettime(CLOCK_MONOTONIC, &LastInputTime);
+    LastInputTime = MomentNow();
     DecodeInput(bytes, size_t(got));
     return true;
 }
