@@ -215,8 +215,9 @@ bool HostTurn(bool may_sleep) {
     return taken_in;
 }
 
-// Where the shell's prompt goes: the cursor as the program left it, or the last row when the
-// cursor is parked or the size notice stands in for the page.
+// Where the shell's prompt goes on a terminal that has no alternate screen, and so keeps the
+// page: the cursor as the program left it, or the last row when the cursor is parked or the size
+// notice stands in for the page. A terminal that has one puts back the shell's own cursor.
 static std::string RestingCursorMove() {
     int row = CursorRowByte(), column = CursorColumnByte();
     if (row >= ScreenRows) row = ScreenRows - 1, column = 0;
@@ -227,7 +228,7 @@ static std::string RestingCursorMove() {
 void GiveBackHost() {
     if (ScreenModesTaken) {
         Mirror();
-        WriteScreen(ScreenGivingBackCodes + RestingCursorMove());
+        WriteScreen(RestingCursorMove() + ScreenGivingBackCodes);
         ScreenModesTaken = false;
     }
     GiveBackInputModes();

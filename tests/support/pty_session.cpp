@@ -41,11 +41,14 @@ static VTermScreen* TerminalScreen;
 static int TerminalRows, TerminalColumns;
 static int TerminalMouseMode;       // what the emulator reports of the mouse: a VTERM_PROP_MOUSE_ value
 static bool TerminalCursorVisible;  // whether the emulator shows its cursor
+static bool TerminalAlternateScreen;  // whether the emulator shows its alternate screen
 static int InputPipeFd = -1;       // our end of the program's piped standard input, or -1
 // Where the bytes fed so far leave an application program command, ESC _ ... ESC \ (a kitty
 // graphics query), which terminals that do not know it drop whole.
 enum class ApcPlace { Outside, Escape, Inside, InsideEscape };
 static ApcPlace FedApcPlace;
+static bool TerminalHasAlternateScreen;  // else it knows no codes for one, as the Linux console
+static std::string FedHeld;  // the end of the last piece fed, which may begin such a code
 
 // The test's environment with TERM set to term (left out when null), built before a fork
 // because the child may only make async-signal-safe calls before it runs the program.
@@ -94,10 +97,13 @@ static bool OpenTerminal(int rows, int columns, int& slave) {
 static int OnTerminalProperty(VTermProp property, VTermValue* value, void*) {
     if (property == VTERM_PROP_MOUSE) TerminalMouseMode = value->number;
     if (property == VTERM_PROP_CURSORVISIBLE) TerminalCursorVisible = value->boolean;
+    if (property == VTERM_PROP_ALTSCREEN) TerminalAlternateScreen = value->boolean;
     return 1;
 }
 
-static void StartEmulator(int rows, int columns) {
+static void FeedTerminal(const char* bytes, size_t count);
+
+static void StartEmulator(int rows, int columns, bool alternate_screen = false) {
     static VTermScreenCallbacks callbacks {};
     callbacks.settermprop = OnTerminalProperty;
     Terminal = vterm_new(rows, columns);
@@ -105,8 +111,12 @@ static void StartEmulator(int rows, int columns) {
     TerminalScreen = vterm_obtain_screen(Terminal);
     TerminalMouseMode = VTERM_PROP_MOUSE_NONE;
     TerminalCursorVisible = true;
+    TerminalAlternateScreen = false;
     FedApcPlace = ApcPlace::Outside;
     vterm_screen_set_callbacks(TerminalScreen, &callbacks, nullptr);
+    vterm_screen_enable_altscreen(TerminalScreen, alternate_screen);
+    TerminalHasAlternateScreen = alternate_screen;
+    FedHeld.clear();
     vterm_screen_reset(TerminalScreen, 1);
     TerminalRows = rows;
     TerminalColumns = columns;
@@ -187,7 +197,8 @@ bool StartSession(const std::string& folder, const SessionStart& start) {
     if (input_slave != slave) close(input_slave);
     CloseStreams(streams);
     if (ProgramPid < 0) return false;
-    StartEmulator(start.rows, start.columns);
+    StartEmulator(start.rows, start.columns, start.alternate_screen);
+    FeedTerminal(start.shown_before.data(), start.shown_before.size());
     return true;
 }
 
@@ -287,10 +298,30 @@ static std::string WithoutApc(const char* bytes, size_t count) {
     return kept;
 }
 
+// A terminal without an alternate screen does nothing for its codes: libvterm, even with its
+// alternate screen off, would still save and restore the cursor for them.
+static std::string WithoutAlternateScreen(std::string bytes) {
+    if (TerminalHasAlternateScreen) return bytes;
+    bytes = FedHeld + bytes;
+    FedHeld.clear();
+    const std::string_view codes[] = {AlternateScreen.taken, AlternateScreen.given_back};
+    for (std::string_view code : codes) {
+        for (size_t at; (at = bytes.find(code)) != std::string::npos;) bytes.erase(at, code.size());
+    }
+    for (size_t length = std::min(bytes.size(), codes[0].size() - 1); length > 0; --length) {
+        std::string_view tail(bytes.data() + bytes.size() - length, length);
+        if (!codes[0].starts_with(tail) && !codes[1].starts_with(tail)) continue;
+        FedHeld = tail;
+        bytes.resize(bytes.size() - length);
+        break;
+    }
+    return bytes;
+}
+
 // The emulator's answers (to queries the program might send) are read and dropped: the
 // program has to work with a terminal that tells it nothing.
 static void FeedTerminal(const char* bytes, size_t count) {
-    std::string kept = WithoutApc(bytes, count);
+    std::string kept = WithoutAlternateScreen(WithoutApc(bytes, count));
     vterm_input_write(Terminal, kept.data(), kept.size());
     char answers[256];
     while (vterm_output_read(Terminal, answers, sizeof answers) > 0) {
@@ -569,6 +600,7 @@ static const ModeLeft ModesLeft[] = {
     {SgrMouseReports, " SGR mouse reports on;"},
     {AutoWrapOff, " auto-wrap off;"},
     {CursorHidden, " cursor hidden;"},
+    {AlternateScreen, " the alternate screen on;"},
 };
 
 // The codes are the host's own names, so the emulator's view of the modes it keeps catches a
@@ -580,6 +612,7 @@ std::string ModesLeftChanged() {
     }
     if (TerminalMouseMode != VTERM_PROP_MOUSE_NONE) changed += " the terminal reports the mouse;";
     if (!TerminalCursorVisible) changed += " the terminal hides its cursor;";
+    if (TerminalAlternateScreen) changed += " the terminal shows its alternate screen;";
     return changed;
 }
 

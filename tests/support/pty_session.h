@@ -51,6 +51,10 @@ struct SessionStart {
     std::string typed_ahead;   // typed on the terminal before the program starts
     std::vector<int> closed;   // standard descriptors the program starts without
     long long address_space = 0;  // the most memory the program may map, in bytes; 0: no limit
+    // The terminal keeps an alternate screen apart from its own, as xterm does; else it has one
+    // screen, as the Linux console, and the program's page stays on it.
+    bool alternate_screen = false;
+    std::string shown_before;  // what the terminal shows before the program starts, as a shell drew it
 };
 bool StartSession(const std::string& folder, const SessionStart& start = {});
 void CloseProgramInput();  // the program reads the end of its piped input; nothing when none

@@ -266,6 +266,47 @@ TEST_F(TerminalHost, PipedCharacterCutShortIsDropped) {
     EXPECT_EQ(FileBytes(errors), "hdrvue: CGAa.PCX: cannot open: No such file or directory\n");
 }
 
+// On a terminal with an alternate screen the page is drawn there, the shell's screen kept: every
+// way out gives it back as the shell left it, its cursor where it was, and a message the run
+// ends with stays readable there, on the line below the shell's last.
+struct ShellScreenCase {
+    const char* name;
+    const char* typed;
+    int exit_code;
+    const char* message;  // on the shell's screen afterwards, or "" for none
+};
+void PrintTo(const ShellScreenCase& c, std::ostream* out) { *out << c.name; }
+const ShellScreenCase ShellScreenCases[] = {
+    {"GivenUp", "\x1b", 0, ""},  // Esc at the prompt
+    {"MissingPicture", "NOSUCH\r", 1, "hdrvue: NOSUCH.PCX: cannot open: No such file or directory"},
+    {"CtrlC", "\x03", 255, ""},
+};
+class ShellScreen : public TerminalHost, public testing::WithParamInterface<ShellScreenCase> {};
+
+TEST_P(ShellScreen, ComesBackAsTheShellLeftIt) {
+    const ShellScreenCase& c = GetParam();
+    ASSERT_TRUE(StartSession(Folder, {.alternate_screen = true, .shown_before = "$ ls\r\nPICS\r\n$ hdrvue\r\n"}));
+    ASSERT_TRUE(WaitForText(3, 17, TitleTop)) << TerminalDump();
+    ASSERT_TRUE(WaitForCursor(16, 22)) << TerminalDump();
+    EXPECT_TRUE(TerminalBlank(1, 1, 2, 80, AnsiBlue)) << "the page is drawn on a screen of its own\n" << TerminalDump();
+    SendToProgram(c.typed);
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), c.exit_code);
+    std::vector<std::string> shell = {"$ ls    ", "PICS    ", "$ hdrvue"};
+    EXPECT_EQ(TerminalBlock(1, 1, 3, 8), shell) << TerminalDump();
+    int below = *c.message == '\0' ? 4 : 5;
+    if (*c.message != '\0') {
+        EXPECT_EQ(TerminalText(4, 1, int(std::string(c.message).size())), c.message) << TerminalDump();
+    }
+    EXPECT_TRUE(TerminalBlank(below, 1, 26 - below, 80, DefaultTerminalColour)) << TerminalDump();
+    EXPECT_EQ(TerminalCursorRow(), below);
+    EXPECT_EQ(TerminalCursorColumn(), 1);
+    ExpectTerminalRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, ShellScreen, testing::ValuesIn(ShellScreenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Stopped where it cannot give the terminal back (SIGSTOP), then ended by a signal: a line typed
 // meanwhile was for the program, in its raw modes, and is dropped as the terminal is given
 // back, so that the next program to read the terminal (the shell) does not run it.
