@@ -34,7 +34,7 @@ std::string KittyCodes(const RgbImage& image, GridSize cells) {
         AppendBase64(image.bytes.data() + at, count, out);
         out += ChunkEnd;
     }
-    return out + "\n";
+    return out;
 }
 
 // The chunk begun last is finished: its keys if they were cut, the base64 group under way filled

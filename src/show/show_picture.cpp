@@ -13,14 +13,25 @@
 #include "pc/files.h"
 #include "terminal/signals_and_modes.h"
 
+static const char CursorSaved[] = "\x1b" "7", CursorRestored[] = "\x1b" "8";  // DECSC, DECRC
+
+// A picture that the terminal draws over rows text rows from the cursor: the rows made first (the
+// terminal scrolls for them as for text), the cursor kept at their top while it draws, then put
+// at the start of the line below them, wherever the protocol left it (xterm keeps it on a sixel's
+// last row, kitty moves it past a full-width picture onto the next).
+static std::string OverRows(const std::string& codes, int rows) {
+    std::string up = "\x1b[" + std::to_string(rows) + "A", down = "\x1b[" + std::to_string(rows) + "B";
+    return "\r" + std::string(size_t(rows), '\n') + up + CursorSaved + codes + CursorRestored + down;
+}
+
 // Kitty scales what it is sent to the cells it is given: a picture that fits them goes as it
 // is, one larger is made no larger than the cells' pixels.
 static std::string KittyPicture(const RgbImage& image, PixelAspect aspect, PictureArea area) {
     GridSize cells = FitPicture(image.width, image.height, aspect, area.cells, area.cell_width, area.cell_height);
     int width = std::min(image.width, cells.width * area.cell_width);
     int height = std::min(image.height, cells.height * area.cell_height);
-    if (width == image.width && height == image.height) return KittyCodes(image, cells);
-    return KittyCodes(ScaleByArea(image, width, height), cells);
+    if (width == image.width && height == image.height) return OverRows(KittyCodes(image, cells), cells.height);
+    return OverRows(KittyCodes(ScaleByArea(image, width, height), cells), cells.height);
 }
 
 // Sixel draws a pixel of the terminal for each of the image's: a picture of few enough colours
@@ -32,7 +43,8 @@ static std::string SixelPicture(const RgbImage& image, PixelAspect aspect, Pictu
     bool own_colours = HasFewColours(image, most);
     RgbImage scaled = own_colours ? ScaleByNearest(image, size.width, size.height)
                                   : ScaleByArea(image, size.width, size.height);
-    return SixelCodes(IndexColours(scaled, most));
+    int rows = (size.height + area.cell_height - 1) / area.cell_height;
+    return OverRows(SixelCodes(IndexColours(scaled, most)), rows);
 }
 
 // A half block's pixel is a cell wide and half a cell tall.
@@ -70,11 +82,13 @@ static bool TerminalTakesTrueColour() {
 }
 
 // What ends a picture cut off after its first `written` bytes: its protocol's sequence closed
-// as that protocol needs (ST ends a sixel, and outside a sequence does nothing), the terminal's
-// own colours, and a new line for what comes next.
+// as that protocol needs (ST ends a sixel, and outside a sequence does nothing), the cursor on
+// the line below the rows it was to cover, and the terminal's own colours.
 static std::string PictureClosing(GraphicsProtocol protocol, const std::string& codes, size_t written) {
+    size_t saved = codes.find(CursorSaved);
+    if (protocol == GraphicsProtocol::HalfBlocks || written <= saved) return "\x1b\\" + std::string(PenReset) + "\n";
     std::string closing = protocol == GraphicsProtocol::Kitty ? KittyClosing(codes, written) : "\x1b\\";
-    return closing + PenReset + "\n";
+    return closing + codes.substr(codes.rfind(CursorRestored)) + PenReset;
 }
 
 // A write waits for room or a signal, and takes no more than a piece, so that a signal is

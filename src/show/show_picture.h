@@ -18,7 +18,8 @@ constexpr int AssumedCellWidth = 8, AssumedCellHeight = 16;
 constexpr int RowsLeftFree = 2;  // under the picture: the prompt and the line it was typed on
 
 // The codes that show image in area with protocol, true_colour choosing between the two kinds
-// of half blocks.
+// of half blocks: from the start of the cursor's line, the cursor left at the start of the line
+// below the picture whatever the protocol.
 std::string PictureCodes(const RgbImage& image, PixelAspect aspect, TerminalGraphics graphics, PictureArea area,
                          bool true_colour);
 

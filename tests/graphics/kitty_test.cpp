@@ -30,7 +30,6 @@ TEST(KittyCodes, ChunksJoinIntoTheExactPixels) {
         EXPECT_EQ(first["c"], "20");
         EXPECT_EQ(first["r"], "7");
         EXPECT_EQ(DecodeBase64(payload), picture.bytes) << width << "x" << height;
-        EXPECT_EQ(codes.back(), '\n');
     }
 }
 
@@ -46,6 +45,6 @@ TEST(KittyClosing, EndsTheUploadWhereverItWasCut) {
         ASSERT_EQ(KittyStreamFault(stream), "") << "cut after " << written << " of " << codes.size() << " bytes";
     }
     EXPECT_EQ(KittyClosing(codes, 0), "") << "nothing begun";
-    EXPECT_EQ(KittyClosing(codes, codes.size() - 1), "") << "the upload is whole";
+    EXPECT_EQ(KittyClosing(codes, codes.size()), "") << "the upload is whole";
     EXPECT_NE(KittyStreamFault(codes.substr(0, 5000) + next), "");
 }

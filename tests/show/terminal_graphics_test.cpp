@@ -154,8 +154,8 @@ static size_t PictureStart(const std::string& output) {
 // The protocol of the picture written after the last query.
 static std::string ShownProtocol(const std::string& output) {
     std::string after = output.substr(PictureStart(output));
-    if (after.rfind("\x1b_Ga=T", 0) == 0) return "kitty";
-    if (after.rfind("\x1bP", 0) == 0) return "sixel";
+    if (after.find("\x1b_Ga=T") != std::string::npos) return "kitty";
+    if (after.find("\x1bP") != std::string::npos) return "sixel";
     if (after.find("\u2580") != std::string::npos || after.find("\u2584") != std::string::npos) return "half blocks";
     return "nothing";
 }
@@ -351,22 +351,121 @@ static int PicturesBegun(const std::string& stream, const std::string& protocol)
     return count;
 }
 
-// What an 80x24 terminal shows of the run's output and then of the shell's prompt, as libvterm
-// reads them: the row the prompt begins on.
-static std::string PromptRow(const std::string& output) {
+// The run's output read by libvterm, 80x24, as a terminal that draws the pictures would move its cursor
+// over them, and then the shell's prompt: in place of each kitty picture, the cursor moved right
+// by its columns (onto the next line's start past the last column) and down to its last row, as
+// kitty moves it; in place of each sixel, down to the last text row of 16-pixel cells it touched,
+// as xterm leaves it. Other kitty sequences (the query, a cut upload's last chunk) are dropped.
+struct PromptPlace {
+    std::string row;        // the text of the row the prompt begins on
+    int row_number = 0;     // that row, from 0
+    int column = 0;         // the column it begins in, from 0
+    int picture_top = -1;   // the row the last picture began on, as it is once the prompt is there
+    int picture_rows = 0;   // how many rows it covers
+};
+
+static int ScrolledRows;  // how many rows the terminal of PromptAfter has scrolled off its top
+
+static PromptPlace PromptAfter(const std::string& output) {
     VTerm* terminal = vterm_new(24, 80);
     vterm_set_utf8(terminal, 1);
     VTermScreen* screen = vterm_obtain_screen(terminal);
+    static VTermScreenCallbacks callbacks {};
+    callbacks.sb_pushline = [](int, const VTermScreenCell*, void*) { return ++ScrolledRows, 1; };
+    vterm_screen_set_callbacks(screen, &callbacks, nullptr);
     vterm_screen_reset(screen, 1);
-    std::string stream = output + "$ ";
-    vterm_input_write(terminal, stream.data(), stream.size());
-    VTermPos cursor {};
-    vterm_state_get_cursorpos(vterm_obtain_state(terminal), &cursor);
+    VTermState* state = vterm_obtain_state(terminal);
+    ScrolledRows = 0;
+    PromptPlace place;
+    int scrolled_at_top = 0;
+    auto feed = [&](const std::string& bytes) { vterm_input_write(terminal, bytes.data(), bytes.size()); };
+    auto cursor = [&] {
+        VTermPos at {};
+        vterm_state_get_cursorpos(state, &at);
+        return at;
+    };
+    size_t at = 0;
+    while (at < output.size()) {
+        size_t kitty = output.find("\x1b_G", at), sixel = output.find("\x1bP", at), next = std::min(kitty, sixel);
+        feed(output.substr(at, next - at));
+        if (next == std::string::npos) break;
+        size_t end = output.find("\x1b\\", next);
+        end = end == std::string::npos ? output.size() : end + 2;
+        if (next == kitty && output.compare(kitty, 6, "\x1b_Ga=T") == 0) {
+            std::map<std::string, std::string> keys = ReadKittyChunks(output.substr(kitty, end - kitty)).at(0).keys;
+            int columns = std::stoi(keys["c"]), picture_rows = std::stoi(keys["r"]);
+            place.picture_top = cursor().row, place.picture_rows = picture_rows, scrolled_at_top = ScrolledRows;
+            for (size_t chunk = kitty; chunk != std::string::npos; chunk = output.find("\x1b_G", end)) {
+                size_t chunk_end = output.find("\x1b\\", chunk);
+                end = chunk_end == std::string::npos ? output.size() : chunk_end + 2;
+                if (ReadKittyChunks(output.substr(chunk, end - chunk)).at(0).keys["m"] != "1") break;
+            }
+            feed(std::string(size_t(picture_rows - 1), '\n'));
+            feed(cursor().col + columns >= 80 ? "\r\n" : "\x1b[" + std::to_string(columns) + "C");
+        } else if (next == sixel) {
+            std::smatch size;
+            std::string picture = output.substr(sixel, end - sixel);
+            if (std::regex_search(picture, size, std::regex("\"1;1;(\\d+);(\\d+)"))) {
+                place.picture_top = cursor().row, place.picture_rows = (std::stoi(size[2]) + 15) / 16;
+                scrolled_at_top = ScrolledRows;
+                feed(std::string(size_t(place.picture_rows - 1), '\n'));
+            }
+        }
+        at = end;
+    }
+    feed("$ ");
+    VTermPos prompt = cursor();
     char text[256] = {};
-    size_t length = vterm_screen_get_text(screen, text, sizeof text - 1, VTermRect {cursor.row, cursor.row + 1, 0, 80});
+    size_t length = vterm_screen_get_text(screen, text, sizeof text - 1, VTermRect {prompt.row, prompt.row + 1, 0, 80});
     vterm_free(terminal);
-    return std::string(text, length);
+    place.picture_top -= ScrolledRows - scrolled_at_top;  // where the picture's top row is now
+    place.row = std::string(text, length);
+    place.row_number = prompt.row;
+    place.column = prompt.col - 2;
+    return place;
 }
+
+// In every protocol the picture ends with the cursor at the start of the line below it, where
+// the shell's prompt then goes: after a kitty picture narrower than the window and one as wide
+// as it, after a sixel (which xterm ends on its last row), after half blocks; the terminal
+// scrolls the report up for each.
+struct BelowCase {
+    const char* name;
+    std::string answer;
+    int width, height;
+};
+void PrintTo(const BelowCase& c, std::ostream* out) { *out << c.name; }
+const BelowCase BelowCases[] = {
+    {"KittyNarrow", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", 40, 300},
+    {"KittyFullWidth", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", 800, 150},
+    {"Sixel", "\x1b[?63;1;2;4c", 640, 480},
+    {"HalfBlocks", "\x1b[?64;1;2c", 640, 480},
+};
+class BelowPictureTest : public AskTerminalTest, public testing::WithParamInterface<BelowCase> {};
+
+TEST_P(BelowPictureTest, LeavesTheCursorOnTheLineBelow) {
+    const BelowCase& c = GetParam();
+    ASSERT_TRUE(WritePcx(GradientPicture(c.width, c.height), Picture, unsigned(c.width)));
+    std::vector<TerminalStep> steps = {{KittyQuery, c.answer}};
+    if (c.answer.find("4c") != std::string::npos) steps.push_back({RegistersQuery, c.answer});
+    ProbeRun run = RunProbe(Picture, steps);
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    PromptPlace place = PromptAfter(run.output);
+    if (std::string(c.name) == "HalfBlocks") {
+        std::string picture = run.output.substr(PictureStart(run.output));
+        place.picture_rows = int(std::count(picture.begin(), picture.end(), '\n'));
+        place.picture_top = place.row_number - place.picture_rows;  // its rows are all it wrote
+        EXPECT_EQ(picture.substr(picture.size() - 2), "\r\n");
+    }
+    ASSERT_GT(place.picture_rows, 0) << "no picture shown";
+    EXPECT_EQ(place.row_number, place.picture_top + place.picture_rows) << "the picture's rows " << place.picture_top
+                                                                       << ".." << place.picture_top + place.picture_rows - 1;
+    EXPECT_EQ(place.column, 0);
+    EXPECT_EQ(place.row, "$ ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Show, BelowPictureTest, testing::ValuesIn(BelowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Ctrl-Z typed, Ctrl-C typed, or a signal that ends the program, while a kitty or sixel picture
 // is written (the terminal reads none of it until the program has the signal, so it is cut off):
@@ -420,7 +519,7 @@ TEST_P(CutPictureTest, ClosesThePictureOnEveryWayOut) {
         size_t bands = size_t(std::count(pictures.begin(), pictures.begin() + pictures.find("\x1b\\"), '-')) + 1;
         EXPECT_LT(bands, (std::stoul(size[2]) + 5) / 6) << "the picture was whole before the signal";
     }
-    EXPECT_EQ(PromptRow(run.output), "$ ") << "the shell's prompt is not shown on a line of its own";
+    EXPECT_EQ(PromptAfter(run.output).row, "$ ") << "the shell's prompt is not shown on a line of its own";
     ExpectTerminalGivenBack(run);
 }
 
