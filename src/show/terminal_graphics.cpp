@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <poll.h>
 #include <string>
@@ -115,7 +116,7 @@ static bool ReadAnswerBytes(std::string& answers) {
 }
 
 // Sends query and waits for the answers until the device attributes come, GraphicsAnswerMs pass
-// or the terminal goes; asks again after a suspend.
+// or the terminal goes, reading away every answer before them; asks again after a suspend.
 static GraphicsAnswers Ask(const std::string& query) {
     std::string answers;
     (void)WriteAllBytes(ScreenFd, query);  // a terminal that takes no query answers none: the wait ends it
@@ -131,6 +132,15 @@ static GraphicsAnswers Ask(const std::string& query) {
     return ReadGraphicsAnswers(answers);
 }
 
+// tmux and GNU screen answer the device attributes themselves, and take an application program
+// command they do not know, as the kitty query is to them, for a title.
+static bool InsideMultiplexer() {
+    const char* term = std::getenv("TERM");
+    std::string_view name = term == nullptr ? "" : term;
+    return std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr || name.starts_with("screen") ||
+           name.starts_with("tmux");
+}
+
 // The answers come on the input terminal: it must be the one the queries go to.
 static bool SameTerminalBothWays() {
     struct stat input {}, screen {};
@@ -143,7 +153,7 @@ TerminalGraphics AskTerminalGraphics() {
     if (!SameTerminalBothWays()) return found;
     TakeInputModes();
     if (!InputModesTaken) return found;
-    GraphicsAnswers first = Ask(KittyQuery + AttributesQuery);
+    GraphicsAnswers first = Ask(InsideMultiplexer() ? AttributesQuery : KittyQuery + AttributesQuery);
     if (first.kitty) {
         found.protocol = GraphicsProtocol::Kitty;
     } else if (first.sixel) {

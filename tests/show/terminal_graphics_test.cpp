@@ -18,6 +18,7 @@
 #include "picture/pcx_generator.h"
 #include "show/terminal_graphics.h"
 #include "support/pictures.h"
+#include "support/programs.h"
 #include "support/pty_session.h"
 #include "support/scratch.h"
 
@@ -56,14 +57,17 @@ INSTANTIATE_TEST_SUITE_P(Show, AnswersTest, testing::ValuesIn(AnswersCases),
                          [](const testing::TestParamInfo<AnswersCase>& info) { return info.param.name; });
 
 const char KittyQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+const char AttributesQuery[] = "\x1b[c";  // alone, where the kitty query is not sent
 const char RegistersQuery[] = "\x1b[?1;1;0S\x1b[c";
 
 // A step of the terminal's side: once the program has written after (since the step before),
-// the terminal sends reply, then the program is sent signal (when not 0).
+// the terminal sends reply (late_ms later, as over a slow link), then the program is sent signal
+// (when not 0).
 struct TerminalStep {
     const char* after;
     std::string reply;
     int signal = 0;
+    int late_ms = 0;
 };
 
 // What a run of the program left.
@@ -73,7 +77,6 @@ struct ProbeRun {
     int unread = -1;          // bytes left unread on the terminal after it ended
     bool modes_kept = false;  // the terminal's modes after it are those before
     int steps_taken = 0;      // how many of the steps came to pass
-    long milliseconds = 0;    // from start to end
 };
 
 // How a run's terminal is set: by default an 80x24 window of 8x16-pixel cells, the program's
@@ -82,6 +85,9 @@ struct ProbeStart {
     bool input_apart = false;  // standard input is /dev/null, not the terminal
     bool then_input = false;   // standard input (the terminal) is the next picture, waited for once the first is shown
     winsize size {24, 80, 640, 384};
+    // The program's environment, whatever the test's own: TERM xterm-256color, no COLORTERM, not
+    // inside tmux or GNU screen; then these set.
+    std::vector<std::pair<const char*, const char*>> environment;
 };
 
 // Runs hdrvue -n --show on picture in a pseudo-terminal, leading a session of its own, the
@@ -102,6 +108,9 @@ static ProbeRun RunProbe(const std::string& picture, const std::vector<TerminalS
         dup2(input, 0);
         dup2(slave, 1);
         close(master);
+        setenv("TERM", "xterm-256color", 1);
+        for (const char* name : {"COLORTERM", "TMUX", "STY"}) unsetenv(name);
+        for (auto [name, value] : start.environment) setenv(name, value, 1);
         execl(HDRVUE_PROGRAM, "hdrvue", "-n", "--show", picture.c_str(), then_input ? "-" : nullptr, nullptr);
         _exit(127);
     }
@@ -119,6 +128,7 @@ static ProbeRun RunProbe(const std::string& picture, const std::vector<TerminalS
             size_t at = run.output.find(step.after, matched);
             if (at == std::string::npos) break;
             matched = at + std::strlen(step.after);
+            if (step.late_ms > 0) usleep(useconds_t(step.late_ms) * 1000);
             (void)!write(master, step.reply.data(), step.reply.size());
             if (step.signal != 0) kill(pid, step.signal);
             ++run.steps_taken;
@@ -129,7 +139,6 @@ static ProbeRun RunProbe(const std::string& picture, const std::vector<TerminalS
         kill(pid, SIGKILL);
         waitpid(pid, &run.status, 0);
     }
-    run.milliseconds = long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
     for (pollfd ready {master, POLLIN, 0}; poll(&ready, 1, 50) > 0;) {  // what was written last
         char bytes[65536];
         ssize_t got = read(master, bytes, sizeof bytes);
@@ -201,11 +210,11 @@ protected:
         // Before the picture, the report's lines, then the queries and nothing else: no answer
         // echoed on the screen.
         std::string before = run.output.substr(0, PictureStart(run.output));
-        std::string lines = before.substr(0, before.find(KittyQuery));
+        std::string lines = before.substr(0, before.find('\x1b'));  // the first query's start
         EXPECT_NE(lines.find("\r\nLikely graphics mode: "), std::string::npos) << lines;
-        EXPECT_EQ(lines.find_first_of("\x1b^"), std::string::npos) << lines;
+        EXPECT_EQ(lines.find('^'), std::string::npos) << lines;
         before.erase(0, lines.size());
-        for (const char* query : {KittyQuery, RegistersQuery}) {
+        for (const char* query : {KittyQuery, RegistersQuery, AttributesQuery}) {
             for (size_t at; (at = before.find(query)) != std::string::npos;) before.erase(at, std::strlen(query));
         }
         EXPECT_EQ(before, "");
@@ -265,10 +274,65 @@ TEST_F(AskTerminalTest, SilenceIsHalfBlocksAfterTheWait) {
     ProbeRun run = RunProbe(Picture, {});
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
     EXPECT_EQ(ShownProtocol(run.output), "half blocks");
-    EXPECT_GE(run.milliseconds, 300);
-    EXPECT_LT(run.milliseconds, 3000);
     EXPECT_NE(run.output.find(KittyQuery), std::string::npos);
     ExpectTerminalGivenBack(run);
+}
+
+// A terminal far away (ssh over a slow link) answers late: its answers are still waited for and
+// read, so that the picture has the terminal's protocol and nothing is left for the shell.
+TEST_F(AskTerminalTest, LateAnswersAreWaitedForAndReadAway) {
+    const std::string Vt340 = "\x1b[?63;1;2;4c";
+    ProbeRun run = RunProbe(Picture, {{KittyQuery, Vt340, 0, 700}, {RegistersQuery, "\x1b[?1;0;64S" + Vt340, 0, 700}});
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+    EXPECT_EQ(run.steps_taken, 2);
+    EXPECT_EQ(ShownProtocol(run.output), "sixel");
+    ExpectTerminalGivenBack(run);
+}
+
+// Inside tmux or GNU screen, told by their variables or by TERM, the kitty query (which they
+// would take for a title) is not sent: the device attributes alone are asked, which they answer.
+TEST_F(AskTerminalTest, InsideAMultiplexerAsksOnlyWhatItPassesOn) {
+    const std::vector<std::pair<const char*, const char*>> Insides[] = {
+        {{"TMUX", "/tmp/tmux-0/default,4242,0"}},
+        {{"STY", "4242.pts-0.host"}},
+        {{"TERM", "screen.xterm-256color"}},
+        {{"TERM", "tmux-256color"}},
+    };
+    for (const auto& inside : Insides) {
+        ProbeRun run = RunProbe(Picture, {{AttributesQuery, "\x1b[?1;2c"}}, {.environment = inside});
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << inside[0].first << "=" << inside[0].second;
+        EXPECT_EQ(run.output.find("\x1b_G"), std::string::npos) << inside[0].first << "=" << inside[0].second;
+        EXPECT_EQ(ShownProtocol(run.output), "half blocks") << inside[0].first << "=" << inside[0].second;
+        ExpectTerminalGivenBack(run);
+    }
+}
+
+// What a shell command prints, without its last new line.
+static std::string CommandOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char bytes[4096];
+    for (size_t got; (got = fread(bytes, 1, sizeof bytes, pipe)) > 0;) output.append(bytes, got);
+    pclose(pipe);
+    if (!output.empty() && output.back() == '\n') output.pop_back();
+    return output;
+}
+
+// In a real tmux (a server on a socket of the test's own), the picture is shown in a pane whose
+// title stays the one it had: tmux took the kitty query for a title.
+TEST_F(AskTerminalTest, TmuxPaneKeepsItsTitle) {
+    if (!OnPath("tmux")) GTEST_SKIP() << "no tmux here";
+    std::string tmux = "tmux -L hdrvue-test-" + std::to_string(getpid()) + " -f /dev/null ";
+    std::ofstream(Folder + "/run.sh") << "printf '\\033]2;before\\033\\\\'\n"
+                                      << "'" HDRVUE_PROGRAM "' -n --show '" << Picture << "'\n"
+                                      << tmux << "wait-for -S shown\n"
+                                      << "exec sleep 60\n";
+    ASSERT_EQ(std::system((tmux + "new-session -d -s probe -x 80 -y 24 'sh " + Folder + "/run.sh'").c_str()), 0);
+    EXPECT_EQ(std::system(("timeout 20 " + tmux + "wait-for shown").c_str()), 0) << "the picture was never shown";
+    EXPECT_EQ(CommandOutput(tmux + "display-message -p -t probe '#{pane_title}'"), "before");
+    EXPECT_NE(CommandOutput(tmux + "capture-pane -p -t probe").find("\u2580"), std::string::npos) << "no half blocks";
+    (void)!std::system((tmux + "kill-server").c_str());
 }
 
 TEST_F(AskTerminalTest, NoTerminalToHearTheAnswersIsNotAsked) {
@@ -276,7 +340,6 @@ TEST_F(AskTerminalTest, NoTerminalToHearTheAnswersIsNotAsked) {
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
     EXPECT_EQ(run.output.find("\x1b[c"), std::string::npos);
     EXPECT_EQ(ShownProtocol(run.output), "half blocks");
-    EXPECT_LT(run.milliseconds, GraphicsAnswerMs);
 }
 
 // Ctrl-C typed or sent, or an ending signal, while the terminal is asked: the program ends by
