@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 #include "graphics/half_blocks.h"
@@ -12,6 +10,7 @@
 #include "graphics/sixel.h"
 #include "pc/files.h"
 #include "terminal/signals_and_modes.h"
+#include "terminal/terminal_colours.h"
 
 static const char CursorSaved[] = "\x1b" "7", CursorRestored[] = "\x1b" "8";  // DECSC, DECRC
 
@@ -48,21 +47,20 @@ static std::string SixelPicture(const RgbImage& image, PixelAspect aspect, Pictu
 }
 
 // A half block's pixel is a cell wide and half a cell tall.
-static std::string HalfBlockPicture(const RgbImage& image, PixelAspect aspect, PictureArea area, bool true_colour) {
+static std::string HalfBlockPicture(const RgbImage& image, PixelAspect aspect, PictureArea area, TextColours colours) {
     GridSize halves {area.cells.width, area.cells.height * 2};
     GridSize size = FitPicture(image.width, image.height, aspect, halves, 2 * area.cell_width, area.cell_height);
-    return HalfBlockCodes(ScaleByArea(image, size.width, size.height),
-                          true_colour ? TextColours::TrueColour : TextColours::Cube256);
+    return HalfBlockCodes(ScaleByArea(image, size.width, size.height), colours);
 }
 
 std::string PictureCodes(const RgbImage& image, PixelAspect aspect, TerminalGraphics graphics, PictureArea area,
-                         bool true_colour) {
+                         TextColours colours) {
     switch (graphics.protocol) {
     case GraphicsProtocol::Kitty: return KittyPicture(image, aspect, area);
     case GraphicsProtocol::Sixel: return SixelPicture(image, aspect, area, graphics.colour_registers);
     case GraphicsProtocol::HalfBlocks: break;
     }
-    return HalfBlockPicture(image, aspect, area, true_colour);
+    return HalfBlockPicture(image, aspect, area, colours);
 }
 
 // The terminal's window as it is now, with the cell's size where the terminal tells it.
@@ -76,9 +74,12 @@ static PictureArea ReadPictureArea() {
     return area;
 }
 
-static bool TerminalTakesTrueColour() {
-    const char* colour_term = std::getenv("COLORTERM");
-    return colour_term != nullptr && (std::strcmp(colour_term, "truecolor") == 0 || std::strcmp(colour_term, "24bit") == 0);
+// Half blocks in as many colours as the terminal shows.
+static TextColours TerminalTextColours() {
+    int count = TerminalColourCount();
+    if (count >= TrueColourCount) return TextColours::TrueColour;
+    if (count >= 256) return TextColours::Cube256;
+    return count >= 16 ? TextColours::Ansi16 : TextColours::Ansi8;
 }
 
 // What ends a picture cut off after its first `written` bytes: its protocol's sequence closed
@@ -138,10 +139,10 @@ void ShowPicture(const RgbImage& image, PixelAspect aspect) {
     CatchSignals();
     if (!TerminalAsked) FoundGraphics = AskTerminalGraphics();
     TerminalAsked = true;
-    bool true_colour = TerminalTakesTrueColour();
+    TextColours colours = TerminalTextColours();
     for (bool whole = false; !whole;) {
         TakePictureModes();
-        whole = WritePicture(PictureCodes(image, aspect, FoundGraphics, ReadPictureArea(), true_colour),
+        whole = WritePicture(PictureCodes(image, aspect, FoundGraphics, ReadPictureArea(), colours),
                              FoundGraphics.protocol);
     }
     GiveBackPictureModes();

@@ -26,7 +26,7 @@ TEST(HalfBlockCodes, CellsShowTheMeansOfTheirPixels) {
         }
     }
     RgbImage means = BlockMeans(picture, 2, 3);  // 60 x 27
-    for (TextColours colours : {TextColours::TrueColour, TextColours::Cube256}) {
+    for (TextColours colours : {TextColours::TrueColour, TextColours::Cube256, TextColours::Ansi16, TextColours::Ansi8}) {
         VTerm* terminal = vterm_new(20, 70);
         vterm_set_utf8(terminal, 1);
         VTermScreen* screen = vterm_obtain_screen(terminal);
@@ -41,8 +41,8 @@ TEST(HalfBlockCodes, CellsShowTheMeansOfTheirPixels) {
                 VTermScreenCell cell {};
                 vterm_screen_get_cell(screen, VTermPos {row, column}, &cell);
                 auto [upper, lower] = ShownHalves(cell);
-                EXPECT_EQ(upper, ExpectedColour(means, column, 2 * row, colours)) << row << "," << column;
-                EXPECT_EQ(lower, ExpectedColour(means, column, 2 * row + 1, colours)) << row << "," << column;
+                EXPECT_EQ(upper, ExpectedColour(means, column, 2 * row, colours)) << int(colours) << ": " << row << "," << column;
+                EXPECT_EQ(lower, ExpectedColour(means, column, 2 * row + 1, colours)) << int(colours) << ": " << row << "," << column;
             }
         }
         VTermScreenCell after {};

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <fstream>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <vterm.h>
 #include "picture/pcx_generator.h"
 #include "show/terminal_graphics.h"
@@ -305,6 +307,44 @@ TEST_F(AskTerminalTest, InsideAMultiplexerAsksOnlyWhatItPassesOn) {
         EXPECT_EQ(ShownProtocol(run.output), "half blocks") << inside[0].first << "=" << inside[0].second;
         ExpectTerminalGivenBack(run);
     }
+}
+
+// The colour codes a picture's half blocks use: every SGR number, 38 and 48 with what follows
+// them as one (38;5;n as "38;5", 38;2;r;g;b as "38;2").
+static std::set<std::string> ColourCodes(const std::string& picture) {
+    std::set<std::string> codes;
+    std::regex sgr("\x1b\\[([0-9;]*)m");
+    for (auto found = std::sregex_iterator(picture.begin(), picture.end(), sgr); found != std::sregex_iterator(); ++found) {
+        std::stringstream numbers((*found)[1]);
+        for (std::string number; std::getline(numbers, number, ';');) {
+            if (number == "38" || number == "48") {
+                std::string kind;
+                std::getline(numbers, kind, ';');
+                for (int skipped = 0; skipped < (kind == "5" ? 1 : 3); ++skipped) std::getline(numbers, number, ';');
+                codes.insert("38/48;" + kind);
+            } else {
+                codes.insert(number);
+            }
+        }
+    }
+    return codes;
+}
+
+// Inside GNU screen, whose terminfo entry names 8 colours, half blocks come in the 8 ANSI
+// colours (SGR 30..37 and 40..47), whatever COLORTERM the shell inherited: screen would show
+// the 256-colour codes in its eight, badly. Where its entry names 256, the 256-colour codes.
+TEST_F(AskTerminalTest, HalfBlocksTakeTheColoursTerminfoNames) {
+    const std::vector<std::pair<const char*, const char*>> EightColours = {
+        {"TERM", "screen"}, {"STY", "4242.pts-0.host"}, {"COLORTERM", "truecolor"}};
+    ProbeRun run = RunProbe(Picture, {{AttributesQuery, "\x1b[?1;2c"}}, {.environment = EightColours});
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+    ASSERT_EQ(ShownProtocol(run.output), "half blocks");
+    for (const std::string& code : ColourCodes(run.output.substr(PictureStart(run.output)))) {
+        int number = std::stoi(code.substr(0, 2));
+        EXPECT_TRUE(code == "0" || (number >= 30 && number <= 37) || (number >= 40 && number <= 47)) << code;
+    }
+    run = RunProbe(Picture, {{AttributesQuery, "\x1b[?1;2c"}}, {.environment = {{"TERM", "screen-256color"}}});
+    EXPECT_EQ(ColourCodes(run.output.substr(PictureStart(run.output))), (std::set<std::string> {"0", "38/48;5"}));
 }
 
 // What a shell command prints, without its last new line.

@@ -1,5 +1,8 @@
 #include "support/pictures.h"
+#include "graphics/half_blocks.h"
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -60,6 +63,40 @@ int NearestCubeColour(const uint8_t* rgb) {
         colour += weight * nearest;
     }
     return colour;
+}
+
+// sRGB to linear light, then to the cone responses, their cube roots, and OKLab's axes.
+static std::array<double, 3> Oklab(const uint8_t* rgb) {
+    double linear[3];
+    for (int channel = 0; channel < 3; ++channel) {
+        double value = rgb[channel] / 255.0;
+        linear[channel] = value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    }
+    static const double ToCones[3][3] = {{0.4122214708, 0.5363325363, 0.0514459929},
+                                         {0.2119034982, 0.6806995451, 0.1073969566},
+                                         {0.0883024619, 0.2817188376, 0.6299787005}};
+    static const double ToLab[3][3] = {{0.2104542553, 0.7936177850, -0.0040720468},
+                                       {1.9779984951, -2.4285922050, 0.4505937099},
+                                       {0.0259040371, 0.7827717662, -0.8086757660}};
+    double cones[3], lab[3];
+    for (int row = 0; row < 3; ++row) {
+        cones[row] = std::cbrt(ToCones[row][0] * linear[0] + ToCones[row][1] * linear[1] + ToCones[row][2] * linear[2]);
+    }
+    for (int row = 0; row < 3; ++row) lab[row] = ToLab[row][0] * cones[0] + ToLab[row][1] * cones[1] + ToLab[row][2] * cones[2];
+    return {lab[0], lab[1], lab[2]};
+}
+
+int NearestXtermColour(const uint8_t* rgb, int first, int end) {
+    std::array<double, 3> wanted = Oklab(rgb);
+    int nearest = first;
+    double least = 1e9;
+    for (int index = first; index < end; ++index) {
+        std::array<double, 3> colour = Oklab(XtermColours[size_t(index)].data());
+        double distance = 0;
+        for (int axis = 0; axis < 3; ++axis) distance += (colour[axis] - wanted[axis]) * (colour[axis] - wanted[axis]);
+        if (distance < least) least = distance, nearest = index;
+    }
+    return nearest;
 }
 
 RgbImage ReadPpm(const std::string& path) {

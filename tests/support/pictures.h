@@ -17,6 +17,9 @@ RgbImage FewColoursPicture(int width, int height, int colours);
 RgbImage BlockMeans(const RgbImage& image, int block_width, int block_height);
 // The xterm 256-colour cube's colour nearest to rgb, channel by channel (halfway goes up).
 int NearestCubeColour(const uint8_t* rgb);
+// The xterm colour of index first to end (excluded) nearest to rgb in OKLab, the tests' own
+// reckoning of it from the space's published matrices.
+int NearestXtermColour(const uint8_t* rgb, int first, int end);
 // One sequence of kitty graphics codes, ESC _ G keys ; payload ESC \, read back.
 struct KittyChunk {
     std::map<std::string, std::string> keys;
