@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include "picture/pc_colours.h"
 
 namespace {
 
@@ -34,14 +35,6 @@ const Layout Layouts[] = {
     {2, 1, 1}, {4, 1, 1},                        // packed pixels, four and two a byte
     {8, 1, 1},                                   // 256 colours
     {8, 3, 3}, {8, 4, 4},                        // RGB, RGBA: one plane a channel
-};
-
-// The PC's sixteen text colours, the defaults of a picture without its own.
-const uint8_t PcColours[16][3] = {
-    {0, 0, 0},    {0, 0, 170},    {0, 170, 0},    {0, 170, 170},    // black blue green cyan
-    {170, 0, 0},  {170, 0, 170},  {170, 85, 0},   {170, 170, 170},  // red magenta brown grey
-    {85, 85, 85}, {85, 85, 255},  {85, 255, 85},  {85, 255, 255},   // the bright forms
-    {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
 };
 
 // The CGA's three graphics palettes, colours 1..3 as PC colours, in their dim forms; the bright

@@ -58,56 +58,6 @@ bool ReadPcxFileFromInput(std::vector<uint8_t>& file, PcxHeader& header, size_t&
     return ReadPictureFromInput(&file, header, bytes_read);
 }
 
-ModeGuess GuessMode(const PcxHeader& header) {
-    ModeGuess guess = 0;
-    switch (header.bits_per_pixel) {
-    case 1:
-        if (header.planes == 1) guess = header.h_res < 641 ? 1 : 5;
-        if (header.planes == 4) {
-            guess = 6;
-            if (header.v_res < 479) guess = 4;
-            if (header.v_res < 201) guess = 3;
-        }
-        break;
-    case 2:
-        guess = 2;
-        break;
-    case 4:
-        guess = 6;
-        if (header.bytes_per_line > 321) guess = 0;
-        if (header.v_res < 351) guess = 4;
-        if (header.v_res < 201) guess = 3;
-        break;
-    case 8:
-        if (header.bytes_per_line < 321) guess = 7;
-        break;
-    }
-    return guess;
-}
-
-std::string_view ModeText(ModeGuess guess) {
-    static const char* const Texts[] = {
-        "- Unknown -",      "1:CGA Hi 2-color",  "2:CGA Lo 4-color",  "3:EGA-Lo 16-color",
-        "4:EGA 16-color",   "5:Hercules Mono",   "6:VGA Hi 16-color", "7:VGA Lo 256-color",
-    };
-    return Texts[guess <= 7 ? guess : 0];
-}
-
-// Each mode's screen was 4:3 whatever its pixels: a pixel of a w x h mode is 4h wide for 3w tall.
-PixelAspect ModeAspect(ModeGuess guess) {
-    static const PixelAspect Aspects[] = {
-        SquarePixels,  // 0: unknown
-        {5, 12},       // 1: CGA 640x200
-        {5, 6},        // 2: CGA 320x200
-        {5, 6},        // 3: EGA 320x200
-        {35, 48},      // 4: EGA 640x350
-        {29, 45},      // 5: Hercules 720x348
-        SquarePixels,  // 6: VGA 640x480
-        {5, 6},        // 7: VGA 320x200
-    };
-    return Aspects[guess <= 7 ? guess : 0];
-}
-
 static bool SmallLettersOnly(std::string_view text) {
     bool small = false;
     for (char byte : text) {

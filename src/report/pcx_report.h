@@ -8,30 +8,7 @@
 #include <vector>
 #include "boxkit/box_lines.h"
 #include "pc/files.h"
-#include "picture/pixel_shape.h"
-
-#pragma pack(push, 1)
-struct PcxHeader {
-    uint8_t manufacturer;
-    uint8_t version;
-    uint8_t encode_mode;
-    uint8_t bits_per_pixel;
-    uint16_t x_min, y_min, x_max, y_max;  // little-endian, as stored
-    uint16_t h_res, v_res;                // the resolution the picture's writer stored
-    uint8_t palette[48];
-    uint8_t pmode;
-    uint8_t planes;
-    uint16_t bytes_per_line;
-    uint8_t header_tail[60];
-};
-#pragma pack(pop)
-static_assert(sizeof(PcxHeader) == 128);
-
-constexpr uint8_t PcxManufacturer = 10;  // the first byte of every PCX picture
-
-extern FileIdentity PictureIdentity;  // the picture last read (zero for standard input), which no report may replace
-
-using ModeGuess = uint8_t;  // 0 unknown, 1..7 a display mode
+#include "picture/pcx_header.h"
 
 constexpr int ReportLineCount = 11;  // lines 1..11 go to the report file
 constexpr int ResultLineCount = 13;  // lines 12 and 13 are for the screen only
@@ -48,14 +25,9 @@ bool ReadPcxHeaderFromInput(PcxHeader& header, size_t& bytes_read);
 bool ReadPcxFile(std::string_view picture_name, std::vector<uint8_t>& file, PcxHeader& header,
                  std::string& found_name, size_t& bytes_read);
 bool ReadPcxFileFromInput(std::vector<uint8_t>& file, PcxHeader& header, size_t& bytes_read);
-extern FileIdentity PictureIdentity;  // the picture last read, which no file written for it may replace
+extern FileIdentity PictureIdentity;  // the picture last read (zero for standard input), which no file written for it may replace
 constexpr std::string_view StandardInputName = "-";
 
-ModeGuess GuessMode(const PcxHeader& header);
-std::string_view ModeText(ModeGuess guess);
-// The shape of a pixel of the guessed mode on its display (square for an unknown mode), for
-// the picture's PNG and for the picture shown in a terminal alike.
-PixelAspect ModeAspect(ModeGuess guess);
 // The picture's name with at most its last four characters, and none of its folder's, replaced
 // by ".RPT", or ".rpt" when the characters it replaces hold letters, all of them small (a
 // picture copied from a DOS disk in small letters gets a report in small letters); cut at
