@@ -7,7 +7,7 @@
 #include "boxkit/dialogs.h"
 #include "pc/codepage.h"
 #include "picture/pcx_picture.h"
-#include "report/pcx_report.h"
+#include "picture/pcx_header.h"
 
 static std::vector<uint8_t> PictureFile;  // the file being shown, as the page handed it over
 static std::vector<uint8_t> ViewPixels;   // the picture as RGBA, row after row

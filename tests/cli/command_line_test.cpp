@@ -660,19 +660,6 @@ TEST_F(CommandLineRun, CaseIgnoringFileSystemFindsTheSameFiles) {
     if (!mounted) GTEST_SKIP() << "no FAT file system can be made and mounted here";
 }
 
-// What a command prints on standard output, run by the shell in the folder: the JSON parser
-// reads hdrvue's output through a real pipe.
-std::string ShellOutput(const std::string& folder, const std::string& command) {
-    std::string line = "cd '" + folder + "' && " + command;
-    FILE* pipe = popen(line.c_str(), "r");
-    if (pipe == nullptr) return "";
-    std::string out;
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
-    pclose(pipe);
-    return out;
-}
-
 const std::string Hdrvue = std::string("'") + HDRVUE_PROGRAM + "'";
 const char* const SampleNames[] = {"CGA2", "CGA4", "EGALO", "EGA16", "HERC", "VGA16", "VGA256", "RGB24"};
 
@@ -729,23 +716,25 @@ TEST_F(CommandLineRun, JsonNamesTheReportWritten) {
     EXPECT_EQ(FileBytes(Folder + "/vga256.rpt"), WithCrLf(Vga256Lines));
 }
 
-// Names with quotes, backslashes and letters beyond ASCII are JSON strings that read back as the
-// name; a name that is not UTF-8 is shown as printable text, so the JSON stays valid.
-TEST_F(CommandLineRun, JsonNamesAreEscaped) {
+// Names are shown as messages show them, so that no two names read back the same: quotes and
+// letters beyond ASCII as they are, a backslash doubled, a byte that is not UTF-8 as \xHH (the
+// JSON stays valid).
+TEST_F(CommandLineRun, JsonNamesAreShownAsMessagesShowThem) {
     const std::string odd = "q\"b\\c\xc3\xa9\xc3\x9f";  // q"b\cés
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", odd + ".PCX"));
-    int status = RunWithoutTerminal(Folder, {"-n", "--json", odd, "\xe9"}, "", Folder + ".out", Folder + ".err");
+    int status = RunWithoutTerminal(Folder, {"-n", "--json", odd, "\xe9", "\\xe9"}, "", Folder + ".out", Folder + ".err");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(ShellOutput(Folder, "jq -r '.[] | .picture, .error' '" + Folder + ".out'"),
-              odd + ".PCX\nnull\n\\xe9\nname refused: not a UTF-8 name\n");
+              "q\"b\\\\c\xc3\xa9\xc3\x9f.PCX\nnull\n"
+              "\\xe9\nname refused: not a UTF-8 name\n"
+              "\\\\xe9.PCX\ncannot open: No such file or directory\n");
 }
 
-// DEL is a control, escaped in the JSON's very bytes (a JSON parser takes it raw as well) and
-// in the message.
+// DEL is a control, shown as the message shows it.
 TEST_F(CommandLineRun, JsonEscapesDelete) {
     Outcome outcome = Run({"-n", "--json", "A\x7f"});
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_EQ(outcome.out, "[\n  {\"picture\": \"A\\u007f\", \"error\": \"name refused: it holds a control character\"}\n]\n");
+    EXPECT_EQ(outcome.out, "[\n  {\"picture\": \"A\\\\x7f\", \"error\": \"name refused: it holds a control character\"}\n]\n");
     EXPECT_EQ(outcome.err, "hdrvue: A\\x7f: name refused: it holds a control character\n");
 }
 

@@ -1,4 +1,4 @@
-#include "report/folder_walk.h"
+#include "cli/folder_walk.h"
 #include <algorithm>
 
 static bool IsPictureName(const std::string& name) {

@@ -1,4 +1,4 @@
-#include "report/picture_show.h"
+#include "cli/picture_show.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "report/picture_check.h"
+#include "cli/picture_check.h"
 #include <cstdio>
 #include <vector>
 #include "pc/files.h"

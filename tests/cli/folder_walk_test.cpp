@@ -2,7 +2,7 @@
 // a tree of folders and files, the command line, and afterwards the whole tree's listing, which
 // report holds which picture's lines, the pictures' order on standard output, the exit code and
 // the lines on standard error.
-#include "report/folder_walk.h"
+#include "cli/folder_walk.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

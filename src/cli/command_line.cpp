@@ -1,4 +1,4 @@
-#include "report/command_line.h"
+#include "cli/command_line.h"
 #include <getopt.h>
 #include <unistd.h>
 #include <algorithm>
@@ -12,14 +12,14 @@
 #include "pc/codepage.h"
 #include "pc/files.h"
 #include <sys/stat.h>
-#include "report/csv_output.h"
-#include "report/folder_walk.h"
-#include "report/json_output.h"
+#include "cli/csv_output.h"
+#include "cli/folder_walk.h"
+#include "cli/json_output.h"
 #include "report/main_flow.h"
 #include "report/pcx_report.h"
-#include "report/picture_check.h"
-#include "report/picture_fields.h"
-#include "report/picture_show.h"
+#include "cli/picture_check.h"
+#include "cli/picture_fields.h"
+#include "cli/picture_show.h"
 #include "report/picture_step.h"
 #include "terminal/signals_and_modes.h"
 
@@ -30,10 +30,10 @@
 // How each picture is taken: a PCX picture only, "-" standard input; --no-write: no report file;
 // --output: the reports' folder.
 static StepOptions Options {.write_report = true, .pictures_only = true, .dash_is_input = true};
-enum class Shown { Lines, Json, Csv };
-static Shown Output = Shown::Lines;  // --json: one JSON array of an object per picture; --csv: a row each
+enum class OutputFormat { Lines, Json, Csv };
+static OutputFormat Output = OutputFormat::Lines;  // --json: one JSON array of an object per picture; --csv: a row each
 static bool Check;                   // --check: each picture decoded, and a line after its report says how it is
-static bool Show;                    // --show: each picture shown on the terminal after its report
+static bool ShowPictures;            // --show: each picture shown on the terminal after its report
 static bool Recursive;               // --recursive: a folder named is walked for its pictures
 static const char* OutputFolder;     // --output's folder as given; nullptr for beside each picture
 static bool ShowHeaders;  // more than one picture: each report under its name, as head does
@@ -154,7 +154,7 @@ static void PrintReport(std::string_view shown_name, const TextLine* lines, std:
 // One picture's fields as the output for other programs has them: an object of the JSON array,
 // set apart from the one before, or a row of the CSV table.
 static void PrintFields(const PictureFields& fields) {
-    std::string text = Output == Shown::Csv ? CsvRow(fields) : (AnyShown ? ",\n  " : "  ") + JsonObject(fields);
+    std::string text = Output == OutputFormat::Csv ? CsvRow(fields) : (AnyShown ? ",\n  " : "  ") + JsonObject(fields);
     std::fwrite(text.data(), 1, text.size(), stdout);
     AnyShown = true;
 }
@@ -162,14 +162,14 @@ static void PrintFields(const PictureFields& fields) {
 // A picture that failed before it had a report: one line on standard error, and in JSON or CSV
 // its name with what failed. The name is the system's, or the one given.
 static bool PictureFailed(std::string_view shown_name, std::string_view failure) {
-    if (Output != Shown::Lines) PrintFields(FieldsOfPicture(JsonName(shown_name), nullptr, "", failure));
+    if (Output != OutputFormat::Lines) PrintFields(FieldsOfPicture(shown_name, nullptr, "", failure));
     Complain(FailureMessage(shown_name, failure));
     return false;
 }
 
-// The report's name as the outputs for other programs give it; "" when none was written.
+// The report's name as the system has it; "" when none was written.
 static std::string ReportShown(const PictureStep& step) {
-    return step.report_written ? JsonName(SystemFileName(step.report_name)) : "";
+    return step.report_written ? SystemFileName(step.report_name) : "";
 }
 
 // A damaged picture, one the decoder refused, and a PNG not written: a line each on standard
@@ -195,9 +195,9 @@ static bool ReportNamed(std::string_view given, size_t walked_from = std::string
     if (!step.picture_read) return PictureFailed(shown, step.failure);
     if (Options.read_whole_file) CheckPicture(step);
     const PictureCheck* check = Options.read_whole_file ? &step.check : nullptr;
-    if (Output == Shown::Lines) PrintReport(shown, step.lines, Check ? CheckLine(step.check) : "");  // line 13 is not printed
-    else PrintFields(FieldsOfPicture(JsonName(shown), &step, ReportShown(step), step.failure, check));
-    std::string not_shown = Show ? ShowStepPicture(step) : "";
+    if (Output == OutputFormat::Lines) PrintReport(shown, step.lines, Check ? CheckLine(step.check) : "");  // line 13 is not printed
+    else PrintFields(FieldsOfPicture(shown, &step, ReportShown(step), step.failure, check));
+    std::string not_shown = ShowPictures ? ShowStepPicture(step) : "";
     if (!step.failure.empty()) Complain(StepFailureMessage(step));
     if (!not_shown.empty()) Complain(FailureMessage(shown, not_shown));
     return ToldCheck(shown, step.check) && step.failure.empty() && not_shown.empty();
@@ -243,8 +243,8 @@ static int FinishOutput(int exit_code) {
 }
 
 // The output kind asked for; two kinds at once are a usage error.
-static int TakeOutput(Shown asked) {
-    if (Output != Shown::Lines && Output != asked) return UsageError("--json and --csv cannot be given together");
+static int TakeOutput(OutputFormat asked) {
+    if (Output != OutputFormat::Lines && Output != asked) return UsageError("--json and --csv cannot be given together");
     Output = asked;
     return -1;
 }
@@ -267,9 +267,9 @@ static int ShowTerminalRefused() {
 // -1 when the options go together; else a usage error's exit code.
 static int OptionsTogether() {
     if (Options.write_png && !Options.write_report) return UsageError("'--png' writes files, which '--no-write' forbids");
-    if (Show && Output == Shown::Json) return UsageError("'--show' draws pictures among the output, which '--json' keeps to JSON");
-    if (Show && Output == Shown::Csv) return UsageError("'--show' draws pictures among the output, which '--csv' keeps to CSV");
-    return Show ? ShowTerminalRefused() : -1;
+    if (ShowPictures && Output == OutputFormat::Json) return UsageError("'--show' draws pictures among the output, which '--json' keeps to JSON");
+    if (ShowPictures && Output == OutputFormat::Csv) return UsageError("'--show' draws pictures among the output, which '--csv' keeps to CSV");
+    return ShowPictures ? ShowTerminalRefused() : -1;
 }
 
 // -1 when pictures are to be reported; else the exit code of a run that ends with its options.
@@ -281,11 +281,11 @@ static int ReadOptions(int argc, char** argv) {
         case 'n': Options.write_report = false; break;
         case 'o': OutputFolder = optarg; break;
         case 'r': Recursive = true; break;
-        case 'j': ended = TakeOutput(Shown::Json); break;
-        case CsvOption: ended = TakeOutput(Shown::Csv); break;
+        case 'j': ended = TakeOutput(OutputFormat::Json); break;
+        case CsvOption: ended = TakeOutput(OutputFormat::Csv); break;
         case 'c': Check = Options.read_whole_file = true; break;
         case 'p': Options.write_png = Options.read_whole_file = true; break;
-        case 's': Show = Options.read_whole_file = true; break;
+        case 's': ShowPictures = Options.read_whole_file = true; break;
         case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);
         case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
         case ':': return UsageError("option '" + OptionGiven(argv) + "' needs a folder");
@@ -321,10 +321,10 @@ int RunCommandLine(int argc, char** argv) {
     if (!problem.empty()) return UsageError(problem);
     StartFileServices();  // the one part of the PC that reporting without a screen uses
     ShowHeaders = argc - optind > 1 || Recursive;
-    if (Output == Shown::Json) std::fputs("[\n", stdout);
-    if (Output == Shown::Csv) std::fputs(CsvHeaderRow(Options.read_whole_file).c_str(), stdout);
+    if (Output == OutputFormat::Json) std::fputs("[\n", stdout);
+    if (Output == OutputFormat::Csv) std::fputs(CsvHeaderRow(Options.read_whole_file).c_str(), stdout);
     bool all_done = true;
     for (int i = optind; i < argc; ++i) all_done = ReportGiven(argv[i]) && all_done;
-    if (Output == Shown::Json) std::fputs("\n]\n", stdout);
+    if (Output == OutputFormat::Json) std::fputs("\n]\n", stdout);
     return FinishOutput(all_done ? 0 : FailureExitCode);
 }
