@@ -44,7 +44,7 @@ void CheckPicture(PictureStep& step) {
     PictureCheck& check = step.check;
     PcxPicture picture;
     check.checked = true;
-    check.refusal = OpenPcxPicture(PictureFile.data(), PictureFile.size(), picture);
+    check.refusal = OpenPcxPicture(PictureBytes.data(), PictureBytes.size(), picture);
     check.layout = picture.layout;
     if (!check.refusal.empty()) return;
     if (!check.png_name.empty()) {

@@ -16,7 +16,7 @@ static void DecodeRows(PcxPicture& picture, RgbImage& image) {
 
 std::string ShowStepPicture(const PictureStep& step) {
     PcxPicture picture;
-    if (!OpenPcxPicture(PictureFile.data(), PictureFile.size(), picture).empty()) return "";  // the check told why
+    if (!OpenPcxPicture(PictureBytes.data(), PictureBytes.size(), picture).empty()) return "";  // the check told why
     RgbImage image {int(picture.width), int(picture.height), {}};
     try {
         image.bytes.resize(size_t(picture.width) * picture.height * 3);

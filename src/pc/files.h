@@ -63,9 +63,10 @@ constexpr int StandardInputHandle = 0;  // open from the start, as on DOS
 // read; 0 on failure.
 size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count);
 void CloseFile(int handle);
-// The rest of the file, from where it stands to its end, into bytes: a regular file in one read
-// of its size, a pipe in pieces. False on failure, with nothing kept.
-bool ReadWholeFile(int handle, std::vector<uint8_t>& bytes);
+// The rest of the file, from where it stands, appended to bytes until they hold `most` bytes or
+// the file ends: a regular file in one read of what it holds, a pipe in pieces. False on failure,
+// with nothing kept.
+bool ReadRestOfFile(int handle, std::vector<uint8_t>& bytes, uint64_t most);
 
 // Fails (AccessDenied) when a new file may not take the name: it is a symbolic link, not a
 // regular file, marked read-only, or the file `keep`. A name that does not exist may be taken.

@@ -266,6 +266,12 @@ const char* PaletteKindName(PaletteKind kind) {
     return "none";
 }
 
+uint64_t PcxBytesUsable(const uint8_t* header) {
+    int height = std::max(0, Extent(header, YMinAt, YMaxAt));
+    uint64_t raster = uint64_t(Word(header, BytesPerLineAt)) * header[PlanesAt] * unsigned(height);
+    return HeaderSize + 2 * raster + 1 + VgaPaletteSize;
+}
+
 std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture) {
     picture = PcxPicture{};
     if (size >= HeaderSize) {

@@ -49,6 +49,11 @@ struct PcxPicture {
     std::vector<uint8_t> scan_line;       // one line of every plane, as stored, and room past it
 };
 
+// The most bytes a file with this 128-byte header can use: the header, its raster at two bytes a
+// raster byte at most (a run of one), and the 256-colour palette with its marker. A reader need
+// read no further.
+uint64_t PcxBytesUsable(const uint8_t* header);
+
 // Reads the header and chooses the palette. "" when the file is a picture to decode; else why
 // it is none ("2 bits x 2 planes", "width below 1", "unknown encoding 2", "BytesPerLine 3 too
 // small for width 50", "the data cannot hold 65535x65535 pixels"), decided before any memory

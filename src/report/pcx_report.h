@@ -13,20 +13,24 @@
 constexpr int ReportLineCount = 11;  // lines 1..11 go to the report file
 constexpr int ResultLineCount = 13;  // lines 12 and 13 are for the screen only
 
-// The file's first 128 bytes; a shorter file leaves the rest zero. False when the file cannot
-// be opened or read: a folder, pipe, socket or device is never read. The picture is opened for
-// reading only, found as the file services find a name whatever its letter case: `found_name`
-// is its name as found on the disk, `bytes_read` how many of the header's bytes it held.
-bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header, std::string& found_name, size_t& bytes_read);
-// The same from standard input, a pipe or a file, read from where it stands; it has no folder,
-// so it is read as no picture on the disk (named "-").
-bool ReadPcxHeaderFromInput(PcxHeader& header, size_t& bytes_read);
-// The same, with the whole file read into `file` too, for its picture to be decoded.
-bool ReadPcxFile(std::string_view picture_name, std::vector<uint8_t>& file, PcxHeader& header,
-                 std::string& found_name, size_t& bytes_read);
-bool ReadPcxFileFromInput(std::vector<uint8_t>& file, PcxHeader& header, size_t& bytes_read);
-extern FileIdentity PictureIdentity;  // the picture last read (zero for standard input), which no file written for it may replace
+// Where a picture is read from, and how much of it.
+struct PictureSource {
+    std::string_view name;    // in the code page, or StandardInputName
+    bool from_input = false;  // standard input, a pipe or a file, read from where it stands: it has
+                              // no folder, and is read as no picture on the disk
+    bool whole = false;       // the bytes after the header too, for its picture to be decoded
+};
 constexpr std::string_view StandardInputName = "-";
+
+// The picture's first 128 bytes, for its header; a shorter file leaves the rest zero. False when
+// the file cannot be opened or read: a folder, pipe, socket or device is never read. The picture
+// is opened for reading only, found as the file services find a name whatever its letter case:
+// `found_name` is its name as found on the disk, `bytes_read` how many of the header's bytes it
+// held. A whole read also keeps the file's bytes in PictureBytes, from its first byte to as far as
+// its header can use them and one more, and reads nothing after a header that is no picture's.
+bool ReadPcxHeader(const PictureSource& source, PcxHeader& header, std::string& found_name, size_t& bytes_read);
+extern std::vector<uint8_t> PictureBytes;  // what the last read kept of the file: empty unless whole
+extern FileIdentity PictureIdentity;  // the picture last read (zero for standard input), which no file written for it may replace
 
 // The picture's name with at most its last four characters, and none of its folder's, replaced
 // by ".RPT", or ".rpt" when the characters it replaces hold letters, all of them small (a

@@ -4,8 +4,6 @@
 #include "pc/codepage.h"
 #include "pc/files.h"
 
-std::vector<uint8_t> PictureFile;
-
 // The reports this run has written, by their file, each with the picture it reports.
 struct WrittenReport {
     FileIdentity picture;
@@ -28,24 +26,10 @@ static std::string NotAPicture(const PictureStep& step) {
     return "not a PCX picture (first byte " + std::to_string(step.header.manufacturer) + ")";
 }
 
-// The header (or the whole file), read from standard input for "-" where it stands for it; false,
-// with the failure.
-static bool ReadFromInput(bool whole, PictureStep& step) {
-    if (whole) return ReadPcxFileFromInput(PictureFile, step.header, step.bytes_read);
-    return ReadPcxHeaderFromInput(step.header, step.bytes_read);
-}
-
-static bool ReadFromDisk(std::string_view name, bool whole, PictureStep& step) {
-    if (whole) return ReadPcxFile(name, PictureFile, step.header, step.picture_name, step.bytes_read);
-    return ReadPcxHeader(name, step.header, step.picture_name, step.bytes_read);
-}
-
 static bool ReadPicture(std::string_view name, const StepOptions& options, PictureStep& step) {
     bool from_input = options.dash_is_input && name == StandardInputName;
-    step.picture_name = name;
-    bool read = from_input ? ReadFromInput(options.read_whole_file, step)
-                           : ReadFromDisk(name, options.read_whole_file, step);
-    if (!read) step.failure = PictureFailure();
+    PictureSource source {.name = name, .from_input = from_input, .whole = options.read_whole_file};
+    if (!ReadPcxHeader(source, step.header, step.picture_name, step.bytes_read)) step.failure = PictureFailure();
     else if (options.pictures_only) step.failure = NotAPicture(step);
     return step.failure.empty();
 }

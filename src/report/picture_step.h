@@ -20,14 +20,10 @@ struct StepOptions {
     bool write_report = true;    // false: the report is composed but not written (--no-write)
     bool pictures_only = false;  // a file whose first byte is not the maker's fails the step
     bool dash_is_input = false;  // the name "-" is standard input, which has no folder for a report
-    bool read_whole_file = false;  // the whole file is read, into PictureFile, for its picture to be decoded
+    bool read_whole_file = false;  // the file's bytes are read too (PictureBytes), for its picture to be decoded
     bool write_png = false;        // a PNG of the picture is to be written where the report goes
     OutputPlace output = {};       // where the report and the PNG go: beside the picture unless an output folder is set
 };
-
-// The whole file of the last step that read it whole (StepOptions::read_whole_file); its memory
-// is kept from picture to picture.
-extern std::vector<uint8_t> PictureFile;
 
 // What a decode of the step's picture found, and the PNG written of it (--check, --png).
 struct PictureCheck {

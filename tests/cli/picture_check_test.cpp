@@ -327,23 +327,47 @@ TEST_F(PictureRun, FailedWriteKeepsTheOldPng) {
     EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"BIG.PCX", "BIG.PNG", "BIG.RPT"}));
 }
 
-// A picture whose file does not fit in the memory the run may take cannot be read whole: that
-// picture fails with the system's reason, and the next one is still checked. The sanitizers'
-// own memory does not fit in such a limit.
-TEST_F(PictureRun, FileLargerThanTheMemoryIsAReadFailure) {
+// A picture whose bytes do not fit in the memory the run may take cannot be read whole: that
+// picture fails with the system's reason, and the next one is still checked. A file is read only
+// as far as its header can use it: a sparse gigabyte behind a 30x6 picture is not read. The
+// sanitizers' own memory does not fit in such a limit.
+TEST_F(PictureRun, PictureLargerThanTheMemoryIsAReadFailure) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizers take more address space than the limit";
 #endif
-    std::vector<uint8_t> header = MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette());
-    ASSERT_TRUE(Put("HUGE.PCX", header));
-    ASSERT_EQ(truncate((Folder + "/HUGE.PCX").c_str(), off_t(1) << 30), 0);  // a sparse gigabyte
-    ASSERT_TRUE(Put("VGA.PCX", header));
-    std::vector<std::string> arguments = {"prlimit", "--as=268435456", HDRVUE_PROGRAM, "-n", "-c",
-                                          Folder + "/HUGE.PCX", Folder + "/VGA.PCX"};
+    std::vector<uint8_t> small = MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette());
+    std::vector<uint8_t> huge = small;
+    for (size_t at : {8, 10}) huge[at] = 0xFF, huge[at + 1] = 0x3F;  // x_max and y_max 16383
+    huge[66] = 0x00, huge[67] = 0x40;                                // 16384 bytes a line
+    for (auto [name, bytes] : {std::pair {"HUGE.PCX", huge}, {"SMALL.PCX", small}}) {
+        ASSERT_TRUE(Put(name, bytes));
+        ASSERT_EQ(truncate((Folder + "/" + name).c_str(), off_t(1) << 30), 0);  // a sparse gigabyte
+    }
+    ASSERT_TRUE(Put("VGA.PCX", small));
+    std::vector<std::string> arguments = {"prlimit", "--as=268435456", HDRVUE_PROGRAM, "-n", "-c", Folder + "/HUGE.PCX",
+                                          Folder + "/SMALL.PCX", Folder + "/VGA.PCX"};
     int exit_code = RunProgram(arguments, Folder + ".out", Folder + ".err");
     EXPECT_EQ(exit_code, 1);
     EXPECT_EQ(FileBytes(Folder + ".err"), "hdrvue: " + Folder + "/HUGE.PCX: cannot read: Cannot allocate memory\n");
-    EXPECT_NE(FileBytes(Folder + ".out").find("Picture: 30x6, 256 colours, intact\n"), std::string::npos);
+    std::string out = FileBytes(Folder + ".out");
+    size_t first = out.find("Picture: 30x6, 256 colours, intact\n");
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_NE(out.find("Picture: 30x6, 256 colours, intact\n", first + 1), std::string::npos) << out;
+}
+
+// Standard input is read as far as its header can use, and not at all past a first byte that no
+// picture has: an endless input ends, with what it is said of it.
+TEST_F(PictureRun, EndlessInputIsReadAsFarAsAPictureCanUse) {
+    std::vector<uint8_t> header = MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette());
+    header.resize(128);
+    ASSERT_TRUE(Put("HEAD.PCX", header));
+    const std::string hdrvue = std::string("'") + HDRVUE_PROGRAM + "' -n -c - 2>&1 >/dev/null; echo $?";
+    const std::pair<std::string, std::string> runs[] = {
+        {"< /dev/zero " + hdrvue, "hdrvue: -: not a PCX picture (first byte 0)\n1\n"},
+        {"yes | " + hdrvue, "hdrvue: -: not a PCX picture (first byte 121)\n1\n"},
+        {"cat HEAD.PCX /dev/zero | " + hdrvue, "0\n"},  // a picture of zeros, and no palette after it
+    };
+    for (const auto& [command, said] : runs) EXPECT_EQ(ShellOutput(Folder, command), said) << command;
 }
 
 // Standard input is checked as a file is; it has no folder, so no PNG is written of it.

@@ -229,7 +229,7 @@ protected:
     static bool ReadHeader(const std::string& picture, PcxHeader& header) {
         std::string found;
         size_t bytes = 0;
-        return ReadPcxHeader(picture, header, found, bytes);
+        return ReadPcxHeader({.name = picture}, header, found, bytes);
     }
     static bool MayCreate(std::string report) {
         FileIdentity existing {};
