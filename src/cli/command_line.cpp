@@ -19,7 +19,6 @@
 #include "report/pcx_report.h"
 #include "cli/picture_check.h"
 #include "cli/picture_fields.h"
-#include "cli/picture_show.h"
 #include "report/picture_step.h"
 #include "terminal/signals_and_modes.h"
 
@@ -32,10 +31,10 @@
 static StepOptions Options {.write_report = true, .pictures_only = true, .dash_is_input = true};
 enum class OutputFormat { Lines, Json, Csv };
 static OutputFormat Output = OutputFormat::Lines;  // --json: one JSON array of an object per picture; --csv: a row each
-static bool Check;                   // --check: each picture decoded, and a line after its report says how it is
-static bool ShowPictures;            // --show: each picture shown on the terminal after its report
-static bool Recursive;               // --recursive: a folder named is walked for its pictures
-static const char* OutputFolder;     // --output's folder as given; nullptr for beside each picture
+static bool CheckLineAdded;        // --check: each picture decoded, and a line after its report says how it is
+static CheckOptions PictureOutputs;  // --png: each picture's PNG written; --show: each shown after its report
+static bool Recursive;             // --recursive: a folder named is walked for its pictures
+static const char* OutputFolder;   // --output's folder as given; nullptr for beside each picture
 static bool ShowHeaders;  // more than one picture: each report under its name, as head does
 static bool AnyShown;     // a report (or a JSON object) is printed: the next one is set apart
 
@@ -193,14 +192,15 @@ static bool ReportNamed(std::string_view given, size_t walked_from = std::string
     PictureStep step = ReportPicture(name, Options);
     std::string shown = SystemFileName(step.picture_name);
     if (!step.picture_read) return PictureFailed(shown, step.failure);
-    if (Options.read_whole_file) CheckPicture(step);
-    const PictureCheck* check = Options.read_whole_file ? &step.check : nullptr;
-    if (Output == OutputFormat::Lines) PrintReport(shown, step.lines, Check ? CheckLine(step.check) : "");  // line 13 is not printed
-    else PrintFields(FieldsOfPicture(shown, &step, ReportShown(step), step.failure, check));
-    std::string not_shown = ShowPictures ? ShowStepPicture(step) : "";
+    PictureCheck check {};
+    if (Options.read_whole_file) check = CheckPicture(step, Options, PictureOutputs);
+    const PictureCheck* checked = Options.read_whole_file ? &check : nullptr;
+    if (Output == OutputFormat::Lines) PrintReport(shown, step.lines, CheckLineAdded ? CheckLine(check) : "");  // line 13 is not printed
+    else PrintFields(FieldsOfPicture(shown, &step, ReportShown(step), step.failure, checked));
+    if (PictureOutputs.show) ShowCheckedPicture(step);
     if (!step.failure.empty()) Complain(StepFailureMessage(step));
-    if (!not_shown.empty()) Complain(FailureMessage(shown, not_shown));
-    return ToldCheck(shown, step.check) && step.failure.empty() && not_shown.empty();
+    if (!check.show_failure.empty()) Complain(FailureMessage(shown, check.show_failure));
+    return ToldCheck(shown, check) && step.failure.empty() && check.show_failure.empty();
 }
 
 // Each picture of a folder and of the folders below it; false when one failed or a folder could
@@ -266,10 +266,10 @@ static int ShowTerminalRefused() {
 
 // -1 when the options go together; else a usage error's exit code.
 static int OptionsTogether() {
-    if (Options.write_png && !Options.write_report) return UsageError("'--png' writes files, which '--no-write' forbids");
-    if (ShowPictures && Output == OutputFormat::Json) return UsageError("'--show' draws pictures among the output, which '--json' keeps to JSON");
-    if (ShowPictures && Output == OutputFormat::Csv) return UsageError("'--show' draws pictures among the output, which '--csv' keeps to CSV");
-    return ShowPictures ? ShowTerminalRefused() : -1;
+    if (PictureOutputs.write_png && !Options.write_report) return UsageError("'--png' writes files, which '--no-write' forbids");
+    if (PictureOutputs.show && Output == OutputFormat::Json) return UsageError("'--show' draws pictures among the output, which '--json' keeps to JSON");
+    if (PictureOutputs.show && Output == OutputFormat::Csv) return UsageError("'--show' draws pictures among the output, which '--csv' keeps to CSV");
+    return PictureOutputs.show ? ShowTerminalRefused() : -1;
 }
 
 // -1 when pictures are to be reported; else the exit code of a run that ends with its options.
@@ -283,9 +283,9 @@ static int ReadOptions(int argc, char** argv) {
         case 'r': Recursive = true; break;
         case 'j': ended = TakeOutput(OutputFormat::Json); break;
         case CsvOption: ended = TakeOutput(OutputFormat::Csv); break;
-        case 'c': Check = Options.read_whole_file = true; break;
-        case 'p': Options.write_png = Options.read_whole_file = true; break;
-        case 's': ShowPictures = Options.read_whole_file = true; break;
+        case 'c': CheckLineAdded = Options.read_whole_file = true; break;
+        case 'p': PictureOutputs.write_png = Options.read_whole_file = true; break;
+        case 's': PictureOutputs.show = Options.read_whole_file = true; break;
         case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);
         case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
         case ':': return UsageError("option '" + OptionGiven(argv) + "' needs a folder");

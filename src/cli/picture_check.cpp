@@ -1,33 +1,64 @@
 #include "cli/picture_check.h"
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <vector>
 #include "pc/files.h"
 #include "picture/png_writer.h"
+#include "show/show_picture.h"
 
 static std::vector<uint8_t> Row;  // one decoded row; its memory kept from picture to picture
+static RgbImage ShownImage;       // the picture to show, once decoded whole; empty when none is
 
-// Every row through the PNG writer onto the stream, decoded to the end even when a write
-// fails, so that the check sees the whole picture; false when the PNG is not whole.
-static bool WritePngRows(PcxPicture& picture, FILE* stream, PixelAspect aspect) {
-    PngWriter writer;
-    bool written = StartPng(writer, stream, picture, aspect);
-    while (DecodePcxRow(picture, Row.data())) written = WritePngRow(writer, Row.data()) && written;
-    return FinishPng(writer, stream) && written;
+// Room for the picture's pixels as red, green, blue; false, with the failure, where there is none.
+static bool MakeShownImage(const PcxPicture& picture, PictureCheck& check) {
+    ShownImage = {int(picture.width), int(picture.height), {}};
+    try {
+        ShownImage.bytes.resize(size_t(picture.width) * picture.height * 3);
+    } catch (const std::bad_alloc&) {
+        ShownImage = {};
+        check.show_failure = std::string("not shown: ") + std::strerror(ENOMEM);
+        return false;
+    }
+    return true;
 }
 
-// The PNG replaces any older one of its name whole, as the report does, and never the picture;
-// false, with the failure, when it could not. The name becomes the one found on the disk.
-// Of pictures that only the case tells apart, each keeps a PNG of its own name, as its report.
-static bool WritePngFile(PcxPicture& picture, PixelAspect aspect, std::string& name, bool exact_case) {
-    FileIdentity existing {}, written {};
-    CheckReplaceable(name, PictureIdentity, exact_case, existing);
+// A PNG being written of the picture, and where to.
+struct PngFile {
+    PngWriter writer;
+    int handle = -1;
+    FILE* stream = nullptr;
+    bool whole = false;  // every write so far went through
+};
+
+// The PNG replaces any older one of its name whole, as the report does, and never the picture
+// nor a file this run wrote for another picture; false, with the failure, when it cannot be
+// started. The name becomes the one found on the disk. Of pictures that only the case tells
+// apart, each keeps a PNG of its own name, as its report.
+static bool StartPngFile(const PictureStep& step, const PcxPicture& picture, PictureCheck& check, PngFile& png) {
+    FileIdentity existing {};
+    bool exact_case = HasCaseVariant(step.picture_name);
+    CheckReplaceable(check.png_name, step.picture, exact_case, existing);
     if (IoResult() != 0) return false;
-    int handle = CreateTextFile(name, PictureIdentity, exact_case);
+    std::string refusal = WrittenForAnother(step, check.png_name, existing, "PNG");
+    if (!refusal.empty()) {
+        check.png_failure = "not written: " + refusal;
+        return false;
+    }
+    png.handle = CreateTextFile(check.png_name, step.picture, exact_case);
     if (IoResult() != 0) return false;
-    FILE* stream = OpenFileStream(handle);
-    if (stream != nullptr) CloseFileStream(stream, WritePngRows(picture, stream, aspect));
-    CloseTextFile(handle, written);
-    return IoResult() == 0;
+    png.stream = OpenFileStream(png.handle);
+    png.whole = png.stream != nullptr && StartPng(png.writer, png.stream, picture, ModeAspect(GuessMode(step.header)));
+    return true;
+}
+
+static void FinishPngFile(const PictureStep& step, PictureCheck& check, PngFile& png) {
+    FileIdentity written {};
+    if (png.stream != nullptr) CloseFileStream(png.stream, FinishPng(png.writer, png.stream) && png.whole);
+    CloseTextFile(png.handle, written);
+    check.png_written = IoResult() == 0;
+    if (check.png_written) KeepWrittenFile(step, check.png_name, written);
 }
 
 static void KeepFacts(const PcxPicture& picture, PictureCheck& check) {
@@ -40,21 +71,47 @@ static void KeepFacts(const PcxPicture& picture, PictureCheck& check) {
     check.intact = picture.intact;
 }
 
-void CheckPicture(PictureStep& step) {
-    PictureCheck& check = step.check;
+// Every row once, into the PNG and the picture to show as they want it; the rows a damage left
+// out are the picture's zeros in both.
+static void DecodeRows(PcxPicture& picture, PngFile* png, bool show) {
+    if (png == nullptr && !show) {
+        while (SkipPcxRow(picture)) {}  // the check alone: the data, not the pixels
+        return;
+    }
+    Row.resize(size_t(picture.width) * picture.channels);
+    uint8_t* rgb = show ? ShownImage.bytes.data() : nullptr;
+    while (NextPcxRow(picture, Row.data())) {
+        if (png != nullptr) png->whole = png->whole && WritePngRow(png->writer, Row.data());
+        if (rgb != nullptr) RowToRgb(picture, Row.data(), rgb);
+        if (rgb != nullptr) rgb += size_t(picture.width) * 3;
+    }
+}
+
+PictureCheck CheckPicture(const PictureStep& step, const StepOptions& step_options, const CheckOptions& options) {
+    PictureCheck check {};
     PcxPicture picture;
+    ShownImage = {};
     check.checked = true;
     check.refusal = OpenPcxPicture(PictureBytes.data(), PictureBytes.size(), picture);
     check.layout = picture.layout;
-    if (!check.refusal.empty()) return;
-    if (!check.png_name.empty()) {
-        Row.resize(size_t(picture.width) * picture.channels);
-        bool exact_case = HasCaseVariant(step.picture_name);
-        check.png_written = WritePngFile(picture, ModeAspect(GuessMode(step.header)), check.png_name, exact_case);
-        if (!check.png_written) check.png_failure = "not written: " + IoFailureReason;
-    }
-    while (SkipPcxRow(picture)) {}  // the rows a PNG did not take
+    if (!check.refusal.empty()) return check;
+    PngFile png;
+    bool writes_png = options.write_png && StepWritesFiles(step, step_options);
+    if (writes_png) check.png_name = WrittenFileName(step, step_options, "PNG");
+    bool png_started = writes_png && StartPngFile(step, picture, check, png);
+    if (writes_png && !png_started && check.png_failure.empty()) check.png_failure = "not written: " + IoFailureReason;
+    bool show = options.show && MakeShownImage(picture, check);
+    DecodeRows(picture, png_started ? &png : nullptr, show);
+    if (png_started) FinishPngFile(step, check, png);
+    if (png_started && !check.png_written) check.png_failure = "not written: " + IoFailureReason;
     KeepFacts(picture, check);
+    return check;
+}
+
+void ShowCheckedPicture(const PictureStep& step) {
+    if (ShownImage.bytes.empty()) return;
+    std::fflush(stdout);  // the report's lines go first: the picture is written to the descriptor
+    ShowPicture(ShownImage, ModeAspect(GuessMode(step.header)));
 }
 
 std::string CheckFailure(const PictureCheck& check) {

@@ -73,10 +73,11 @@ PictureFields FieldsOfPicture(std::string_view shown_name, const PictureStep* st
 
 std::vector<const char*> FieldNames(bool checked) {
     PictureStep read_whole {};
-    read_whole.check.checked = true;
-    read_whole.check.png_failure = "failed";
+    PictureCheck check {};
+    check.checked = true;
+    check.png_failure = "failed";
     std::vector<const char*> names;
-    for (const PictureField& field : FieldsOfPicture("", &read_whole, "", "failed", checked ? &read_whole.check : nullptr)) {
+    for (const PictureField& field : FieldsOfPicture("", &read_whole, "", "failed", checked ? &check : nullptr)) {
         names.push_back(field.name);
     }
     return names;

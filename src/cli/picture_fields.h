@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "cli/picture_check.h"
 #include "report/picture_step.h"
 
 // Name: a file's name as the system has it, which every output shows as messages show it.

@@ -91,6 +91,10 @@ void CloseFileStream(FILE* stream, bool whole);
 // removed, and whatever the name held stays exactly as it was. `identity` is the file's once named.
 void CloseTextFile(int handle, FileIdentity& identity);
 
+// The identity of the folder that holds a name (the working folder for a name without one);
+// false when it cannot be told.
+bool FolderIdentityOf(std::string_view name, FileIdentity& folder);
+
 // Each folder on the way to a name's folder, below its first `below` characters (a folder given,
 // which may be a link), made where it is missing, never through a link: a part that is a link or
 // not a folder fails the step (PathNotFound), with nothing made below it.

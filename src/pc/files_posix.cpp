@@ -589,6 +589,13 @@ void CloseTextFile(int handle, FileIdentity& identity) {
     if (LastIoResult != 0) identity = {};
 }
 
+bool FolderIdentityOf(std::string_view name, FileIdentity& folder) {
+    struct stat status {};
+    if (stat(FolderPlace(FolderOf(SystemFileName(name))), &status) != 0) return false;
+    folder = {status.st_dev, status.st_ino};
+    return true;
+}
+
 bool MakeFoldersFor(std::string_view name, size_t below) {
     std::string path = SystemFileName(name);
     size_t start = SystemFileName(name.substr(0, below)).size();

@@ -312,6 +312,13 @@ bool DecodePcxRow(PcxPicture& picture, uint8_t* pixels) {
     return true;
 }
 
+bool NextPcxRow(PcxPicture& picture, uint8_t* pixels) {
+    if (picture.rows_out == picture.height) return false;
+    picture.rows_out++;
+    if (!DecodePcxRow(picture, pixels)) std::memset(pixels, 0, size_t(picture.width) * picture.channels);
+    return true;
+}
+
 void RowToRgb(const PcxPicture& picture, const uint8_t* pixels, uint8_t* rgb) {
     for (unsigned x = 0; x < picture.width; x++, rgb += 3) {
         const uint8_t* colour = picture.channels == 1 ? picture.palette[pixels[x]]

@@ -37,7 +37,8 @@ struct PcxPicture {
     unsigned colours = 0;            // 2, 4, 8, 16 or 256; 0 for direct colour
     uint8_t palette[256][3] = {};    // RGB of each index below colours
     std::string layout;              // "8 bits x 1 plane"
-    unsigned rows_decoded = 0;       // rows handed out so far
+    unsigned rows_decoded = 0;       // rows decoded so far
+    unsigned rows_out = 0;           // rows NextPcxRow handed out, those past a damage included
     std::vector<PcxFinding> findings;
     bool intact = true;              // no finding is damage
 
@@ -66,6 +67,11 @@ bool DecodePcxRow(PcxPicture& picture, uint8_t* pixels);
 // The same without making the row's pixels, for a check of the data alone: the rows and the
 // findings are those DecodePcxRow gives.
 bool SkipPcxRow(PcxPicture& picture);
+
+// The one loop over a picture's rows, for whatever shows or writes it: the next of the rows its
+// header promises, decoded, or zero (index 0, or black) once the data is damaged, as every viewer
+// of it keeps the rows the file lacks. False once every row is out.
+bool NextPcxRow(PcxPicture& picture, uint8_t* pixels);
 
 // A decoded row as RGB (width * 3 bytes), for a viewer: palette indices looked up, alpha left out.
 void RowToRgb(const PcxPicture& picture, const uint8_t* pixels, uint8_t* rgb);

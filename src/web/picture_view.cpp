@@ -48,12 +48,8 @@ static void DecodeView(PcxPicture& picture) {
     size_t row_bytes = size_t(picture.width) * 4;
     std::vector<uint8_t> row(size_t(picture.width) * picture.channels), rgb(size_t(picture.width) * 3);
     ViewPixels.resize(row_bytes * picture.height);
-    bool decoding = true;
-    for (unsigned y = 0; y < picture.height; y++) {
-        decoding = decoding && DecodePcxRow(picture, row.data());
-        if (!decoding) std::fill(row.begin(), row.end(), 0);
-        PutRgbaRow(picture, row.data(), rgb, &ViewPixels[y * row_bytes]);
-    }
+    for (uint8_t* rgba = ViewPixels.data(); NextPcxRow(picture, row.data()); rgba += row_bytes)
+        PutRgbaRow(picture, row.data(), rgb, rgba);
 }
 
 // What the decoder found, in its own words: damage first, which says what is missing.

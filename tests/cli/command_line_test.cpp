@@ -566,18 +566,46 @@ INSTANTIATE_TEST_SUITE_P(Names, FoundRun, testing::Combine(testing::ValuesIn(Fou
                                     (std::get<1>(info.param) == Way::CommandLine ? "OnTheCommandLine" : "AtThePrompt");
                          });
 
-// Two pictures never share a report: the second picture of a run whose report would replace the
-// one the first has just made, in any case, is refused with a line naming the first, whose
-// report stays. The same picture named twice is one picture, and its report is replaced.
-TEST_F(CommandLineRun, ReportMadeEarlierInTheRunIsAnotherPicturesReport) {
+// No file a run wrote for one picture is replaced for another: the second picture of a run whose
+// report (or PNG) would replace the one the first has just made, in any case and by any path to
+// its folder, is refused with a line naming the first, whose files stay. The same picture named
+// twice is one picture, and its files are replaced.
+struct EarlierFileCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* err;
+    std::vector<std::string> listing;
+};
+const EarlierFileCase EarlierFileCases[] = {
+    {"Report", {"PIC.PCX", "pic.gif", "PIC"}, "hdrvue: PIC.RPT: not written: it is the report of PIC.PCX\n",
+     {"PIC.PCX", "PIC.RPT", "pic.gif"}},
+    {"ReportByAnotherPath", {"PIC.PCX", "./pic.gif", "../FOLDER/PIC.PCX"},
+     "hdrvue: ./PIC.RPT: not written: it is the report of PIC.PCX\n", {"PIC.PCX", "PIC.RPT", "pic.gif"}},
+    {"Png", {"-p", "PIC.PCX", "pic.gif", "PIC"},
+     "hdrvue: PIC.RPT: not written: it is the report of PIC.PCX\nhdrvue: PIC.PNG: not written: it is the PNG of PIC.PCX\n",
+     {"PIC.PCX", "PIC.PNG", "PIC.RPT", "pic.gif"}},
+};
+void PrintTo(const EarlierFileCase& c, std::ostream* out) { *out << c.name; }
+
+class EarlierFileRun : public CommandLineRun, public testing::WithParamInterface<EarlierFileCase> {};
+
+TEST_P(EarlierFileRun, IsAnotherPicturesFile) {
+    const EarlierFileCase& c = GetParam();
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "PIC.PCX"));
     ASSERT_TRUE(CopySample(Folder, "CGA2.PCX", "pic.gif"));
-    Outcome outcome = Run({"PIC.PCX", "pic.gif", "PIC"});
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& argument : arguments) {  // the test's folder named from the one above it
+        if (argument.starts_with("../FOLDER/")) argument = "../" + Folder.substr(Folder.rfind('/') + 1) + argument.substr(9);
+    }
+    Outcome outcome = Run(arguments);
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_EQ(outcome.err, "hdrvue: PIC.RPT: not written: it is the report of PIC.PCX\n");
+    EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(FileBytes(Folder + "/PIC.RPT"), WithCrLf(Vga256Lines));
-    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"PIC.PCX", "PIC.RPT", "pic.gif"}));
+    EXPECT_EQ(FolderListing(Folder), c.listing);
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, EarlierFileRun, testing::ValuesIn(EarlierFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Another program makes a report in another case while a run goes on: the run, held at a
 // picture read from standard input after it has listed the folder and written a report there,
