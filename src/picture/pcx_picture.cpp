@@ -164,9 +164,8 @@ void ChoosePalette(PcxPicture& picture, const uint8_t* file, size_t size) {
 
 // Why the header describes no picture that can be decoded, or "".
 std::string RefuseHeader(const uint8_t* file, size_t size, const PcxPicture& picture) {
-    if (size < HeaderSize) return "shorter than its 128-byte header";
-    if (file[ManufacturerAt] != PcxManufacturer)
-        return "not a PCX picture (first byte " + std::to_string(file[ManufacturerAt]) + ")";
+    std::string not_pcx = NotPcxHeader(file, size);
+    if (!not_pcx.empty()) return not_pcx;
     if (picture.encoding != Uncompressed && picture.encoding != RunLength)
         return "unknown encoding " + std::to_string(picture.encoding);
     if (!FindLayout(picture.bits_per_pixel, picture.planes)) return picture.layout;
@@ -264,6 +263,14 @@ const char* PaletteKindName(PaletteKind kind) {
     case PaletteKind::None: return "none";
     }
     return "none";
+}
+
+std::string NotPcxHeader(const uint8_t* bytes, size_t size) {
+    if (size == 0) return "not a PCX picture (empty file)";
+    if (bytes[ManufacturerAt] != PcxManufacturer)
+        return "not a PCX picture (first byte " + std::to_string(bytes[ManufacturerAt]) + ")";
+    if (size < HeaderSize) return "not a PCX picture (shorter than its 128-byte header)";
+    return "";
 }
 
 uint64_t PcxBytesUsable(const uint8_t* header) {

@@ -50,6 +50,11 @@ struct PcxPicture {
     std::vector<uint8_t> scan_line;       // one line of every plane, as stored, and room past it
 };
 
+// Why a file's first bytes (size of them, the whole file when it is shorter than a header) are
+// no PCX picture's: "not a PCX picture (empty file)", "(first byte 104)", "(shorter than its
+// 128-byte header)"; "" for a picture's header. Every part of the program says it so.
+std::string NotPcxHeader(const uint8_t* bytes, size_t size);
+
 // The most bytes a file with this 128-byte header can use: the header, its raster at two bytes a
 // raster byte at most (a run of one), and the 256-colour palette with its marker. A reader need
 // read no further.

@@ -4,6 +4,7 @@
 #include <vector>
 #include "pc/codepage.h"
 #include "pc/files.h"
+#include "picture/pcx_picture.h"
 
 // The files this run has written, each under the key of its folder and name, with its identity
 // and the picture it was written for; and those pictures, their names one after another in one
@@ -71,12 +72,10 @@ static std::string PictureFailure() {
 
 static std::string ReportFailure() { return "not written: " + IoFailureReason; }
 
-// What the command line takes for a PCX picture: its first byte the maker's, which the dialogue
-// does not ask (it reports whatever the header holds). "" when it is one.
+// What the command line takes for a PCX picture: a whole header whose first byte is the maker's,
+// which the dialogue does not ask (it reports whatever the header holds, zero where the file ends).
 static std::string NotAPicture(const PictureStep& step) {
-    if (step.bytes_read == 0) return "not a PCX picture (empty file)";
-    if (step.header.manufacturer == PcxManufacturer) return "";
-    return "not a PCX picture (first byte " + std::to_string(step.header.manufacturer) + ")";
+    return NotPcxHeader(reinterpret_cast<const uint8_t*>(&step.header), step.bytes_read);
 }
 
 static bool ReadPicture(std::string_view name, const StepOptions& options, PictureStep& step) {

@@ -779,9 +779,10 @@ TEST_F(CommandLineRun, DashReadsStandardInput) {
     EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"CGA2.PCX", "CGA2.RPT", "PIC"}));
 }
 
-// A file whose first byte is not the PCX maker's is no PCX picture: on the command line a failure
-// like an unreadable picture (nothing printed, no report); at the prompt it is reported as its
-// header stands, as ever.
+// A file whose first byte is not the PCX maker's, or that is shorter than a header, is no PCX
+// picture: on the command line a failure like an unreadable picture (nothing printed, no report),
+// said as --check and the page say it; at the prompt it is reported as its header stands (zero
+// where the file ends), as ever.
 struct NotPcxCase {
     const char* name;
     std::string bytes;
@@ -794,6 +795,8 @@ const NotPcxCase NotPcxCases[] = {
     {"FirstByteZero", std::string(128, '\0'), "not a PCX picture (first byte 0)"},
     {"FirstByteNine", "\x09\x05\x01\x08", "not a PCX picture (first byte 9)"},
     {"FirstByteEleven", "\x0b\x05\x01\x08", "not a PCX picture (first byte 11)"},
+    {"LineFeedOnly", "\n", "not a PCX picture (shorter than its 128-byte header)"},
+    {"HeaderCut", "\x0a\x05\x01\x08" + std::string(123, '\0'), "not a PCX picture (shorter than its 128-byte header)"},
 };
 
 class NotPcxRun : public CommandLineRun, public testing::WithParamInterface<NotPcxCase> {};

@@ -278,7 +278,7 @@ const RefusalCase RefusalCases[] = {
     {"HugeRle", Huge(Small, 1), "the data cannot hold 65535x65535 pixels"},
     {"HugeRawRgba", Huge(PatchedByte(Small, 2, 0), 4), "the data cannot hold 65535x65535 pixels"},
     {"RawCut", std::vector<uint8_t>(SmallRaw.begin(), SmallRaw.end() - 1), "the data cannot hold 50x4 pixels"},
-    {"ShortHeader", std::vector<uint8_t>(Small.begin(), Small.begin() + 127), "shorter than its 128-byte header"},
+    {"ShortHeader", std::vector<uint8_t>(Small.begin(), Small.begin() + 127), "not a PCX picture (shorter than its 128-byte header)"},
     {"NotPcx", PatchedByte(Small, 0, 'P'), "not a PCX picture (first byte 80)"},
 };
 
