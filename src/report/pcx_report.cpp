@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include "boxkit/dialogs.h"
+#include "pc/codepage.h"
 #include "pc/files.h"
 #include "picture/pcx_picture.h"
 
@@ -45,8 +46,8 @@ bool ReadPcxHeader(const PictureSource& source, PcxHeader& header, std::string& 
 static bool SmallLettersOnly(std::string_view text) {
     bool small = false;
     for (char byte : text) {
-        if (byte >= 'A' && byte <= 'Z') return false;
-        small = small || (byte >= 'a' && byte <= 'z');
+        if (LowerAscii(byte) != byte) return false;  // a capital
+        small = small || UpperAscii(byte) != byte;
     }
     return small;
 }
@@ -59,7 +60,7 @@ std::string MakeNameWithExtension(std::string_view picture_name, std::string_vie
     bool small = SmallLettersOnly(picture_name.substr(kept));
     std::string name(picture_name.substr(0, kept));
     name += '.';
-    for (char byte : extension) name += small && byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte;
+    for (char byte : extension) name += small ? LowerAscii(byte) : byte;
     return name.substr(0, NameStringMax);
 }
 
