@@ -63,6 +63,13 @@ const TreeCase TreeCases[] = {
      {"pics/A.RPT", "pics/z/C.RPT"},
      {{"pics/A.RPT", Node::Vga256}, {"pics/z/C.RPT", Node::Cga2}},
      {"pics/A.PCX", "pics/z/C.PCX"}, 1, "hdrvue: pics/closed: cannot read folder: Permission denied\n", "pics/closed"},
+    // the folder named cannot be read: named as given, without the slash it was given with
+    {"UnreadableFolderNamed",
+     {{"pics/A.PCX", Node::Vga256}},
+     {"-r", "pics/"},
+     {},
+     {},
+     {}, 1, "hdrvue: pics: cannot read folder: Permission denied\n", "pics"},
     // pictures that only the case tells apart: a report of each one's own name, none replaced
     {"CaseTwins",
      {{"pics/A.PCX", Node::Vga256}, {"pics/a.pcx", Node::Cga2}, {"pics/a.rpt", Node::Text}},
