@@ -20,7 +20,10 @@ std::string CsvField(std::string_view text) {
 }
 
 std::string CsvName(std::string_view name) {
-    return CsvField(TakenForFormula(name) ? "'" + std::string(name) : std::string(name));
+    if (!TakenForFormula(name)) return CsvField(name);
+    std::string guarded = "'";  // appended to, as GCC 12 takes a text put in front for an overlapping copy
+    guarded += name;
+    return CsvField(guarded);
 }
 
 static std::vector<const char*> Columns;  // the header row's, as every row after it is set out in them

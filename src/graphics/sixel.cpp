@@ -10,7 +10,7 @@ static int Percent(uint8_t value) { return (value * 200 + 255) / 510; }
 // count times the sixel character of bits: ! count character where that is shorter.
 static void AppendRun(int count, uint8_t bits, std::string& out) {
     char character = char('?' + bits);
-    if (count > 3) out += "!" + std::to_string(count) + character;
+    if (count > 3) (out += '!').append(std::to_string(count)) += character;
     else out.append(size_t(count), character);
 }
 
