@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -224,6 +227,79 @@ TEST_F(CommandLineRun, HelpAndVersionAnswerOnStandardOutput) {
         EXPECT_EQ(outcome.err, "") << option;
     }
     EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"VGA256.PCX"});
+}
+
+// The options a text names: each group of each match of the pattern, within one line at a time.
+std::set<std::string> OptionsIn(const std::string& text, const std::string& pattern) {
+    std::set<std::string> options;
+    std::regex option(pattern);
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        for (std::sregex_iterator at(line.begin(), line.end(), option), end; at != end; ++at) {
+            for (size_t group = 1; group < at->size(); ++group) {
+                if ((*at)[group].matched) options.insert((*at)[group]);
+            }
+        }
+    }
+    return options;
+}
+
+// What one set has that the other has not, as "-x --long", or "none".
+std::string Beyond(const std::set<std::string>& these, const std::set<std::string>& those) {
+    std::string beyond;
+    for (const std::string& option : these) {
+        if (!those.count(option)) beyond += (beyond.empty() ? "" : " ") + option;
+    }
+    return beyond.empty() ? "none" : beyond;
+}
+
+// The completion's options: the one word list that compgen is given, between its quotes.
+std::string CompletionWords(const std::string& completion) {
+    const std::string opening = "compgen -W '";
+    size_t from = completion.find(opening);
+    if (from == std::string::npos) return "";
+    from += opening.size();
+    return completion.substr(from, completion.find('\'', from) - from);
+}
+
+// The manual page's option tags, the lines after each .TP of its OPTIONS section, with roff's
+// escaped dashes as plain ones.
+std::string ManualOptionTags(const std::string& manual) {
+    size_t from = manual.find(".SH OPTIONS\n");
+    if (from == std::string::npos) return "";
+    std::istringstream in(manual.substr(from, manual.find("\n.SH ", from + 1) - from));
+    std::string tags;
+    bool tag = false;
+    for (std::string line; std::getline(in, line); tag = line == ".TP") {
+        if (tag) tags += std::regex_replace(line, std::regex(R"(\\-)"), "-") + "\n";
+    }
+    return tags;
+}
+
+// The bash completion and the manual page offer exactly the options that --help lists, long
+// and short: an option added to the program and forgotten in either, or one left there after it
+// went, is named. Both files are read from the sources, which the package installs as they are.
+TEST_F(CommandLineRun, CompletionAndManualOfferTheOptionsOfTheHelp) {
+    Outcome help = Run({"--help"});
+    ASSERT_EQ(help.exit_code, 0);
+    // An option of the help's list begins its line: "  -n, --no-write ..." or "      --csv ...".
+    std::set<std::string> helped = OptionsIn(help.out, R"(^ +(?:(-[A-Za-z]), +)?(--[A-Za-z][-A-Za-z]*))");
+    ASSERT_TRUE(helped.count("-n") && helped.count("--no-write")) << help.out;
+    const std::string sources = std::string(HDRVUE_SAMPLES) + "/..";  // the samples' folder is the sources'
+    const struct {
+        const char* name;
+        std::string options;
+    } documents[] = {
+        {"packaging/hdrvue.bash", CompletionWords(FileBytes(sources + "/packaging/hdrvue.bash"))},
+        {"hdrvue.1", ManualOptionTags(FileBytes(sources + "/hdrvue.1"))},
+    };
+    for (const auto& document : documents) {
+        ASSERT_NE(document.options, "") << document.name << ": no options found";
+        // A dash or two and a letter: "--" alone, the end of the options, is none.
+        std::set<std::string> offered = OptionsIn(document.options, R"((?:^|[\s"])(--?[A-Za-z][-A-Za-z]*))");
+        EXPECT_EQ(Beyond(helped, offered), "none") << "options of --help that " << document.name << " lacks";
+        EXPECT_EQ(Beyond(offered, helped), "none") << "options in " << document.name << " that --help does not list";
+    }
 }
 
 // The help and the version are output like the reports: a write of them that fails is a failure,
