@@ -295,19 +295,38 @@ static int ReadOptions(int argc, char** argv) {
     return UsageExitCode;
 }
 
-// The output folder taken into the options, in the code page with its '/'; "" when it can be
-// (or none was given), else the usage problem with it.
+// The length of the longest part of a folder's path, to a '/', that is a folder already.
+static size_t ExistingPart(const std::string& folder) {
+    for (size_t slash = folder.rfind('/', folder.size() - 2); slash != std::string::npos && slash > 0;
+         slash = folder.rfind('/', slash - 1)) {
+        struct stat status {};
+        if (stat(SystemFileName(folder.substr(0, slash)).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return slash + 1;
+    }
+    return folder.starts_with('/') ? 1 : 0;
+}
+
+// The output folder taken into the options, in the code page with its '/', made with the folders
+// above it where they are missing (the parts that exist taken as given, those made never through a
+// link); "" when it can be (or none was given), else the usage problem with it.
 static std::string TakeOutputFolder() {
     if (OutputFolder == nullptr) return "";
     if (!Options.write_report) return "--output with --no-write: there is nothing to write";
     std::string problem = "output folder '" + PrintableText(OutputFolder) + "': ";
-    struct stat status {};
-    if (stat(OutputFolder, &status) != 0) return problem + std::strerror(errno);
-    if (!S_ISDIR(status.st_mode)) return problem + "not a folder";
     std::string folder;
     std::string refusal = CodePageName(OutputFolder, folder);
     if (!refusal.empty()) return problem + "name refused: " + refusal;
-    Options.output.folder = folder.ends_with('/') ? folder : folder + "/";
+    if (!folder.ends_with('/')) folder += '/';
+    struct stat status {};
+    if (stat(OutputFolder, &status) != 0) {
+        if (errno != ENOENT) return problem + std::strerror(errno);
+        if (!MakeFoldersFor(folder, ExistingPart(folder))) {
+            IoResult();
+            return problem + IoFailureReason;
+        }
+    } else if (!S_ISDIR(status.st_mode)) {
+        return problem + "not a folder";
+    }
+    Options.output.folder = folder;
     return "";
 }
 
