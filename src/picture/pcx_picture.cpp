@@ -71,11 +71,11 @@ const Layout* FindLayout(unsigned bits, unsigned planes) {
     return nullptr;
 }
 
-// The most raster bytes the data can give: a byte pair at most a whole run, a raw byte itself.
-uint64_t MostRasterBytes(unsigned encoding, size_t data) {
-    if (encoding == Uncompressed) return data;
-    return uint64_t(data / 2) * LongestRun + data % 2;
-}
+// The most raster bytes any data of this size can give, run-length encoded: a byte pair at most a
+// whole run, a raw byte itself. An uncompressed raster is held to the same bound, so that a header
+// asking for more is refused whatever its encoding byte, and a cut picture of either encoding is
+// damaged with the rows it holds.
+uint64_t MostRasterBytes(size_t data) { return uint64_t(data / 2) * LongestRun + data % 2; }
 
 // Where a run-length raster of the given size ends, or nullptr when the data ends first.
 const uint8_t* RasterEnd(const uint8_t* at, const uint8_t* end, uint64_t raster) {
@@ -136,9 +136,10 @@ void ChooseVgaPalette(PcxPicture& picture, const uint8_t* file, size_t size) {
     const uint8_t* after = nullptr;
     if (picture.encoding == RunLength) after = RasterEnd(picture.next, end, raster);
     else if (raster <= size - HeaderSize) after = file + HeaderSize + raster;
-    if (after && size_t(end - after) > VgaPaletteSize && *after == VgaPaletteMarker)
-        return SetPalette(picture, PaletteKind::Vga256, after + 1);
+    bool marked = after && after < end && *after == VgaPaletteMarker;
+    if (marked && size_t(end - after) > VgaPaletteSize) return SetPalette(picture, PaletteKind::Vga256, after + 1);
     SetGreys(picture);
+    if (marked) return Note(picture, "the 256-colour palette is cut short", true);
     Note(picture, "no 256-colour palette", false);
 }
 
@@ -218,6 +219,7 @@ bool ReadScanLine(PcxPicture& picture) {
     size_t bytes = picture.bytes_per_line;
     for (unsigned plane = 0; plane < picture.planes; plane++) {
         if (FillBytes(picture, picture.scan_line.data() + plane * bytes, bytes) < bytes) {
+            picture.data_ended = true;
             Note(picture, "data ends at row " + std::to_string(picture.rows_decoded + 1) + " of " +
                               std::to_string(picture.height), true);
             return false;
@@ -284,7 +286,7 @@ std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture
     picture.raster_end = file + size;
     ChoosePalette(picture, file, size);
     uint64_t raster = uint64_t(picture.bytes_per_line) * picture.planes * picture.height;
-    if (raster > MostRasterBytes(picture.encoding, picture.raster_end - picture.next))
+    if (raster > MostRasterBytes(picture.raster_end - picture.next))
         return "the data cannot hold " + std::to_string(picture.width) + "x" +
                std::to_string(picture.height) + " pixels";
     picture.scan_line.resize(size_t(picture.bytes_per_line) * picture.planes + RunSlack);
@@ -292,7 +294,7 @@ std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture
 }
 
 bool SkipPcxRow(PcxPicture& picture) {
-    if (picture.rows_decoded == picture.height || !picture.intact) return false;
+    if (picture.rows_decoded == picture.height || picture.data_ended) return false;
     if (!ReadScanLine(picture)) return false;
     picture.rows_decoded++;
     return true;

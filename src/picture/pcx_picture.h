@@ -46,6 +46,7 @@ struct PcxPicture {
     const uint8_t* raster_end = nullptr;  // where the raster's bytes end (before a palette there)
     size_t run_left = 0;                  // bytes of a run that did not fit where it began
     uint8_t run_value = 0;                // the byte that run repeats
+    bool data_ended = false;              // the raster ended before its rows: no row after
     std::vector<uint8_t> scan_line;       // one line of every plane, as stored, and room past it
 };
 
@@ -56,7 +57,8 @@ struct PcxPicture {
 std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture);
 
 // The next row into pixels (width * channels bytes). False once every row is out, or when the
-// data is damaged: the rows before stay good, and a finding says what is missing.
+// raster's data ends: the rows before stay good, and a finding says what is missing. Damage
+// outside the raster (a cut 256-colour palette) leaves every row to be taken.
 bool DecodePcxRow(PcxPicture& picture, uint8_t* pixels);
 // The same without making the row's pixels, for a check of the data alone: the rows and the
 // findings are those DecodePcxRow gives.

@@ -96,6 +96,13 @@ DecodeCase DecodeCases[] = {
      PaletteKind::HeaderTriples, 16, {}, NoFindings},
     {"RunPastRaster", Oracle::Generator, MakeSource(10, 3, 8, 3), {.overlong_last_run = true},
      PaletteKind::None, 0, {}, {{"a run goes past the last line", false}}},
+    // the run is cut where the raster ends, so the 256-colour palette is found right after it
+    {"RunPastRasterBeforePalette", Oracle::Generator, MakeSource(10, 3, 8, 1),
+     {.overlong_last_run = true, .after_raster = WithPalette(VgaPalette(), Junk(40))},
+     PaletteKind::Vga256, 256, {{0, 255, 0}}, {{"a run goes past the last line", false}}},
+    // two bytes of data at most two runs: a raster of 63 + 1 bytes in three is as full as data gets
+    {"RasterAsLongAsItsDataCanHold", Oracle::Generator, SolidSource(128, 1, 4, 1, 9), {},
+     PaletteKind::PcDefaults, 16, {}, NoFindings},
     // The CGA rule: background from byte 16's high nibble, byte 19 chooses the palette.
     {"CgaPaletteZero", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(1, 0x00), PaletteKind::CgaRule, 4,
      {Blue, Green, Red, Brown}, NoFindings},
@@ -107,6 +114,9 @@ DecodeCase DecodeCases[] = {
      {White, LightCyan, LightMagenta, White}, NoFindings},
     {"CgaNoColourBurst", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(4, 0x80), PaletteKind::CgaRule, 4,
      {Red, Cyan, Red, LightGrey}, NoFindings},
+    // without colour burst the palette bit is not looked at
+    {"CgaNoColourBurstPaletteOne", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(2, 0xC0), PaletteKind::CgaRule, 4,
+     {Green, Cyan, Red, LightGrey}, NoFindings},
     // Defaults: version 3 keeps no palette, and neither does an all-zero one.
     {"VersionThree", Oracle::Generator, MakeSource(15, 4, 4, 1), WithTriples({.version = 3}), PaletteKind::PcDefaults, 16,
      {Black, Blue, Green, Cyan}, NoFindings},
@@ -253,7 +263,11 @@ std::vector<uint8_t> PatchedByte(std::vector<uint8_t> file, size_t at, uint8_t v
 }
 
 const std::vector<uint8_t> Small = MakePcx(MakeSource(50, 4, 8, 1), {});  // bytes_per_line 50
-const std::vector<uint8_t> SmallRaw = MakePcx(MakeSource(50, 4, 8, 3), {.encoding = 0});
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> file, size_t bytes) {
+    file.resize(file.size() - bytes);
+    return file;
+}
 
 // A 65535x65535 header in a file of 1 KB: the corners -32768 and 32766.
 std::vector<uint8_t> Huge(std::vector<uint8_t> file, uint8_t planes) {
@@ -277,7 +291,8 @@ const RefusalCase RefusalCases[] = {
     {"PlanarBytesPerLineTooSmall", MakePcx(MakeSource(17, 2, 1, 4, 2), {}), "BytesPerLine 2 too small for width 17"},
     {"HugeRle", Huge(Small, 1), "the data cannot hold 65535x65535 pixels"},
     {"HugeRawRgba", Huge(PatchedByte(Small, 2, 0), 4), "the data cannot hold 65535x65535 pixels"},
-    {"RawCut", std::vector<uint8_t>(SmallRaw.begin(), SmallRaw.end() - 1), "the data cannot hold 50x4 pixels"},
+    // the 128x1 raster of RasterAsLongAsItsDataCanHold, its last byte cut: 63 of 64 bytes at most
+    {"DataOneByteShortOfTheRaster", Cut(MakePcx(SolidSource(128, 1, 4, 1, 9), {}), 1), "the data cannot hold 128x1 pixels"},
     {"ShortHeader", std::vector<uint8_t>(Small.begin(), Small.begin() + 127), "shorter than its 128-byte header"},
     {"NotPcx", PatchedByte(Small, 0, 'P'), "not a PCX picture (first byte 80)"},
 };
@@ -312,6 +327,9 @@ const CutCase CutCases[] = {
     // four planes of 2 bytes: cut in the third plane of the third line
     {"MidPlane", MakeSource(16, 5, 1, 4), {.runs = RunStyle::Pairs}, 16 * 2 + 9, 2},
     {"BeforeAnyRow", MakeSource(8, 6, 8, 3), {.runs = RunStyle::Pairs}, 7, 0},
+    // uncompressed, three planes of 50 bytes: two lines and 10 bytes of the third
+    {"Uncompressed", MakeSource(50, 4, 8, 3), {.encoding = 0}, 150 * 2 + 10, 2},
+    {"UncompressedBeforeAnyRow", MakeSource(50, 4, 8, 3), {.encoding = 0}, 149, 0},
 };
 
 void PrintTo(const CutCase& cut, std::ostream* out) { *out << cut.name; }
@@ -344,6 +362,23 @@ TEST_P(PictureCutTest, KeepsTheRowsBeforeTheCut) {
 
 INSTANTIATE_TEST_SUITE_P(Picture, PictureCutTest, testing::ValuesIn(CutCases),
                          [](const testing::TestParamInfo<CutCase>& info) { return info.param.name; });
+
+// A file cut anywhere inside its 256-colour palette is damaged, though every row is whole.
+TEST(PicturePalette, CutPaletteIsDamage) {
+    std::vector<uint8_t> whole = MakePcx(MakeSource(256, 64, 8, 1), {.after_raster = VgaPalette()});
+    for (size_t cut = 1; cut <= 768; cut++) {
+        std::vector<uint8_t> file = Cut(whole, cut), pixels;
+        PcxPicture picture;
+        ASSERT_EQ(DecodeAll(file, picture, pixels), "") << cut;
+        EXPECT_FALSE(picture.intact) << cut << " bytes cut";
+    }
+    std::vector<uint8_t> file = Cut(whole, 1), pixels;  // its last raster byte is no marker
+    PcxPicture picture;
+    ASSERT_EQ(DecodeAll(file, picture, pixels), "");
+    EXPECT_EQ(picture.findings, (std::vector<PcxFinding>{{"the 256-colour palette is cut short", true}}));
+    EXPECT_EQ(picture.palette_kind, PaletteKind::Greys);
+    EXPECT_EQ(picture.rows_decoded, 64u);
+}
 
 // The 256-colour palette at the end wins over a marker right after the raster, and version and
 // PaletteInfo leave the choice alone.
