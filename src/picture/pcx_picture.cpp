@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include "picture/pc_colours.h"
+#include "picture/pcx_header.h"
 
 namespace {
 
-// Where the header keeps what the decoder reads; two-byte fields are little-endian.
-constexpr size_t HeaderSize = 128;
-constexpr size_t ManufacturerAt = 0, VersionAt = 1, EncodingAt = 2, BitsPerPixelAt = 3;
-constexpr size_t XMinAt = 4, YMinAt = 6, XMaxAt = 8, YMaxAt = 10;
-constexpr size_t PaletteAt = 16, PlanesAt = 65, BytesPerLineAt = 66;
-constexpr size_t HeaderPaletteSize = 48;  // sixteen RGB triples
-constexpr uint8_t PcxManufacturer = 0x0A;
+constexpr size_t HeaderSize = sizeof(PcxHeader);
+constexpr size_t HeaderPaletteSize = sizeof(PcxHeader::palette);  // sixteen RGB triples
 
 constexpr uint8_t RunMarker = 0xC0;  // both top bits set: the low six count the next byte
 constexpr size_t LongestRun = 63;    // what one byte pair can give
@@ -23,6 +19,7 @@ constexpr unsigned Uncompressed = 0, RunLength = 1;
 
 constexpr uint8_t VgaPaletteMarker = 0x0C;  // the byte before the 256-colour palette
 constexpr size_t VgaPaletteSize = 768;
+constexpr uint8_t VersionWithVgaPalette = 5;  // the version that added it
 // The version of the paint program that kept no palette: its pictures take the PC's colours.
 constexpr uint8_t VersionWithoutPalette = 3;
 
@@ -46,17 +43,6 @@ const uint8_t CgaPalettes[3][3] = {
 };
 constexpr uint8_t CgaBurstOff = 0x80, CgaPaletteOne = 0x40, CgaBright = 0x20;
 constexpr unsigned CgaBrightStep = 8;  // from a dim PC colour to its bright form
-
-unsigned Word(const uint8_t* header, size_t at) { return header[at] | header[at + 1] << 8; }
-// A side of the picture from its two corners, read as signed: 0 or less when they are crossed.
-int Extent(const uint8_t* header, size_t min_at, size_t max_at) {
-    return int16_t(Word(header, max_at)) - int16_t(Word(header, min_at)) + 1;
-}
-
-std::string LayoutText(unsigned bits, unsigned planes) {
-    return std::to_string(bits) + (bits == 1 ? " bit x " : " bits x ") + std::to_string(planes) +
-           (planes == 1 ? " plane" : " planes");
-}
 
 void Note(PcxPicture& picture, const std::string& text, bool damage) {
     for (const PcxFinding& finding : picture.findings)
@@ -125,8 +111,9 @@ void SetCgaPalette(PcxPicture& picture, const uint8_t* palette) {
 }
 
 // The 256-colour palette is the file's last 769 bytes when they begin with its marker; else it
-// may follow the raster at once. Without either, the indices are grey levels.
-void ChooseVgaPalette(PcxPicture& picture, const uint8_t* file, size_t size) {
+// may follow the raster at once. Without either, the indices are grey levels; a picture made on
+// the 256-colour screen by the version that keeps the palette has lost its colours.
+void ChooseVgaPalette(PcxPicture& picture, const PcxHeader& header, const uint8_t* file, size_t size) {
     const uint8_t* end = file + size;
     if (size >= HeaderSize + 1 + VgaPaletteSize && end[-1 - int(VgaPaletteSize)] == VgaPaletteMarker) {
         picture.raster_end = end - 1 - VgaPaletteSize;
@@ -140,14 +127,16 @@ void ChooseVgaPalette(PcxPicture& picture, const uint8_t* file, size_t size) {
     if (marked && size_t(end - after) > VgaPaletteSize) return SetPalette(picture, PaletteKind::Vga256, after + 1);
     SetGreys(picture);
     if (marked) return Note(picture, "the 256-colour palette is cut short", true);
+    bool kept = header.version == VersionWithVgaPalette && PicturePixelShape(header).screen == VgaLowMode;
+    if (kept) return Note(picture, "the 256-colour palette is missing", true);
     Note(picture, "no 256-colour palette", false);
 }
 
-void ChoosePalette(PcxPicture& picture, const uint8_t* file, size_t size) {
-    const uint8_t* header_palette = file + PaletteAt;
+void ChoosePalette(PcxPicture& picture, const PcxHeader& header, const uint8_t* file, size_t size) {
+    const uint8_t* header_palette = header.palette;
     picture.colours = picture.channels == 1 ? 1u << (picture.bits_per_pixel * picture.planes) : 0;
     if (picture.colours == 0) return;
-    if (picture.colours == 256) return ChooseVgaPalette(picture, file, size);
+    if (picture.colours == 256) return ChooseVgaPalette(picture, header, file, size);
     if (picture.colours == 2) {
         if (std::memcmp(header_palette, header_palette + 3, 3) != 0)
             return SetPalette(picture, PaletteKind::HeaderTriples, header_palette);
@@ -158,20 +147,20 @@ void ChoosePalette(PcxPicture& picture, const uint8_t* file, size_t size) {
         return SetPalette(picture, PaletteKind::HeaderTriples, header_palette);
     }
     bool all_zero = std::count(header_palette, header_palette + HeaderPaletteSize, 0) == HeaderPaletteSize;
-    if (file[VersionAt] == VersionWithoutPalette || all_zero)
+    if (header.version == VersionWithoutPalette || all_zero)
         return SetPalette(picture, PaletteKind::PcDefaults, &PcColours[0][0]);
     SetPalette(picture, PaletteKind::HeaderTriples, header_palette);
 }
 
 // Why the header describes no picture that can be decoded, or "".
-std::string RefuseHeader(const uint8_t* file, size_t size, const PcxPicture& picture) {
+std::string RefuseHeader(const PcxHeader& header, size_t size, const PcxPicture& picture) {
     if (size < HeaderSize) return "shorter than its 128-byte header";
-    if (file[ManufacturerAt] != PcxManufacturer)
-        return "not a PCX picture (first byte " + std::to_string(file[ManufacturerAt]) + ")";
+    if (header.manufacturer != PcxManufacturer)
+        return "not a PCX picture (first byte " + std::to_string(header.manufacturer) + ")";
     if (picture.encoding != Uncompressed && picture.encoding != RunLength)
         return "unknown encoding " + std::to_string(picture.encoding);
     if (!FindLayout(picture.bits_per_pixel, picture.planes)) return picture.layout;
-    int width = Extent(file, XMinAt, XMaxAt), height = Extent(file, YMinAt, YMaxAt);
+    int width = PictureWidth(header), height = PictureHeight(header);
     if (width < 1) return "width below 1";
     if (height < 1) return "height below 1";
     if (uint64_t(picture.bytes_per_line) * 8 < uint64_t(width) * picture.bits_per_pixel)
@@ -270,21 +259,23 @@ const char* PaletteKindName(PaletteKind kind) {
 
 std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture) {
     picture = PcxPicture{};
+    PcxHeader header{};
     if (size >= HeaderSize) {
-        picture.encoding = file[EncodingAt];
-        picture.bits_per_pixel = file[BitsPerPixelAt];
-        picture.planes = file[PlanesAt];
-        picture.bytes_per_line = Word(file, BytesPerLineAt);
+        std::memcpy(&header, file, HeaderSize);
+        picture.encoding = header.encode_mode;
+        picture.bits_per_pixel = header.bits_per_pixel;
+        picture.planes = header.planes;
+        picture.bytes_per_line = header.bytes_per_line;
         picture.layout = LayoutText(picture.bits_per_pixel, picture.planes);
     }
-    std::string refused = RefuseHeader(file, size, picture);
+    std::string refused = RefuseHeader(header, size, picture);
     if (!refused.empty()) return refused;
-    picture.width = unsigned(Extent(file, XMinAt, XMaxAt));
-    picture.height = unsigned(Extent(file, YMinAt, YMaxAt));
+    picture.width = unsigned(PictureWidth(header));
+    picture.height = unsigned(PictureHeight(header));
     picture.channels = FindLayout(picture.bits_per_pixel, picture.planes)->channels;
     picture.next = file + HeaderSize;
     picture.raster_end = file + size;
-    ChoosePalette(picture, file, size);
+    ChoosePalette(picture, header, file, size);
     uint64_t raster = uint64_t(picture.bytes_per_line) * picture.planes * picture.height;
     if (raster > MostRasterBytes(picture.raster_end - picture.next))
         return "the data cannot hold " + std::to_string(picture.width) + "x" +

@@ -97,6 +97,8 @@ std::vector<uint8_t> MakePcx(const SourcePicture& source, const PcxOptions& opti
     PutWord(file, 6, uint16_t(options.y_min));
     PutWord(file, 8, uint16_t(options.x_min + int(source.width) - 1));
     PutWord(file, 10, uint16_t(options.y_min + int(source.height) - 1));
+    PutWord(file, 12, options.h_res);
+    PutWord(file, 14, options.v_res);
     std::copy(options.palette.begin(), options.palette.end(), file.begin() + 16);
     file[65] = uint8_t(source.planes);
     PutWord(file, 66, uint16_t(BytesPerLine(source)));

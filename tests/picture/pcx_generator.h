@@ -25,6 +25,7 @@ struct PcxOptions {
     uint8_t version = 5;
     uint8_t encoding = 1;           // 0: raw lines
     int16_t x_min = 0, y_min = 0;   // the upper left corner; the lower right follows the size
+    uint16_t h_res = 0, v_res = 0;  // the screen the header names
     RunStyle runs = RunStyle::PerPlane;
     bool empty_runs = false;        // a "C0 xx" pair, which gives nothing, before every piece
     bool overlong_last_run = false; // the last byte as a run of five, past the raster's end

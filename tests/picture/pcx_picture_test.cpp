@@ -363,21 +363,36 @@ TEST_P(PictureCutTest, KeepsTheRowsBeforeTheCut) {
 INSTANTIATE_TEST_SUITE_P(Picture, PictureCutTest, testing::ValuesIn(CutCases),
                          [](const testing::TestParamInfo<CutCase>& info) { return info.param.name; });
 
-// A file cut anywhere inside its 256-colour palette is damaged, though every row is whole.
+// A file cut anywhere inside its 256-colour palette is damaged, though every row is whole: a
+// picture of the 256-colour screen as its sample, VGA256.PCX, is. Cut before the marker, it has
+// lost its palette, which the version that keeps one always writes after such a picture.
 TEST(PicturePalette, CutPaletteIsDamage) {
-    std::vector<uint8_t> whole = MakePcx(MakeSource(256, 64, 8, 1), {.after_raster = VgaPalette()});
-    for (size_t cut = 1; cut <= 768; cut++) {
+    PcxOptions options{.h_res = 320, .v_res = 200, .after_raster = VgaPalette()};
+    std::vector<uint8_t> whole = MakePcx(MakeSource(256, 64, 8, 1), options);
+    for (size_t cut = 1; cut <= 769; cut++) {
         std::vector<uint8_t> file = Cut(whole, cut), pixels;
         PcxPicture picture;
         ASSERT_EQ(DecodeAll(file, picture, pixels), "") << cut;
         EXPECT_FALSE(picture.intact) << cut << " bytes cut";
     }
-    std::vector<uint8_t> file = Cut(whole, 1), pixels;  // its last raster byte is no marker
-    PcxPicture picture;
-    ASSERT_EQ(DecodeAll(file, picture, pixels), "");
-    EXPECT_EQ(picture.findings, (std::vector<PcxFinding>{{"the 256-colour palette is cut short", true}}));
-    EXPECT_EQ(picture.palette_kind, PaletteKind::Greys);
-    EXPECT_EQ(picture.rows_decoded, 64u);
+    struct {
+        size_t cut;
+        uint8_t version;
+        PcxFinding finding;
+    } const Ends[] = {
+        {1, 5, {"the 256-colour palette is cut short", true}},  // its last raster byte is no marker
+        {769, 5, {"the 256-colour palette is missing", true}},
+        {769, 4, {"no 256-colour palette", false}},  // a version that kept no such palette
+    };
+    for (const auto& end : Ends) {
+        std::vector<uint8_t> file = Cut(whole, end.cut), pixels;
+        file[1] = end.version;
+        PcxPicture picture;
+        ASSERT_EQ(DecodeAll(file, picture, pixels), "");
+        EXPECT_EQ(picture.findings, std::vector<PcxFinding>{end.finding}) << end.cut;
+        EXPECT_EQ(picture.palette_kind, PaletteKind::Greys);
+        EXPECT_EQ(picture.rows_decoded, 64u);
+    }
 }
 
 // The 256-colour palette at the end wins over a marker right after the raster, and version and
