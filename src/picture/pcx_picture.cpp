@@ -19,9 +19,11 @@ constexpr unsigned Uncompressed = 0, RunLength = 1;
 
 constexpr uint8_t VgaPaletteMarker = 0x0C;  // the byte before the 256-colour palette
 constexpr size_t VgaPaletteSize = 768;
-constexpr uint8_t VersionWithVgaPalette = 5;  // the version that added it
 // The version of the paint program that kept no palette: its pictures take the PC's colours.
 constexpr uint8_t VersionWithoutPalette = 3;
+// The newest version: it added the 256-colour palette, and no longer kept the CGA's settings
+// where the older ones did.
+constexpr uint8_t NewestVersion = 5;
 
 // The layouts there are: bits of a pixel in one plane, planes, and bytes of a decoded pixel.
 struct Layout {
@@ -91,29 +93,60 @@ void SetGreys(PcxPicture& picture) {
     }
 }
 
-// Paint programs of the CGA's time kept no triples for a 4-colour picture, only the background
-// in byte 16's high nibble and the palette's choice in byte 19: every other byte of the first
-// four triples is zero.
-bool HoldsCgaChoice(const uint8_t* palette) {
-    for (size_t at = 0; at < 12; at++)
-        if (at != 0 && at != 3 && palette[at] != 0) return false;
+// The header's colour register, and the bytes that choose a CGA palette: see the rules at
+// PaletteKind.
+constexpr size_t CgaRegisterAt = 0, CgaChoiceAt = 3, CgaGreenAt = 4, CgaBlueAt = 5;
+constexpr size_t CgaSettingsSize = 12;  // the first four triples
+constexpr uint8_t CgaBrightAbove = 200;
+
+// Colour 0 the register's colour, 1..3 the CGA palette, dim or bright.
+void SetCgaColours(PcxPicture& picture, PaletteKind kind, unsigned background, unsigned palette, bool bright) {
+    picture.palette_kind = kind;
+    std::memcpy(picture.palette[0], PcColours[background], 3);
+    for (unsigned index = 1; index < 4; index++) {
+        unsigned colour = CgaPalettes[palette][index - 1] + (bright ? CgaBrightStep : 0);
+        std::memcpy(picture.palette[index], PcColours[colour], 3);
+    }
+}
+
+unsigned CgaRegister(const PcxHeader& header) { return header.palette[CgaRegisterAt] >> 4; }
+
+// The settings alone, as the older writers kept them: every other byte of the first four
+// triples zero.
+bool HoldsCgaChoice(const PcxHeader& header) {
+    for (size_t at = 0; at < CgaSettingsSize; at++)
+        if (at != CgaRegisterAt && at != CgaChoiceAt && header.palette[at] != 0) return false;
     return true;
 }
 
-void SetCgaPalette(PcxPicture& picture, const uint8_t* palette) {
-    uint8_t choice = palette[3];
-    const uint8_t* colours = CgaPalettes[choice & CgaBurstOff ? 2 : choice & CgaPaletteOne ? 1 : 0];
-    unsigned bright = choice & CgaBright ? CgaBrightStep : 0;
-    picture.palette_kind = PaletteKind::CgaRule;
-    std::memcpy(picture.palette[0], PcColours[palette[0] >> 4], 3);
-    for (unsigned index = 1; index < 4; index++)
-        std::memcpy(picture.palette[index], PcColours[colours[index - 1] + bright], 3);
+void ChooseFourColours(PcxPicture& picture, const PcxHeader& header, ModeGuess screen) {
+    if (header.version == NewestVersion && screen == CgaLowMode) {
+        uint8_t green = header.palette[CgaGreenAt], blue = header.palette[CgaBlueAt];
+        bool bright = green > CgaBrightAbove || blue > CgaBrightAbove;
+        return SetCgaColours(picture, PaletteKind::CgaEntryOne, CgaRegister(header), green > blue ? 0 : 1, bright);
+    }
+    if (!HoldsCgaChoice(header)) return SetPalette(picture, PaletteKind::HeaderTriples, header.palette);
+    uint8_t choice = header.palette[CgaChoiceAt];
+    unsigned palette = choice & CgaBurstOff ? 2 : choice & CgaPaletteOne ? 1 : 0;
+    SetCgaColours(picture, PaletteKind::CgaChoice, CgaRegister(header), palette, choice & CgaBright);
+}
+
+void ChooseTwoColours(PcxPicture& picture, const PcxHeader& header, ModeGuess screen) {
+    if (header.version == NewestVersion && screen == CgaHighMode && CgaRegister(header) != 0) {
+        picture.palette_kind = PaletteKind::CgaForeground;
+        std::memcpy(picture.palette[0], PcColours[0], 3);
+        return (void)std::memcpy(picture.palette[1], PcColours[CgaRegister(header)], 3);
+    }
+    if (std::memcmp(header.palette, header.palette + 3, 3) != 0)
+        return SetPalette(picture, PaletteKind::HeaderTriples, header.palette);
+    SetGreys(picture);  // black and white, 1 white
 }
 
 // The 256-colour palette is the file's last 769 bytes when they begin with its marker; else it
 // may follow the raster at once. Without either, the indices are grey levels; a picture made on
 // the 256-colour screen by the version that keeps the palette has lost its colours.
-void ChooseVgaPalette(PcxPicture& picture, const PcxHeader& header, const uint8_t* file, size_t size) {
+void ChooseVgaPalette(PcxPicture& picture, const PcxHeader& header, ModeGuess screen, const uint8_t* file,
+                      size_t size) {
     const uint8_t* end = file + size;
     if (size >= HeaderSize + 1 + VgaPaletteSize && end[-1 - int(VgaPaletteSize)] == VgaPaletteMarker) {
         picture.raster_end = end - 1 - VgaPaletteSize;
@@ -127,29 +160,23 @@ void ChooseVgaPalette(PcxPicture& picture, const PcxHeader& header, const uint8_
     if (marked && size_t(end - after) > VgaPaletteSize) return SetPalette(picture, PaletteKind::Vga256, after + 1);
     SetGreys(picture);
     if (marked) return Note(picture, "the 256-colour palette is cut short", true);
-    bool kept = header.version == VersionWithVgaPalette && PicturePixelShape(header).screen == VgaLowMode;
+    bool kept = header.version == NewestVersion && screen == VgaLowMode;
     if (kept) return Note(picture, "the 256-colour palette is missing", true);
     Note(picture, "no 256-colour palette", false);
 }
 
 void ChoosePalette(PcxPicture& picture, const PcxHeader& header, const uint8_t* file, size_t size) {
-    const uint8_t* header_palette = header.palette;
     picture.colours = picture.channels == 1 ? 1u << (picture.bits_per_pixel * picture.planes) : 0;
     if (picture.colours == 0) return;
-    if (picture.colours == 256) return ChooseVgaPalette(picture, header, file, size);
-    if (picture.colours == 2) {
-        if (std::memcmp(header_palette, header_palette + 3, 3) != 0)
-            return SetPalette(picture, PaletteKind::HeaderTriples, header_palette);
-        return SetGreys(picture);  // black and white, 1 white
-    }
-    if (picture.bits_per_pixel == 2) {
-        if (HoldsCgaChoice(header_palette)) return SetCgaPalette(picture, header_palette);
-        return SetPalette(picture, PaletteKind::HeaderTriples, header_palette);
-    }
-    bool all_zero = std::count(header_palette, header_palette + HeaderPaletteSize, 0) == HeaderPaletteSize;
+    ModeGuess screen = PicturePixelShape(header).screen;
+    if (picture.colours == 256) return ChooseVgaPalette(picture, header, screen, file, size);
+    if (picture.colours == 2) return ChooseTwoColours(picture, header, screen);
+    if (picture.bits_per_pixel == 2) return ChooseFourColours(picture, header, screen);
+    const uint8_t* triples = header.palette;
+    bool all_zero = std::count(triples, triples + HeaderPaletteSize, 0) == HeaderPaletteSize;
     if (header.version == VersionWithoutPalette || all_zero)
         return SetPalette(picture, PaletteKind::PcDefaults, &PcColours[0][0]);
-    SetPalette(picture, PaletteKind::HeaderTriples, header_palette);
+    SetPalette(picture, PaletteKind::HeaderTriples, triples);
 }
 
 // Why the header describes no picture that can be decoded, or "".
@@ -247,7 +274,9 @@ void InterleavePlanes(const PcxPicture& picture, uint8_t* pixels) {
 
 const char* PaletteKindName(PaletteKind kind) {
     switch (kind) {
-    case PaletteKind::CgaRule: return "CGA rule";
+    case PaletteKind::CgaEntryOne: return "CGA bytes 20 and 21";
+    case PaletteKind::CgaChoice: return "CGA byte 19";
+    case PaletteKind::CgaForeground: return "CGA foreground";
     case PaletteKind::HeaderTriples: return "header triples";
     case PaletteKind::PcDefaults: return "PC defaults";
     case PaletteKind::Vga256: return "256-colour palette";

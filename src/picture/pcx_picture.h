@@ -9,16 +9,41 @@
 #include <string>
 #include <vector>
 
-// Where a picture's colours come from.
+// The colours of a picture made on the CGA. The header's 48 bytes hold sixteen RGB triples in
+// most pictures; the paint programs of the CGA's time kept the CGA's own settings in some of them
+// instead, which the rules below read, first to last, as far as real pictures of that time decide:
+//   byte 16, high nibble  the colour register, a PC colour 0..15: colour 0 (the background) of a
+//                         4-colour picture, the colour of a 1 bit of a 2-colour one
+//   byte 19               bit 7 colour burst off (palette cyan, red, light grey), else bit 6
+//                         palette 1 (cyan, magenta, light grey) or 0 (green, red, brown); bit 5
+//                         the bright form of the palette (light cyan, ... white; light green,
+//                         light red, yellow)
+//   bytes 20, 21          colour 1's green and blue: palette 0 when byte 20 is greater than
+//                         byte 21, else palette 1; bright when either is above 200
+//   other bytes           not read by these rules: the version-5 writer leaves byte 16 repeated
+//                         in 17 and 18, other bits in 19, parts of triples and its DOS path there
+// 1. "CGA bytes 20 and 21": a 2 bits x 1 plane picture of version 5 made on the 320x200 screen
+//    (as the pixel shape decides it): colour 0 from byte 16, the palette from bytes 20 and 21.
+//    Byte 19 is not read: the version-5 writer's bits there contradict its pictures.
+// 2. "CGA byte 19": any other 2 bits x 1 plane picture whose first four triples are zero but for
+//    bytes 16 and 19: colour 0 from byte 16, the palette from byte 19.
+// 3. "CGA foreground": a 1 bit x 1 plane picture of version 5 made on the 640x200 screen: a 0 bit
+//    black, as the CGA shows it there always, a 1 bit the colour in byte 16. A register of 0
+//    (black on black) is no picture's: there the header's triples are RGB, as other writers
+//    store black.
+// Every other picture of 2 or 4 colours reads the triples as RGB ("header triples"): pictures
+// of other versions, of other sizes (a 2-bit 512x512 picture with its own colours), of no screen.
 enum class PaletteKind : uint8_t {
-    CgaRule,        // a 2-bit CGA picture: background and palette chosen by header bytes 16, 19
+    CgaEntryOne,    // rule 1 above
+    CgaChoice,      // rule 2
+    CgaForeground,  // rule 3
     HeaderTriples,  // the sixteen RGB triples of the header
     PcDefaults,     // the PC's sixteen text colours: version 3, or a header palette all zero
     Vga256,         // the 256-colour palette that follows the raster
     Greys,          // grey levels: an 8-bit picture without its palette, or black and white
     None,           // direct colour (RGB, RGBA): the pixels are the colours
 };
-const char* PaletteKindName(PaletteKind kind);  // "CGA rule", "header triples", ...
+const char* PaletteKindName(PaletteKind kind);  // "CGA byte 19", "header triples", ...
 
 // Something the decoder found in the file, in plain words ("runs cross lines").
 struct PcxFinding {

@@ -133,6 +133,14 @@ PcxOptions CgaChoice(uint8_t background, uint8_t choice) {
     return options;
 }
 
+PcxOptions CgaScreen(std::array<uint8_t, 12> bytes, uint16_t h_res, uint16_t v_res) {
+    PcxOptions options{.version = 5, .h_res = h_res, .v_res = v_res};
+    std::copy(bytes.begin(), bytes.end(), options.palette.begin());
+    const char path[] = "C:\\PAINT\\PICTURE.PCX";
+    std::copy(path, path + sizeof path, options.palette.begin() + bytes.size());
+    return options;
+}
+
 std::vector<uint8_t> VgaPalette() {
     std::vector<uint8_t> palette{0x0C};
     for (unsigned index = 0; index < 256; index++)

@@ -48,6 +48,9 @@ std::array<uint8_t, 48> DistinctTriples();   // sixteen colours, no two alike, n
 PcxOptions WithTriples(PcxOptions options = {});  // those sixteen in the header
 // Header bytes 16 and 19 of a CGA picture: background nibble, then burst, palette, brightness.
 PcxOptions CgaChoice(uint8_t background, uint8_t choice);
+// A picture as the version-5 paint program wrote it on a CGA screen: header bytes 16..27 as
+// given, a DOS path after them, and the screen in h_res and v_res.
+PcxOptions CgaScreen(std::array<uint8_t, 12> bytes, uint16_t h_res, uint16_t v_res);
 std::vector<uint8_t> VgaPalette();           // the marker 12 and 256 distinct triples
 std::vector<uint8_t> Junk(size_t count);     // bytes that are neither marker nor palette
 void PutWord(std::vector<uint8_t>& bytes, size_t at, uint16_t value);  // little-endian

@@ -103,20 +103,56 @@ DecodeCase DecodeCases[] = {
     // two bytes of data at most two runs: a raster of 63 + 1 bytes in three is as full as data gets
     {"RasterAsLongAsItsDataCanHold", Oracle::Generator, SolidSource(128, 1, 4, 1, 9), {},
      PaletteKind::PcDefaults, 16, {}, NoFindings},
-    // The CGA rule: background from byte 16's high nibble, byte 19 chooses the palette.
-    {"CgaPaletteZero", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(1, 0x00), PaletteKind::CgaRule, 4,
+    // The CGA's settings, as the older writers kept them: background from byte 16's high nibble,
+    // byte 19 chooses the palette.
+    {"CgaPaletteZero", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(1, 0x00), PaletteKind::CgaChoice, 4,
      {Blue, Green, Red, Brown}, NoFindings},
-    {"CgaPaletteZeroBright", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(0, 0x20), PaletteKind::CgaRule, 4,
+    {"CgaPaletteZeroBright", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(0, 0x20), PaletteKind::CgaChoice, 4,
      {Black, LightGreen, LightRed, Yellow}, NoFindings},
-    {"CgaPaletteOne", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(6, 0x40), PaletteKind::CgaRule, 4,
+    {"CgaPaletteOne", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(6, 0x40), PaletteKind::CgaChoice, 4,
      {Brown, Cyan, Magenta, LightGrey}, NoFindings},
-    {"CgaPaletteOneBright", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(15, 0x60), PaletteKind::CgaRule, 4,
+    {"CgaPaletteOneBright", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(15, 0x60), PaletteKind::CgaChoice, 4,
      {White, LightCyan, LightMagenta, White}, NoFindings},
-    {"CgaNoColourBurst", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(4, 0x80), PaletteKind::CgaRule, 4,
+    {"CgaNoColourBurst", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(4, 0x80), PaletteKind::CgaChoice, 4,
      {Red, Cyan, Red, LightGrey}, NoFindings},
     // without colour burst the palette bit is not looked at
-    {"CgaNoColourBurstPaletteOne", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(2, 0xC0), PaletteKind::CgaRule, 4,
+    {"CgaNoColourBurstPaletteOne", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(2, 0xC0), PaletteKind::CgaChoice, 4,
      {Green, Cyan, Red, LightGrey}, NoFindings},
+    // As the version-5 writer left them on the CGA screen, with the header bytes 16..27 of real
+    // pictures, each shown as its picture says: the palette from bytes 20 and 21, not byte 19.
+    {"CgaLightCyanMagentaWhite", Oracle::Generator, MakeSource(320, 200, 2, 1),
+     CgaScreen({0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 320, 200),
+     PaletteKind::CgaEntryOne, 4, {Black, LightCyan, LightMagenta, White}, NoFindings},
+    {"CgaBrightPaletteZeroOnBlue", Oracle::Generator, MakeSource(320, 200, 2, 1),
+     CgaScreen({0x13, 0x13, 0x13, 0xA4, 0xFF, 0x67, 0, 0, 0, 0, 0, 0}, 320, 200),
+     PaletteKind::CgaEntryOne, 4, {Blue, LightGreen, LightRed, Yellow}, NoFindings},
+    // byte 19 0xF0 would be colour burst off; the background is cyan like colour 1
+    {"CgaDimPaletteOneOnCyan", Oracle::Generator, MakeSource(320, 200, 2, 1),
+     CgaScreen({0x3E, 0x3E, 0x3E, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0}, 320, 200),
+     PaletteKind::CgaEntryOne, 4, {Cyan, Cyan, Magenta, LightGrey}, NoFindings},
+    // a part of the screen, which h_res and v_res name
+    {"CgaScreenNamed", Oracle::Generator, MakeSource(40, 10, 2, 1),
+     CgaScreen({0x40, 0x40, 0x40, 0x00, 0xAA, 0x00, 0, 0, 0, 0, 0, 0}, 320, 200),
+     PaletteKind::CgaEntryOne, 4, {Red, Green, Red, Brown}, NoFindings},
+    // 640x200: a 0 bit black, a 1 bit the colour register's, byte 16 = 0xFF: white
+    {"CgaForegroundWhite", Oracle::Generator, MakeSource(640, 200, 1, 1),
+     CgaScreen({0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 640, 200), PaletteKind::CgaForeground, 2,
+     {Black, White}, NoFindings},
+    {"CgaForegroundLightRed", Oracle::Generator, MakeSource(100, 20, 1, 1),
+     CgaScreen({0xC0, 0, 0, 0x55, 0x55, 0x55, 0, 0, 0, 0, 0, 0}, 640, 200), PaletteKind::CgaForeground, 2,
+     {Black, LightRed}, NoFindings},
+    // Triples read as RGB where the CGA's settings cannot be: a register of black on the 640x200
+    // screen (black and white as RGB), a 2-bit picture larger than the CGA's screen, one of an
+    // older version, one of no screen.
+    {"CgaScreenBlackRegister", Oracle::Pcxtoppm, MakeSource(64, 20, 1, 1),
+     CgaScreen({0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}, 640, 200),
+     PaletteKind::HeaderTriples, 2, {Black, White}, NoFindings},
+    {"TwoBitLargerThanTheScreen", Oracle::Pcxtoppm, MakeSource(330, 4, 2, 1), WithTriples({.h_res = 320, .v_res = 200}),
+     PaletteKind::HeaderTriples, 4, {{0, 255, 40}, {17, 242, 51}, {34, 229, 62}, {51, 216, 73}}, NoFindings},
+    {"TwoBitOlderVersionOnTheScreen", Oracle::Pcxtoppm, MakeSource(40, 10, 2, 1),
+     WithTriples({.version = 2, .h_res = 320, .v_res = 200}), PaletteKind::HeaderTriples, 4, {{0, 255, 40}}, NoFindings},
+    {"OneBitOlderVersionOnTheScreen", Oracle::Pcxtoppm, MakeSource(40, 10, 1, 1),
+     WithTriples({.version = 2, .h_res = 640, .v_res = 200}), PaletteKind::HeaderTriples, 2, {{0, 255, 40}}, NoFindings},
     // Defaults: version 3 keeps no palette, and neither does an all-zero one.
     {"VersionThree", Oracle::Generator, MakeSource(15, 4, 4, 1), WithTriples({.version = 3}), PaletteKind::PcDefaults, 16,
      {Black, Blue, Green, Cyan}, NoFindings},
