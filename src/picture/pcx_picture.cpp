@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include "picture/pc_colours.h"
 #include "picture/pcx_header.h"
 
@@ -133,9 +134,9 @@ void ChooseFourColours(PcxPicture& picture, const PcxHeader& header, ModeGuess s
 
 void ChooseTwoColours(PcxPicture& picture, const PcxHeader& header, ModeGuess screen) {
     if (header.version == NewestVersion && screen == CgaHighMode && CgaRegister(header) != 0) {
-        picture.palette_kind = PaletteKind::CgaForeground;
-        std::memcpy(picture.palette[0], PcColours[0], 3);
-        return (void)std::memcpy(picture.palette[1], PcColours[CgaRegister(header)], 3);
+        const uint8_t* foreground = PcColours[CgaRegister(header)];
+        const uint8_t colours[2][3] = {{0, 0, 0}, {foreground[0], foreground[1], foreground[2]}};
+        return SetPalette(picture, PaletteKind::CgaForeground, &colours[0][0]);
     }
     if (std::memcmp(header.palette, header.palette + 3, 3) != 0)
         return SetPalette(picture, PaletteKind::HeaderTriples, header.palette);
@@ -177,6 +178,58 @@ void ChoosePalette(PcxPicture& picture, const PcxHeader& header, const uint8_t* 
     if (header.version == VersionWithoutPalette || all_zero)
         return SetPalette(picture, PaletteKind::PcDefaults, &PcColours[0][0]);
     SetPalette(picture, PaletteKind::HeaderTriples, triples);
+}
+
+// The kinds of colours a user can choose, by name: the CGA's palettes (with a background), the
+// PC's sixteen, black and white, the header's triples. A CGA palette is numbered as in
+// CgaPalettes.
+struct OverrideKind {
+    PaletteChoice choice;
+    std::string_view name;
+    int cga_palette;  // -1 for the kinds that are no CGA palette
+    bool bright;
+    unsigned fewest_colours, most_colours;  // of the pictures it fits
+    std::string_view fits;                  // those pictures, in words
+};
+const OverrideKind OverrideKinds[] = {
+    {PaletteChoice::Cga0, "cga0", 0, false, 4, 4, "2-bit pictures"},
+    {PaletteChoice::Cga0Bright, "cga0-bright", 0, true, 4, 4, "2-bit pictures"},
+    {PaletteChoice::Cga1, "cga1", 1, false, 4, 4, "2-bit pictures"},
+    {PaletteChoice::Cga1Bright, "cga1-bright", 1, true, 4, 4, "2-bit pictures"},
+    {PaletteChoice::CgaMode5, "cga-mode5", 2, false, 4, 4, "2-bit pictures"},
+    {PaletteChoice::Ega, "ega", -1, false, 2, 16, "pictures of up to 16 colours"},
+    {PaletteChoice::Mono, "mono", -1, false, 2, 2, "1-bit pictures"},
+    {PaletteChoice::Header, "header", -1, false, 2, 16, "pictures of up to 16 colours"},
+};
+constexpr size_t PcColourCount = std::size(PcColours);
+const uint8_t MonoColours[2][3] = {{0, 0, 0}, {255, 255, 255}};
+
+const OverrideKind* FindOverrideKind(std::string_view name) {
+    for (const OverrideKind& kind : OverrideKinds)
+        if (kind.name == name) return &kind;
+    return nullptr;
+}
+
+const OverrideKind& OverrideKindOf(PaletteChoice choice) {
+    for (const OverrideKind& kind : OverrideKinds)
+        if (kind.choice == choice) return kind;
+    return OverrideKinds[0];  // not reached: every choice but File is in the table
+}
+
+// "cga0, cga0-bright, ...; a CGA kind with :N for its background 0..15".
+std::string OverrideKindList() {
+    std::string list;
+    for (const OverrideKind& kind : OverrideKinds) list += (list.empty() ? "" : ", ") + std::string(kind.name);
+    return list + "; a CGA kind with :N for its background 0..15";
+}
+
+void SetOverride(PcxPicture& picture, const PcxHeader& header, const PaletteOverride& override) {
+    const OverrideKind& kind = OverrideKindOf(override.choice);
+    if (kind.cga_palette >= 0)
+        SetCgaColours(picture, PaletteKind::Overridden, override.background, unsigned(kind.cga_palette), kind.bright);
+    if (override.choice == PaletteChoice::Ega) SetPalette(picture, PaletteKind::Overridden, &PcColours[0][0]);
+    if (override.choice == PaletteChoice::Mono) SetPalette(picture, PaletteKind::Overridden, &MonoColours[0][0]);
+    if (override.choice == PaletteChoice::Header) SetPalette(picture, PaletteKind::Overridden, header.palette);
 }
 
 // Why the header describes no picture that can be decoded, or "".
@@ -282,11 +335,40 @@ const char* PaletteKindName(PaletteKind kind) {
     case PaletteKind::Vga256: return "256-colour palette";
     case PaletteKind::Greys: return "greys";
     case PaletteKind::None: return "none";
+    case PaletteKind::Overridden: return "overridden";
     }
     return "none";
 }
 
-std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture) {
+std::string ParsePaletteOverride(std::string_view text, PaletteOverride& override) {
+    size_t colon = text.find(':');
+    std::string_view name = text.substr(0, colon);
+    const OverrideKind* kind = FindOverrideKind(name);
+    if (!kind) return "unknown palette kind '" + std::string(name) + "' (" + OverrideKindList() + ")";
+    if (colon == std::string_view::npos) {
+        override = {kind->choice, 0};
+        return "";
+    }
+    if (kind->cga_palette < 0) return std::string(name) + " takes no background";
+    std::string_view number = text.substr(colon + 1);
+    bool digits = !number.empty() && number.size() <= 2 &&
+                  number.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!digits || std::stoi(std::string(number)) >= int(PcColourCount))
+        return "the background of " + std::string(name) + " is 0..15, not '" + std::string(number) + "'";
+    override = {kind->choice, uint8_t(std::stoi(std::string(number)))};
+    return "";
+}
+
+std::string PaletteOverrideMisfit(const PaletteOverride& override, unsigned bits_per_pixel, unsigned planes) {
+    if (override.choice == PaletteChoice::File) return "";
+    const OverrideKind& kind = OverrideKindOf(override.choice);
+    const Layout* layout = FindLayout(bits_per_pixel, planes);
+    unsigned colours = layout && layout->channels == 1 ? 1u << (bits_per_pixel * planes) : 0;
+    if (colours >= kind.fewest_colours && colours <= kind.most_colours) return "";
+    return std::string(kind.name) + " is for " + std::string(kind.fits) + ", not " + LayoutText(bits_per_pixel, planes);
+}
+
+std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture, const PaletteOverride& override) {
     picture = PcxPicture{};
     PcxHeader header{};
     if (size >= HeaderSize) {
@@ -304,7 +386,10 @@ std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture
     picture.channels = FindLayout(picture.bits_per_pixel, picture.planes)->channels;
     picture.next = file + HeaderSize;
     picture.raster_end = file + size;
+    refused = PaletteOverrideMisfit(override, picture.bits_per_pixel, picture.planes);
+    if (!refused.empty()) return refused;
     ChoosePalette(picture, header, file, size);
+    if (override.choice != PaletteChoice::File) SetOverride(picture, header, override);
     uint64_t raster = uint64_t(picture.bytes_per_line) * picture.planes * picture.height;
     if (raster > MostRasterBytes(picture.raster_end - picture.next))
         return "the data cannot hold " + std::to_string(picture.width) + "x" +

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The colours of a picture made on the CGA. The header's 48 bytes hold sixteen RGB triples in
@@ -31,8 +32,10 @@
 //    black, as the CGA shows it there always, a 1 bit the colour in byte 16. A register of 0
 //    (black on black) is no picture's: there the header's triples are RGB, as other writers
 //    store black.
-// Every other picture of 2 or 4 colours reads the triples as RGB ("header triples"): pictures
-// of other versions, of other sizes (a 2-bit 512x512 picture with its own colours), of no screen.
+// Every other 2 bits x 1 plane picture reads the triples as RGB ("header triples"): one of
+// another version, of another size (a 2-bit 512x512 picture with its own colours), of no screen;
+// so does every other 1 bit x 1 plane picture whose first two triples differ (alike, it is black
+// and white: "greys").
 enum class PaletteKind : uint8_t {
     CgaEntryOne,    // rule 1 above
     CgaChoice,      // rule 2
@@ -42,8 +45,35 @@ enum class PaletteKind : uint8_t {
     Vga256,         // the 256-colour palette that follows the raster
     Greys,          // grey levels: an 8-bit picture without its palette, or black and white
     None,           // direct colour (RGB, RGBA): the pixels are the colours
+    Overridden,     // the colours the user chose in place of the file's (a PaletteOverride)
 };
 const char* PaletteKindName(PaletteKind kind);  // "CGA byte 19", "header triples", ...
+
+// Colours a user sets for a picture in place of those its file gives, where no rule can tell
+// (a writer that filled the header palette with junk).
+enum class PaletteChoice : uint8_t {
+    File,        // no override: the colours the rules above give
+    Cga0,        // "cga0": green, red, brown
+    Cga0Bright,  // "cga0-bright": light green, light red, yellow
+    Cga1,        // "cga1": cyan, magenta, light grey
+    Cga1Bright,  // "cga1-bright": light cyan, light magenta, white
+    CgaMode5,    // "cga-mode5", colour burst off: cyan, red, light grey
+    Ega,         // "ega": the PC's sixteen colours
+    Mono,        // "mono": 0 black, 1 white
+    Header,      // "header": the header's sixteen triples as RGB
+};
+struct PaletteOverride {
+    PaletteChoice choice = PaletteChoice::File;
+    uint8_t background = 0;  // colour 0 of a CGA kind, a PC colour 0..15 ("cga1:9")
+};
+// Reads the text of a choice into override: a kind's name, a CGA kind's with ":N" for its
+// background. "" when it names one; else why not, override left as it was ("unknown palette
+// kind 'cga2' (cga0, ...)", "the background of cga1 is 0..15, not '16'", "ega takes no
+// background").
+std::string ParsePaletteOverride(std::string_view text, PaletteOverride& override);
+// Why the override does not fit a picture of this layout ("cga1 is for 2-bit pictures, not 8
+// bits x 1 plane"), or "". The CGA kinds fit 4 colours, mono 2, ega and header 2 to 16.
+std::string PaletteOverrideMisfit(const PaletteOverride& override, unsigned bits_per_pixel, unsigned planes);
 
 // Something the decoder found in the file, in plain words ("runs cross lines").
 struct PcxFinding {
@@ -78,8 +108,10 @@ struct PcxPicture {
 // Reads the header and chooses the palette. "" when the file is a picture to decode; else why
 // it is none ("2 bits x 2 planes", "width below 1", "unknown encoding 2", "BytesPerLine 3 too
 // small for width 50", "the data cannot hold 65535x65535 pixels"), decided before any memory
-// is taken for it.
-std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture);
+// is taken for it. With an override the picture takes its colours, and is refused when they do
+// not fit its layout (PaletteOverrideMisfit's words).
+std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture,
+                           const PaletteOverride& override = {});
 
 // The next row into pixels (width * channels bytes). False once every row is out, or when the
 // raster's data ends: the rows before stay good, and a finding says what is missing. Damage

@@ -44,7 +44,7 @@ struct DecodeCase {
 };
 
 const Rgb Black{0, 0, 0}, Blue{0, 0, 170}, Green{0, 170, 0}, Cyan{0, 170, 170}, Red{170, 0, 0},
-    Magenta{170, 0, 170}, Brown{170, 85, 0}, LightGrey{170, 170, 170}, LightGreen{85, 255, 85},
+    Magenta{170, 0, 170}, Brown{170, 85, 0}, LightGrey{170, 170, 170}, LightBlue{85, 85, 255}, LightGreen{85, 255, 85},
     LightCyan{85, 255, 255}, LightRed{255, 85, 85}, LightMagenta{255, 85, 255},
     Yellow{255, 255, 85}, White{255, 255, 255};
 
@@ -430,6 +430,113 @@ TEST(PicturePalette, CutPaletteIsDamage) {
         EXPECT_EQ(picture.rows_decoded, 64u);
     }
 }
+
+// --palette's text: each kind by its name, a CGA kind with its background, and the texts that
+// name none, which leave the override as it was.
+struct ParseCase {
+    const char* text;
+    PaletteChoice choice;
+    uint8_t background;
+    std::string refusal;
+};
+
+const std::string KindList = "(cga0, cga0-bright, cga1, cga1-bright, cga-mode5, ega, mono, header; "
+                             "a CGA kind with :N for its background 0..15)";
+const PaletteOverride Untouched{PaletteChoice::Header, 7};
+
+const ParseCase ParseCases[] = {
+    {"cga0", PaletteChoice::Cga0, 0, ""},
+    {"cga0-bright", PaletteChoice::Cga0Bright, 0, ""},
+    {"cga1", PaletteChoice::Cga1, 0, ""},
+    {"cga1-bright:15", PaletteChoice::Cga1Bright, 15, ""},
+    {"cga-mode5:04", PaletteChoice::CgaMode5, 4, ""},
+    {"ega", PaletteChoice::Ega, 0, ""},
+    {"mono", PaletteChoice::Mono, 0, ""},
+    {"header", PaletteChoice::Header, 0, ""},
+    {"cga2", Untouched.choice, Untouched.background, "unknown palette kind 'cga2' " + KindList},
+    {"", Untouched.choice, Untouched.background, "unknown palette kind '' " + KindList},
+    {"CGA1", Untouched.choice, Untouched.background, "unknown palette kind 'CGA1' " + KindList},
+    {"cga1:16", Untouched.choice, Untouched.background, "the background of cga1 is 0..15, not '16'"},
+    {"cga1:", Untouched.choice, Untouched.background, "the background of cga1 is 0..15, not ''"},
+    {"cga0:-1", Untouched.choice, Untouched.background, "the background of cga0 is 0..15, not '-1'"},
+    {"cga0:3:4", Untouched.choice, Untouched.background, "the background of cga0 is 0..15, not '3:4'"},
+    {"cga0:007", Untouched.choice, Untouched.background, "the background of cga0 is 0..15, not '007'"},
+    {"ega:3", Untouched.choice, Untouched.background, "ega takes no background"},
+    {"mono:0", Untouched.choice, Untouched.background, "mono takes no background"},
+};
+
+TEST(PaletteOverride, ReadsEachKindAndRefusesTheRest) {
+    for (const ParseCase& c : ParseCases) {
+        PaletteOverride override = Untouched;
+        EXPECT_EQ(ParsePaletteOverride(c.text, override), c.refusal) << c.text;
+        EXPECT_EQ(override.choice, c.choice) << c.text;
+        EXPECT_EQ(int(override.background), int(c.background)) << c.text;
+    }
+}
+
+// A picture opened with an override takes its colours, whatever its file's rule, and is
+// refused where they do not fit its layout.
+struct OverrideCase {
+    const char* name;
+    SourcePicture source;
+    PcxOptions options;
+    const char* option;
+    std::vector<Rgb> palette;  // the first colours
+    const char* refusal;
+};
+
+const std::array<uint8_t, 12> CgaScreenBytes{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+
+const OverrideCase OverrideCases[] = {
+    {"Cga0OnBlue", MakeSource(14, 3, 2, 1), WithTriples(), "cga0:1", {Blue, Green, Red, Brown}, ""},
+    {"Cga0Bright", MakeSource(14, 3, 2, 1), WithTriples(), "cga0-bright", {Black, LightGreen, LightRed, Yellow}, ""},
+    {"Cga1OverTheCgaRule", MakeSource(32, 4, 2, 1), CgaScreen(CgaScreenBytes, 320, 200), "cga1",
+     {Black, Cyan, Magenta, LightGrey}, ""},
+    {"Cga1BrightOnLightBlue", MakeSource(14, 3, 2, 1), {}, "cga1-bright:9", {LightBlue, LightCyan, LightMagenta, White}, ""},
+    {"CgaMode5OnYellow", MakeSource(14, 3, 2, 1), {}, "cga-mode5:14", {Yellow, Cyan, Red, LightGrey}, ""},
+    {"Cga1TwoPlanes", MakeSource(14, 3, 1, 2), WithTriples(), "cga1", {Black, Cyan, Magenta, LightGrey}, ""},
+    {"EgaSixteen", MakeSource(15, 4, 4, 1), WithTriples(), "ega", {Black, Blue, Green, Cyan, Red}, ""},
+    {"EgaEight", MakeSource(15, 4, 1, 3), WithTriples(), "ega", {Black, Blue, Green, Cyan, Red, Magenta, Brown, LightGrey}, ""},
+    {"Mono", MakeSource(20, 4, 1, 1), WithTriples(), "mono", {Black, White}, ""},
+    {"HeaderOverTheCgaRule", MakeSource(32, 4, 2, 1), CgaScreen(CgaScreenBytes, 320, 200), "header",
+     {Black, {0, 255, 255}, {255, 0, 255}, White}, ""},
+    {"CgaOnEightBits", MakeSource(9, 3, 8, 1), {.after_raster = VgaPalette()}, "cga1", {},
+     "cga1 is for 2-bit pictures, not 8 bits x 1 plane"},
+    {"CgaOnOneBit", MakeSource(9, 3, 1, 1), {}, "cga0:3", {}, "cga0 is for 2-bit pictures, not 1 bit x 1 plane"},
+    {"MonoOnTwoBits", MakeSource(9, 3, 2, 1), {}, "mono", {}, "mono is for 1-bit pictures, not 2 bits x 1 plane"},
+    {"EgaOnRgb", MakeSource(9, 3, 8, 3), {}, "ega", {}, "ega is for pictures of up to 16 colours, not 8 bits x 3 planes"},
+    {"HeaderOnEightBits", MakeSource(9, 3, 8, 1), {.after_raster = VgaPalette()}, "header", {},
+     "header is for pictures of up to 16 colours, not 8 bits x 1 plane"},
+};
+
+void PrintTo(const OverrideCase& c, std::ostream* out) { *out << c.name; }
+
+class PaletteOverrideTest : public testing::TestWithParam<OverrideCase> {};
+
+TEST_P(PaletteOverrideTest, SetsTheColoursOrRefuses) {
+    const OverrideCase& c = GetParam();
+    PaletteOverride override;
+    ASSERT_EQ(ParsePaletteOverride(c.option, override), "");
+    std::vector<uint8_t> file = MakePcx(c.source, c.options);
+    PcxPicture picture;
+    std::string refused = OpenPcxPicture(file.data(), file.size(), picture, override);
+    EXPECT_EQ(refused, c.refusal);
+    if (!refused.empty()) {
+        EXPECT_TRUE(picture.scan_line.empty()) << "memory taken for a picture refused";
+        return;
+    }
+    EXPECT_EQ(picture.palette_kind, PaletteKind::Overridden);
+    EXPECT_STREQ(PaletteKindName(picture.palette_kind), "overridden");
+    for (size_t index = 0; index < c.palette.size(); index++)
+        EXPECT_EQ(Rgb({picture.palette[index][0], picture.palette[index][1], picture.palette[index][2]}),
+                  c.palette[index]) << "colour " << index;
+    std::vector<uint8_t> pixels, row(size_t(picture.width) * picture.channels);
+    while (DecodePcxRow(picture, row.data())) pixels.insert(pixels.end(), row.begin(), row.end());
+    EXPECT_TRUE(pixels == c.source.pixels) << "the pixels differ from the source picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Picture, PaletteOverrideTest, testing::ValuesIn(OverrideCases),
+                         [](const testing::TestParamInfo<OverrideCase>& info) { return info.param.name; });
 
 // The 256-colour palette at the end wins over a marker right after the raster, and version and
 // PaletteInfo leave the choice alone.
