@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "picture/pc_colours.h"
 
 // The pictures, one per display mode the header suggests.
 enum SampleKind {
@@ -52,15 +53,6 @@ constexpr uint8_t RunMarker = 0xC0;         // a byte with both top bits set cou
 constexpr size_t LongestRun = 63;           // what the six low bits of the marker can count
 constexpr uint8_t VgaPaletteMarker = 0x0C;  // comes before the 768 bytes at the end of the file
 constexpr uint16_t ColourPaletteInfo = 1;   // header word at 68: colour, not grey levels
-
-// The sixteen colours of the EGA and VGA text and graphics modes, as the header palette holds
-// them: red, green, blue, each 0..255.
-static const uint8_t EgaColours[16][3] = {
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},   // black blue green cyan
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170}, // red magenta brown grey
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},  // the bright ones
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
-};
 
 // The second CGA palette in its bright form: black, cyan, magenta, white.
 static const uint8_t CgaColours[4][3] = {
@@ -120,7 +112,7 @@ static uint32_t PixelAt(SampleKind kind, unsigned x, unsigned y) {
 // true-colour pictures leave it black, their colours are elsewhere.
 static void PutHeaderPalette(const Sample& sample, std::vector<uint8_t>& header) {
     unsigned bits = sample.bits_per_pixel * sample.planes;
-    const uint8_t(*colours)[3] = bits == 1 ? MonoColours : bits == 2 ? CgaColours : EgaColours;
+    const uint8_t(*colours)[3] = bits == 1 ? MonoColours : bits == 2 ? CgaColours : PcColours;
     unsigned count = bits <= 4 ? 1u << bits : 0u;
     for (unsigned colour = 0; colour < count; colour++)
         for (unsigned c = 0; c < 3; c++) header[16 + colour * 3 + c] = colours[colour][c];

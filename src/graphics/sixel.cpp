@@ -10,7 +10,7 @@ static int Percent(uint8_t value) { return (value * 200 + 255) / 510; }
 // count times the sixel character of bits: ! count character where that is shorter.
 static void AppendRun(int count, uint8_t bits, std::string& out) {
     char character = char('?' + bits);
-    if (count > 3) out += "!" + std::to_string(count) + character;
+    if (count > 3) (out += '!').append(std::to_string(count)) += character;
     else out.append(size_t(count), character);
 }
 
@@ -49,7 +49,7 @@ static void AppendBand(const IndexedImage& image, int top, std::string& out) {
     }
     for (size_t slot = 0; slot < registers.size(); ++slot) {
         if (slot > 0) out += '$';
-        out += '#' + std::to_string(registers[slot]);
+        (out += '#') += std::to_string(registers[slot]);
         AppendColourRow(bits.data() + slot * image.width, image.width, out);
     }
 }
@@ -61,8 +61,8 @@ std::string SixelCodes(const IndexedImage& image) {
     std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(image.width) + ";" + std::to_string(image.height);
     for (size_t index = 0; index < image.palette.size() / 3; ++index) {
         const uint8_t* rgb = image.palette.data() + index * 3;
-        out += "#" + std::to_string(index) + ";2;" + std::to_string(Percent(rgb[0])) + ";" +
-               std::to_string(Percent(rgb[1])) + ";" + std::to_string(Percent(rgb[2]));
+        (out += '#') += std::to_string(index);
+        for (int channel = 0; channel < 3; ++channel) (out += channel == 0 ? ";2;" : ";") += std::to_string(Percent(rgb[channel]));
     }
     for (int top = 0; top < image.height; top += BandRows) {
         if (top > 0) out += '-';

@@ -190,3 +190,7 @@ std::string PrintableText(std::string_view bytes) {
     }
     return shown;
 }
+
+char LowerAscii(char byte) { return byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte; }
+
+char UpperAscii(char byte) { return byte >= 'a' && byte <= 'z' ? char(byte - 'a' + 'A') : byte; }

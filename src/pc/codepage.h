@@ -30,7 +30,11 @@ int Cp437OfUnicode(char32_t code_point);  // the code a typed character stands f
 // The code a character of a system file name stands for, so that SystemFileName turns it back into
 // this very character: ASCII as itself, the upper half by its own glyph only; -1 for none.
 int FileNameCodeOf(char32_t code_point);
-std::string SystemFileName(std::string_view name);  // ASCII as is, the upper half as UTF-8
+std::string SystemFileName(std::string_view name);
+// The ASCII letters in small or capital form, every other byte as it is: the case that DOS names
+// ignore, which is the ASCII letters' alone.
+char LowerAscii(char byte);
+char UpperAscii(char byte);  // ASCII as is, the upper half as UTF-8
 // The inverse of SystemFileName: the name in the code page, or false when the system's name has no
 // such form (not UTF-8, or a character beyond the upper half's glyphs).
 bool PcFileName(std::string_view system_name, std::string& name);

@@ -28,9 +28,7 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind
 
 static std::string FoldedCase(std::string_view name) {
     std::string folded(name);
-    for (char& byte : folded) {
-        if (byte >= 'A' && byte <= 'Z') byte = char(byte - 'A' + 'a');
-    }
+    for (char& byte : folded) byte = LowerAscii(byte);
     return folded;
 }
 
@@ -71,10 +69,7 @@ size_t CaseVariantCount(const CaseNames& names, std::string_view name) { return 
 
 std::string TurnedCase(std::string_view name) {
     std::string turned(name);
-    for (char& byte : turned) {
-        if (byte >= 'A' && byte <= 'Z') byte = char(byte - 'A' + 'a');
-        else if (byte >= 'a' && byte <= 'z') byte = char(byte - 'a' + 'A');
-    }
+    for (char& byte : turned) byte = LowerAscii(byte) != byte ? LowerAscii(byte) : UpperAscii(byte);
     return turned;
 }
 

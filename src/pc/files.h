@@ -68,9 +68,10 @@ constexpr int StandardInputHandle = 0;  // open from the start, as on DOS
 // read; 0 on failure.
 size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count);
 void CloseFile(int handle);
-// The rest of the file, from where it stands to its end, into bytes: a regular file in one read
-// of its size, a pipe in pieces. False on failure, with nothing kept.
-bool ReadWholeFile(int handle, std::vector<uint8_t>& bytes);
+// The rest of the file, from where it stands, appended to bytes until they hold `most` bytes or
+// the file ends: a regular file in one read of what it holds, a pipe in pieces. False on failure,
+// with nothing kept.
+bool ReadRestOfFile(int handle, std::vector<uint8_t>& bytes, uint64_t most);
 
 // Fails (AccessDenied) when a new file may not take the name: it is a symbolic link, not a
 // regular file, marked read-only, or the file `keep`. A name that does not exist may be taken.
@@ -94,6 +95,10 @@ void CloseFileStream(FILE* stream, bool whole);
 // Closes the text file. It takes its name only when no failure is pending; otherwise it is
 // removed, and whatever the name held stays exactly as it was. `identity` is the file's once named.
 void CloseTextFile(int handle, FileIdentity& identity);
+
+// The identity of the folder that holds a name (the working folder for a name without one);
+// false when it cannot be told.
+bool FolderIdentityOf(std::string_view name, FileIdentity& folder);
 
 // Each folder on the way to a name's folder, below its first `below` characters (a folder given,
 // which may be a link), made where it is missing, never through a link: a part that is a link or

@@ -12,6 +12,7 @@
 #ifdef __linux__
 #include <sys/inotify.h>  // the change watch: elsewhere (a WebAssembly build) a listing relies on the folder's time
 #endif
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -290,7 +291,12 @@ void CloseFile(int handle) {
 
 // Room for a file larger than the memory fails the read as the system would fail it, instead of
 // ending the program (a build without exceptions, the page's, never reads a file whole).
-static bool MadeRoom(std::vector<uint8_t>& bytes, size_t size) {
+static bool MadeRoom(std::vector<uint8_t>& bytes, uint64_t size) {
+    if (size > bytes.max_size()) {
+        bytes = {};
+        errno = ENOMEM;
+        return false;
+    }
 #if __cpp_exceptions
     try {
         bytes.resize(size);
@@ -305,16 +311,17 @@ static bool MadeRoom(std::vector<uint8_t>& bytes, size_t size) {
     return true;
 }
 
-// A byte more than the file's size is asked for, so that the read that ends short proves the
-// end: a file that grew meanwhile is read on, in pieces that double.
-bool ReadWholeFile(int handle, std::vector<uint8_t>& bytes) {
-    constexpr size_t FirstPiece = 65536;  // for a pipe, whose size is not known
+// A regular file is asked for a byte more than it holds from here, so that the read that ends
+// short proves the end; one that grew meanwhile, and a pipe, are read on in pieces that double.
+bool ReadRestOfFile(int handle, std::vector<uint8_t>& bytes, uint64_t most) {
+    constexpr uint64_t FirstPiece = 65536;  // for a pipe, whose size is not known
     struct stat status {};
     bool sized = fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
-    size_t piece = sized ? size_t(status.st_size) + 1 : FirstPiece;
-    bytes.clear();
-    for (;;) {
+    off_t at = sized ? lseek(handle, 0, SEEK_CUR) : -1;
+    uint64_t piece = at >= 0 && status.st_size >= at ? uint64_t(status.st_size - at) + 1 : FirstPiece;
+    while (bytes.size() < most) {
         size_t had = bytes.size();
+        piece = std::min<uint64_t>(piece, most - had);
         if (!MadeRoom(bytes, had + piece)) {
             FailWithErrno(DiskReadError);
             return false;
@@ -325,9 +332,10 @@ bool ReadWholeFile(int handle, std::vector<uint8_t>& bytes) {
             bytes.clear();
             return false;
         }
-        if (got < piece) return true;
+        if (got < piece) break;
         piece = bytes.size();
     }
+    return true;
 }
 
 static std::string TextFilePath;   // the name the text file takes once it is written whole
@@ -590,6 +598,13 @@ void CloseTextFile(int handle, FileIdentity& identity) {
         TemporaryPath.clear();
     }
     if (LastIoResult != 0) identity = {};
+}
+
+bool FolderIdentityOf(std::string_view name, FileIdentity& folder) {
+    struct stat status {};
+    if (stat(FolderPlace(FolderOf(SystemFileName(name))), &status) != 0) return false;
+    folder = {status.st_dev, status.st_ino};
+    return true;
 }
 
 bool MakeFoldersFor(std::string_view name, size_t below) {

@@ -8,8 +8,8 @@
 constexpr int FailureExitCode = 1;        // a picture not read or a report not written
 constexpr int UsageExitCode = 2;          // a command line that cannot be run
 
-// What completing a typed name appends: ".PCX" when it has no dot, "PCX" when its first dot is
-// its last character, else nothing.
+// What completing a typed name appends: ".PCX" when its last part (after the last '/') has no
+// dot, "PCX" when that part's first dot is its last character, else nothing.
 std::string NameExtension(std::string_view typed);
 // The typed name and its extension, cut to NameStringMax characters.
 std::string CompleteName(const std::string& typed);

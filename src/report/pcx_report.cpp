@@ -4,115 +4,50 @@
 #include <cstring>
 #include <string>
 #include "boxkit/dialogs.h"
+#include "pc/codepage.h"
 #include "pc/files.h"
+#include "picture/pcx_picture.h"
 
 FileIdentity PictureIdentity;
 static std::string ReportFileName;  // the report's name from CreateReport on, as found on the disk
 static bool ReportNameExact;        // CreateReport's exact_case, which WriteReport keeps
 
-static size_t ReadHeaderBytes(int handle, PcxHeader& header) {
-    return ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
+std::vector<uint8_t> PictureBytes;
+
+// After the header, the bytes of a picture whose header says it is one, as far as it can use them
+// and one more, which tells that the file goes on; none of a file that is no picture.
+static void ReadPictureBytes(int handle, const PcxHeader& header, size_t header_bytes) {
+    PictureBytes.assign(reinterpret_cast<const uint8_t*>(&header), reinterpret_cast<const uint8_t*>(&header) + header_bytes);
+    if (header_bytes < sizeof header || header.manufacturer != PcxManufacturer) return;
+    uint64_t usable = PcxBytesUsable(reinterpret_cast<const uint8_t*>(&header)) + 1;
+    ReadRestOfFile(handle, PictureBytes, usable);
 }
 
-// The header's bytes; or, where `file` is given, the whole file, and the header from it.
-static size_t ReadPictureBytes(int handle, PcxHeader& header, std::vector<uint8_t>* file) {
-    if (file == nullptr) return ReadHeaderBytes(handle, header);
-    if (!ReadWholeFile(handle, *file)) return 0;
-    size_t count = std::min(file->size(), sizeof header);
-    std::memcpy(&header, file->data(), count);
-    return count;
+static int OpenPicture(const PictureSource& source, std::string& found_name) {
+    found_name = source.name;
+    PictureIdentity = {};
+    if (source.from_input) return StandardInputHandle;
+    int handle = OpenExistingFile(source.name, found_name, PictureIdentity);
+    return IoResult() == 0 ? handle : -1;
 }
 
-static bool ReadPicture(std::string_view picture_name, std::vector<uint8_t>* file, PcxHeader& header,
-                        std::string& found_name, size_t& bytes_read) {
+bool ReadPcxHeader(const PictureSource& source, PcxHeader& header, std::string& found_name, size_t& bytes_read) {
     std::memset(&header, 0, sizeof header);
     bytes_read = 0;
-    int handle = OpenExistingFile(picture_name, found_name, PictureIdentity);
-    if (IoResult() != 0) return false;
-    bytes_read = ReadPictureBytes(handle, header, file);
-    CloseFile(handle);
+    PictureBytes.clear();
+    int handle = OpenPicture(source, found_name);
+    if (handle < 0) return false;
+    bytes_read = ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
+    if (source.whole && IoResult() == 0) ReadPictureBytes(handle, header, bytes_read);
+    if (!source.from_input) CloseFile(handle);
     return IoResult() == 0;
-}
-
-static bool ReadPictureFromInput(std::vector<uint8_t>* file, PcxHeader& header, size_t& bytes_read) {
-    std::memset(&header, 0, sizeof header);
-    PictureIdentity = {};
-    bytes_read = ReadPictureBytes(StandardInputHandle, header, file);
-    return IoResult() == 0;
-}
-
-bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header, std::string& found_name, size_t& bytes_read) {
-    return ReadPicture(picture_name, nullptr, header, found_name, bytes_read);
-}
-
-bool ReadPcxHeaderFromInput(PcxHeader& header, size_t& bytes_read) {
-    return ReadPictureFromInput(nullptr, header, bytes_read);
-}
-
-bool ReadPcxFile(std::string_view picture_name, std::vector<uint8_t>& file, PcxHeader& header,
-                 std::string& found_name, size_t& bytes_read) {
-    return ReadPicture(picture_name, &file, header, found_name, bytes_read);
-}
-
-bool ReadPcxFileFromInput(std::vector<uint8_t>& file, PcxHeader& header, size_t& bytes_read) {
-    return ReadPictureFromInput(&file, header, bytes_read);
-}
-
-ModeGuess GuessMode(const PcxHeader& header) {
-    ModeGuess guess = 0;
-    switch (header.bits_per_pixel) {
-    case 1:
-        if (header.planes == 1) guess = header.h_res < 641 ? 1 : 5;
-        if (header.planes == 4) {
-            guess = 6;
-            if (header.v_res < 479) guess = 4;
-            if (header.v_res < 201) guess = 3;
-        }
-        break;
-    case 2:
-        guess = 2;
-        break;
-    case 4:
-        guess = 6;
-        if (header.bytes_per_line > 321) guess = 0;
-        if (header.v_res < 351) guess = 4;
-        if (header.v_res < 201) guess = 3;
-        break;
-    case 8:
-        if (header.bytes_per_line < 321) guess = 7;
-        break;
-    }
-    return guess;
-}
-
-std::string_view ModeText(ModeGuess guess) {
-    static const char* const Texts[] = {
-        "- Unknown -",      "1:CGA Hi 2-color",  "2:CGA Lo 4-color",  "3:EGA-Lo 16-color",
-        "4:EGA 16-color",   "5:Hercules Mono",   "6:VGA Hi 16-color", "7:VGA Lo 256-color",
-    };
-    return Texts[guess <= 7 ? guess : 0];
-}
-
-// Each mode's screen was 4:3 whatever its pixels: a pixel of a w x h mode is 4h wide for 3w tall.
-PixelAspect ModeAspect(ModeGuess guess) {
-    static const PixelAspect Aspects[] = {
-        SquarePixels,  // 0: unknown
-        {5, 12},       // 1: CGA 640x200
-        {5, 6},        // 2: CGA 320x200
-        {5, 6},        // 3: EGA 320x200
-        {35, 48},      // 4: EGA 640x350
-        {29, 45},      // 5: Hercules 720x348
-        SquarePixels,  // 6: VGA 640x480
-        {5, 6},        // 7: VGA 320x200
-    };
-    return Aspects[guess <= 7 ? guess : 0];
 }
 
 static bool SmallLettersOnly(std::string_view text) {
     bool small = false;
     for (char byte : text) {
-        if (byte >= 'A' && byte <= 'Z') return false;
-        small = small || (byte >= 'a' && byte <= 'z');
+        if (LowerAscii(byte) != byte) return false;  // a capital
+        small = small || UpperAscii(byte) != byte;
     }
     return small;
 }
@@ -125,7 +60,7 @@ std::string MakeNameWithExtension(std::string_view picture_name, std::string_vie
     bool small = SmallLettersOnly(picture_name.substr(kept));
     std::string name(picture_name.substr(0, kept));
     name += '.';
-    for (char byte : extension) name += small && byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte;
+    for (char byte : extension) name += small ? LowerAscii(byte) : byte;
     return name.substr(0, NameStringMax);
 }
 

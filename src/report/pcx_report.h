@@ -8,54 +8,30 @@
 #include <vector>
 #include "boxkit/box_lines.h"
 #include "pc/files.h"
-#include "picture/pixel_shape.h"
-
-#pragma pack(push, 1)
-struct PcxHeader {
-    uint8_t manufacturer;
-    uint8_t version;
-    uint8_t encode_mode;
-    uint8_t bits_per_pixel;
-    uint16_t x_min, y_min, x_max, y_max;  // little-endian, as stored
-    uint16_t h_res, v_res;                // the resolution the picture's writer stored
-    uint8_t palette[48];
-    uint8_t pmode;
-    uint8_t planes;
-    uint16_t bytes_per_line;
-    uint8_t header_tail[60];
-};
-#pragma pack(pop)
-static_assert(sizeof(PcxHeader) == 128);
-
-constexpr uint8_t PcxManufacturer = 10;  // the first byte of every PCX picture
-
-extern FileIdentity PictureIdentity;  // the picture last read (zero for standard input), which no report may replace
-
-using ModeGuess = uint8_t;  // 0 unknown, 1..7 a display mode
+#include "picture/pcx_header.h"
 
 constexpr int ReportLineCount = 11;  // lines 1..11 go to the report file
 constexpr int ResultLineCount = 13;  // lines 12 and 13 are for the screen only
 
-// The file's first 128 bytes; a shorter file leaves the rest zero. False when the file cannot
-// be opened or read: a folder, pipe, socket or device is never read. The picture is opened for
-// reading only, found as the file services find a name whatever its letter case: `found_name`
-// is its name as found on the disk, `bytes_read` how many of the header's bytes it held.
-bool ReadPcxHeader(std::string_view picture_name, PcxHeader& header, std::string& found_name, size_t& bytes_read);
-// The same from standard input, a pipe or a file, read from where it stands; it has no folder,
-// so it is read as no picture on the disk (named "-").
-bool ReadPcxHeaderFromInput(PcxHeader& header, size_t& bytes_read);
-// The same, with the whole file read into `file` too, for its picture to be decoded.
-bool ReadPcxFile(std::string_view picture_name, std::vector<uint8_t>& file, PcxHeader& header,
-                 std::string& found_name, size_t& bytes_read);
-bool ReadPcxFileFromInput(std::vector<uint8_t>& file, PcxHeader& header, size_t& bytes_read);
-extern FileIdentity PictureIdentity;  // the picture last read, which no file written for it may replace
+// Where a picture is read from, and how much of it.
+struct PictureSource {
+    std::string_view name;    // in the code page, or StandardInputName
+    bool from_input = false;  // standard input, a pipe or a file, read from where it stands: it has
+                              // no folder, and is read as no picture on the disk
+    bool whole = false;       // the bytes after the header too, for its picture to be decoded
+};
 constexpr std::string_view StandardInputName = "-";
 
-ModeGuess GuessMode(const PcxHeader& header);
-std::string_view ModeText(ModeGuess guess);
-// The shape of a pixel of the guessed mode on its display (square for an unknown mode), for
-// the picture's PNG and for the picture shown in a terminal alike.
-PixelAspect ModeAspect(ModeGuess guess);
+// The picture's first 128 bytes, for its header; a shorter file leaves the rest zero. False when
+// the file cannot be opened or read: a folder, pipe, socket or device is never read. The picture
+// is opened for reading only, found as the file services find a name whatever its letter case:
+// `found_name` is its name as found on the disk, `bytes_read` how many of the header's bytes it
+// held. A whole read also keeps the file's bytes in PictureBytes, from its first byte to as far as
+// its header can use them and one more, and reads nothing after a header that is no picture's.
+bool ReadPcxHeader(const PictureSource& source, PcxHeader& header, std::string& found_name, size_t& bytes_read);
+extern std::vector<uint8_t> PictureBytes;  // what the last read kept of the file: empty unless whole
+extern FileIdentity PictureIdentity;  // the picture last read (zero for standard input), which no file written for it may replace
+
 // The picture's name with at most its last four characters, and none of its folder's, replaced
 // by ".RPT", or ".rpt" when the characters it replaces hold letters, all of them small (a
 // picture copied from a DOS disk in small letters gets a report in small letters); cut at

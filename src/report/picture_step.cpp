@@ -1,17 +1,69 @@
 #include "report/picture_step.h"
-#include <map>
-#include <utility>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 #include "pc/codepage.h"
 #include "pc/files.h"
+#include "picture/pcx_picture.h"
 
-std::vector<uint8_t> PictureFile;
-
-// The reports this run has written, by their file, each with the picture it reports.
-struct WrittenReport {
-    FileIdentity picture;
-    std::string picture_name;  // in the code page, as found
+// The files this run has written, each under the key of its folder and name, with its identity
+// and the picture it was written for; and those pictures, their names one after another in one
+// string, so that a run over many pictures holds little more than their names.
+struct WrittenFile {
+    FileIdentity file;
+    uint32_t picture;  // in WrittenPictures
 };
-static std::map<std::pair<dev_t, ino_t>, WrittenReport> WrittenReports;
+struct WrittenPicture {
+    FileIdentity file;
+    uint32_t name_at;  // in WrittenPictureNames, ended by a zero byte
+};
+static std::unordered_map<uint64_t, WrittenFile> WrittenFiles;
+static std::vector<WrittenPicture> WrittenPictures;
+static std::string WrittenPictureNames;  // in the code page, as found
+
+void ForgetWrittenFiles() {
+    WrittenFiles.clear();
+    WrittenPictures.clear();
+    WrittenPictureNames.clear();
+}
+
+static bool SameFile(FileIdentity a, FileIdentity b) { return a.device == b.device && a.inode == b.inode; }
+
+// FNV-1a, one byte at a time.
+constexpr uint64_t MixStart = 14695981039346656037ull;
+static uint64_t Mixed(uint64_t key, uint8_t byte) { return (key ^ byte) * 1099511628211ull; }
+
+// The folder's identity and the name's last part, mixed into one number: a second path to the
+// same folder gives the same key. 0 when the folder cannot be told.
+static uint64_t NameKey(std::string_view name) {
+    FileIdentity folder {};
+    if (!FolderIdentityOf(name, folder)) return 0;
+    uint64_t key = MixStart;
+    for (uint64_t word : {uint64_t(folder.device), uint64_t(folder.inode)})
+        for (int shift = 0; shift < 64; shift += 8) key = Mixed(key, uint8_t(word >> shift));
+    for (char byte : name.substr(name.rfind('/') + 1)) key = Mixed(key, uint8_t(byte));
+    return key;
+}
+
+std::string WrittenForAnother(const PictureStep& step, std::string_view name, FileIdentity existing,
+                              std::string_view kind) {
+    auto earlier = WrittenFiles.find(NameKey(name));
+    if (existing.inode == 0 || earlier == WrittenFiles.end() || !SameFile(earlier->second.file, existing)) return "";
+    const WrittenPicture& picture = WrittenPictures[earlier->second.picture];
+    if (SameFile(picture.file, step.picture)) return "";
+    std::string_view picture_name = WrittenPictureNames.c_str() + picture.name_at;
+    return "it is the " + std::string(kind) + " of " + PrintableText(SystemFileName(picture_name));
+}
+
+void KeepWrittenFile(const PictureStep& step, std::string_view name, FileIdentity written) {
+    uint64_t key = NameKey(name);
+    if (key == 0) return;
+    if (WrittenPictures.empty() || !SameFile(WrittenPictures.back().file, step.picture)) {
+        WrittenPictures.push_back({step.picture, uint32_t(WrittenPictureNames.size())});
+        WrittenPictureNames.append(step.picture_name).push_back('\0');
+    }
+    WrittenFiles[key] = {written, uint32_t(WrittenPictures.size() - 1)};
+}
 
 // What failed, in the file services' words for their last failure.
 static std::string PictureFailure() {
@@ -20,48 +72,24 @@ static std::string PictureFailure() {
 
 static std::string ReportFailure() { return "not written: " + IoFailureReason; }
 
-// What the command line takes for a PCX picture: its first byte the maker's, which the dialogue
-// does not ask (it reports whatever the header holds). "" when it is one.
+// What the command line takes for a PCX picture: a whole header whose first byte is the maker's,
+// which the dialogue does not ask (it reports whatever the header holds, zero where the file ends).
 static std::string NotAPicture(const PictureStep& step) {
-    if (step.bytes_read == 0) return "not a PCX picture (empty file)";
-    if (step.header.manufacturer == PcxManufacturer) return "";
-    return "not a PCX picture (first byte " + std::to_string(step.header.manufacturer) + ")";
-}
-
-// The header (or the whole file), read from standard input for "-" where it stands for it; false,
-// with the failure.
-static bool ReadFromInput(bool whole, PictureStep& step) {
-    if (whole) return ReadPcxFileFromInput(PictureFile, step.header, step.bytes_read);
-    return ReadPcxHeaderFromInput(step.header, step.bytes_read);
-}
-
-static bool ReadFromDisk(std::string_view name, bool whole, PictureStep& step) {
-    if (whole) return ReadPcxFile(name, PictureFile, step.header, step.picture_name, step.bytes_read);
-    return ReadPcxHeader(name, step.header, step.picture_name, step.bytes_read);
+    return NotPcxHeader(reinterpret_cast<const uint8_t*>(&step.header), step.bytes_read);
 }
 
 static bool ReadPicture(std::string_view name, const StepOptions& options, PictureStep& step) {
     bool from_input = options.dash_is_input && name == StandardInputName;
-    step.picture_name = name;
-    bool read = from_input ? ReadFromInput(options.read_whole_file, step)
-                           : ReadFromDisk(name, options.read_whole_file, step);
+    PictureSource source {.name = name, .from_input = from_input, .whole = options.read_whole_file};
+    bool read = ReadPcxHeader(source, step.header, step.picture_name, step.bytes_read);
+    step.picture = PictureIdentity;
     if (!read) step.failure = PictureFailure();
     else if (options.pictures_only) step.failure = NotAPicture(step);
     return step.failure.empty();
 }
 
-// Standard input has no folder to hold a report, nor a PNG.
-static bool WritesFiles(const PictureStep& step, const StepOptions& options) {
+bool StepWritesFiles(const PictureStep& step, const StepOptions& options) {
     return options.write_report && !(options.dash_is_input && step.picture_name == StandardInputName);
-}
-
-// The report's file is another picture's report of this run: the picture's name, else "".
-static std::string EarlierPictureOf(FileIdentity report) {
-    auto earlier = WrittenReports.find({report.device, report.inode});
-    if (report.inode == 0 || earlier == WrittenReports.end()) return "";
-    FileIdentity picture = earlier->second.picture;
-    if (picture.device == PictureIdentity.device && picture.inode == PictureIdentity.inode) return "";
-    return earlier->second.picture_name;
 }
 
 // The report may be written: the folders an output folder needs for it made, its file
@@ -75,9 +103,9 @@ static bool MayWriteReport(PictureStep& step, const StepOptions& options) {
         step.failure = ReportFailure();
         return false;
     }
-    std::string earlier = EarlierPictureOf(existing);
-    if (!earlier.empty()) step.failure = "not written: it is the report of " + PrintableText(SystemFileName(earlier));
-    return earlier.empty();
+    std::string refusal = WrittenForAnother(step, step.report_name, existing, "report");
+    if (!refusal.empty()) step.failure = "not written: " + refusal;
+    return refusal.empty();
 }
 
 std::string WrittenFileName(const PictureStep& step, const StepOptions& options, std::string_view extension) {
@@ -89,13 +117,12 @@ PictureStep ReportPicture(std::string_view name, const StepOptions& options) {
     step.picture_read = ReadPicture(name, options, step);
     if (!step.picture_read) return step;
     step.report_name = WrittenFileName(step, options, "RPT");
-    bool writes = WritesFiles(step, options);
-    if (writes && options.write_png) step.check.png_name = WrittenFileName(step, options, "PNG");
+    bool writes = StepWritesFiles(step, options);
     bool may_write = writes && MayWriteReport(step, options);
     BuildReportLines(step.header, step.report_name, step.lines);
     FileIdentity written {};
     step.report_written = may_write && WriteReport(step.lines, written);
-    if (step.report_written) WrittenReports[{written.device, written.inode}] = {PictureIdentity, step.picture_name};
+    if (step.report_written) KeepWrittenFile(step, step.report_name, written);
     if (writes && !step.report_written) {
         if (step.failure.empty()) step.failure = ReportFailure();
         MarkReportNotWritten(step.report_name, step.lines);

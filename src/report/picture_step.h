@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 #include "boxkit/box_lines.h"
-#include "picture/pcx_picture.h"
 #include "report/output_place.h"
 #include "report/pcx_report.h"
 
@@ -20,34 +19,14 @@ struct StepOptions {
     bool write_report = true;    // false: the report is composed but not written (--no-write)
     bool pictures_only = false;  // a file whose first byte is not the maker's fails the step
     bool dash_is_input = false;  // the name "-" is standard input, which has no folder for a report
-    bool read_whole_file = false;  // the whole file is read, into PictureFile, for its picture to be decoded
-    bool write_png = false;        // a PNG of the picture is to be written where the report goes
-    OutputPlace output = {};       // where the report and the PNG go: beside the picture unless an output folder is set
-};
-
-// The whole file of the last step that read it whole (StepOptions::read_whole_file); its memory
-// is kept from picture to picture.
-extern std::vector<uint8_t> PictureFile;
-
-// What a decode of the step's picture found, and the PNG written of it (--check, --png).
-struct PictureCheck {
-    bool checked;            // the picture was decoded, or refused by the decoder
-    std::string refusal;     // why the decoder takes the file for no picture ("2 bits x 2 planes"), or ""
-    std::string layout;      // "8 bits x 1 plane", as the header says even when refused
-    unsigned width, height;
-    unsigned colours;        // of its palette; 0 for direct colour (RGB, RGBA)
-    unsigned channels;       // bytes a decoded pixel: 1 an index, 3 RGB, 4 RGBA
-    PaletteKind palette_kind;
-    std::vector<PcxFinding> findings;
-    bool intact;             // decoded, and no finding is damage
-    std::string png_name;    // where the PNG goes, as found on the disk once checked; "" when none is to be written
-    bool png_written;        // the PNG is on the disk whole
-    std::string png_failure; // why it was not written ("not written: ..."), or ""
+    bool read_whole_file = false;  // the file's bytes are read too (PictureBytes), for its picture to be decoded
+    OutputPlace output = {};       // where the files written for a picture go: beside it unless an output folder is set
 };
 
 // One picture's step and its outcome.
 struct PictureStep {
     std::string picture_name;  // as found on the disk, in the code page; as given when not found
+    FileIdentity picture;      // the picture's file once read; zero for standard input
     std::string report_name;   // as made from the picture's, then as found on the disk when checked
     PcxHeader header;          // zero beyond the bytes read
     size_t bytes_read;         // how many of the header's 128 bytes the file held
@@ -55,7 +34,6 @@ struct PictureStep {
     bool report_written;       // the report is on the disk whole
     std::string failure;       // what failed, as the messages say it ("cannot open: ..."); "" when nothing did
     TextLine lines[ResultLineCount + 1];  // lines 1..13 once the header is read; line 13 marks a report not written
-    PictureCheck check;        // filled by the command line's CheckPicture
 };
 
 // The whole step for a name in the code page (or "-", see StepOptions). Once the picture is
@@ -64,10 +42,25 @@ struct PictureStep {
 // another, and of pictures whose names only the case tells apart each keeps its own name's report.
 PictureStep ReportPicture(std::string_view name, const StepOptions& options);
 
+// Whether the step writes files for its picture: its report and any other. Standard input has no
+// folder to hold them.
+bool StepWritesFiles(const PictureStep& step, const StepOptions& options);
 // Where a file the step writes for its picture goes, with the extension given ("RPT", "PNG"):
 // beside the picture, in the letter case of the picture's own extension, or where the options'
 // output folder puts it.
 std::string WrittenFileName(const PictureStep& step, const StepOptions& options, std::string_view extension);
+
+// The one rule for every file a run writes for a picture (its report, its PNG): no file this run
+// wrote for one picture is replaced for another. A writer asks before it writes a file, named as
+// the disk has it (CheckReplaceable) with the identity of the file found there (zero for none):
+// "" when it may be written for the step's picture, else why not ("it is the PNG of CGA.PCX",
+// with the kind of file given). Once written, the writer tells the identity of its new file.
+// A file is known by its folder and name, and the file there by its identity, so that neither a
+// second path to the same folder nor a number the system gives again to another file can fool it.
+std::string WrittenForAnother(const PictureStep& step, std::string_view name, FileIdentity existing,
+                              std::string_view kind);
+void KeepWrittenFile(const PictureStep& step, std::string_view name, FileIdentity written);
+void ForgetWrittenFiles();  // a run's start: no file written yet
 
 // The one line for standard error for a failed step: the program, the file that failed (the
 // picture, or the report once the picture was read), shown as printable text, and what failed.

@@ -182,7 +182,8 @@ bool TerminalCanShowScreen() {
 [[noreturn]] void RefuseTerminal() {
     const char* term = std::getenv("TERM");
     std::string message = "hdrvue: needs a terminal that can show a text screen (TERM is ";
-    message += term == nullptr ? "not set)\n" : "\"" + std::string(term) + "\")\n";
+    if (term == nullptr) message += "not set)\n";
+    else ((message += '"') += term) += "\")\n";
     (void)!write(STDERR_FILENO, message.data(), message.size());
     std::exit(EXIT_FAILURE);
 }

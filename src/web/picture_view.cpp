@@ -7,7 +7,7 @@
 #include "boxkit/dialogs.h"
 #include "pc/codepage.h"
 #include "picture/pcx_picture.h"
-#include "report/pcx_report.h"
+#include "picture/pcx_header.h"
 
 static std::vector<uint8_t> PictureFile;  // the file being shown, as the page handed it over
 static std::vector<uint8_t> ViewPixels;   // the picture as RGBA, row after row
@@ -48,12 +48,8 @@ static void DecodeView(PcxPicture& picture) {
     size_t row_bytes = size_t(picture.width) * 4;
     std::vector<uint8_t> row(size_t(picture.width) * picture.channels), rgb(size_t(picture.width) * 3);
     ViewPixels.resize(row_bytes * picture.height);
-    bool decoding = true;
-    for (unsigned y = 0; y < picture.height; y++) {
-        decoding = decoding && DecodePcxRow(picture, row.data());
-        if (!decoding) std::fill(row.begin(), row.end(), 0);
-        PutRgbaRow(picture, row.data(), rgb, &ViewPixels[y * row_bytes]);
-    }
+    for (uint8_t* rgba = ViewPixels.data(); NextPcxRow(picture, row.data()); rgba += row_bytes)
+        PutRgbaRow(picture, row.data(), rgb, rgba);
 }
 
 // What the decoder found, in its own words: damage first, which says what is missing.
@@ -70,9 +66,8 @@ static std::string FindingsNote(const PcxPicture& picture) {
 EMSCRIPTEN_KEEPALIVE void ViewPicture(size_t size) {
     PcxHeader header{};
     std::memcpy(&header, PictureFile.data(), std::min(size, sizeof header));
-    ModeGuess guess = GuessMode(header);
-    PixelAspect shape = ModeAspect(guess);
-    std::string mode(ModeText(guess));
+    PixelAspect shape = PicturePixelShape(header).aspect;
+    std::string mode(ModeText(GuessMode(header)));
     PcxPicture picture;
     std::string refused = OpenPcxPicture(PictureFile.data(), size, picture);
     if (refused.empty() && size_t(picture.width) * picture.height > MostViewPixels)

@@ -194,6 +194,7 @@ protected:
     std::string Folder;
     void SetUp() override {
         ResetMachine();
+        ForgetWrittenFiles();  // each case a run of its own
         Folder = MakeScratchFolder();
         ASSERT_FALSE(Folder.empty()) << "no scratch folder";
     }
@@ -229,7 +230,7 @@ protected:
     static bool ReadHeader(const std::string& picture, PcxHeader& header) {
         std::string found;
         size_t bytes = 0;
-        return ReadPcxHeader(picture, header, found, bytes);
+        return ReadPcxHeader({.name = picture}, header, found, bytes);
     }
     static bool MayCreate(std::string report) {
         FileIdentity existing {};
@@ -397,6 +398,18 @@ TEST_F(ReportFiles, ConcurrentRunsLeaveOneWholeReport) {
     std::string final_report = FileBytes(PathOf("SAME.RPT"));
     EXPECT_TRUE(final_report == Vga256Report || final_report == report_b) << final_report;
     EXPECT_EQ(Snapshot().size(), 3u) << "the pictures and SAME.RPT: no temporary file is left";
+}
+
+// A file is the run's by its name and its number together: the number of a report the run wrote,
+// found under another report's name (another program moved it there, or removed it and the system
+// gave the number to the next new file there), does not make that file the first picture's.
+TEST_F(ReportFiles, FileIsKnownByItsNameAndNumberTogether) {
+    WriteFile("A.PCX", Vga256Bytes());
+    WriteFile("B.PCX", Vga256Bytes());
+    ASSERT_TRUE(ReportOn(PathOf("A.PCX")));
+    ASSERT_EQ(rename(PathOf("A.RPT").c_str(), PathOf("B.RPT").c_str()), 0);
+    EXPECT_TRUE(ReportOn(PathOf("B.PCX"))) << "B.RPT was taken for A.PCX's report";
+    EXPECT_TRUE(ReportOn(PathOf("A.PCX")));
 }
 
 // What a name may lead to besides a regular file, planted where a picture or report would be.

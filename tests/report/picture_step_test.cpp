@@ -48,6 +48,7 @@ protected:
     std::string WorkingFolder = std::filesystem::current_path();  // the test's own, given back
     void SetUp() override {
         ResetMachine();
+        ForgetWrittenFiles();  // each case a run of its own
         Folder = MakeScratchFolder();
         ASSERT_FALSE(Folder.empty()) << "no scratch folder";
         ASSERT_EQ(chdir(Folder.c_str()), 0);  // the names as a user types them

@@ -112,7 +112,7 @@ TEST_P(SampleTest, HeaderGuessNamesItsMode) {
     PcxHeader header{};
     std::string found;
     size_t bytes = 0;
-    ASSERT_TRUE(ReadPcxHeader(Sample(), header, found, bytes)) << Sample();
+    ASSERT_TRUE(ReadPcxHeader({.name = Sample()}, header, found, bytes)) << Sample();
     EXPECT_EQ(header.manufacturer, 0x0A);
     EXPECT_EQ(header.x_max - header.x_min + 1u, GetParam().width);
     EXPECT_EQ(header.y_max - header.y_min + 1u, GetParam().height);

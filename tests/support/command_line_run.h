@@ -21,5 +21,9 @@ protected:
     Outcome Run(const std::vector<std::string>& arguments, const std::string& device = "", std::string_view input = "");
 };
 
+// What a command prints on standard output, run by the shell in the folder: a parser of another
+// program's (jq, Python's csv) reads hdrvue's output through a real pipe.
+std::string ShellOutput(const std::string& folder, const std::string& command);
+
 // A report file holds the lines printed with CR LF.
 std::string WithCrLf(const std::string& lines);

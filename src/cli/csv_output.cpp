@@ -1,7 +1,13 @@
-#include "report/csv_output.h"
+#include "cli/csv_output.h"
 #include <cstring>
 
 static const char RowEnd[] = "\r\n";
+
+// A spreadsheet takes a cell that begins with one of these for a formula, which could run a
+// command or fetch from a server; an apostrophe before it makes the cell text, and is not shown.
+static bool TakenForFormula(std::string_view text) {
+    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
 
 std::string CsvField(std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
@@ -11,6 +17,13 @@ std::string CsvField(std::string_view text) {
         quoted += byte;
     }
     return quoted + "\"";
+}
+
+std::string CsvName(std::string_view name) {
+    if (!TakenForFormula(name)) return CsvField(name);
+    std::string guarded = "'";  // appended to, as GCC 12 takes a text put in front for an overlapping copy
+    guarded += name;
+    return CsvField(guarded);
 }
 
 static std::vector<const char*> Columns;  // the header row's, as every row after it is set out in them
@@ -36,6 +49,7 @@ static std::string CsvValue(const PictureField& field) {
     case FieldKind::Null: return "";
     case FieldKind::Number: return std::to_string(field.number);
     case FieldKind::Text: return CsvField(field.text);
+    case FieldKind::Name: return CsvName(field.text);
     case FieldKind::Bool: return field.number != 0 ? "true" : "false";
     case FieldKind::Texts: return CsvTexts(field.texts);
     case FieldKind::Numbers: break;

@@ -2,7 +2,7 @@
 // a tree of folders and files, the command line, and afterwards the whole tree's listing, which
 // report holds which picture's lines, the pictures' order on standard output, the exit code and
 // the lines on standard error.
-#include "report/folder_walk.h"
+#include "cli/folder_walk.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,6 +63,13 @@ const TreeCase TreeCases[] = {
      {"pics/A.RPT", "pics/z/C.RPT"},
      {{"pics/A.RPT", Node::Vga256}, {"pics/z/C.RPT", Node::Cga2}},
      {"pics/A.PCX", "pics/z/C.PCX"}, 1, "hdrvue: pics/closed: cannot read folder: Permission denied\n", "pics/closed"},
+    // the folder named cannot be read: named as given, without the slash it was given with
+    {"UnreadableFolderNamed",
+     {{"pics/A.PCX", Node::Vga256}},
+     {"-r", "pics/"},
+     {},
+     {},
+     {}, 1, "hdrvue: pics: cannot read folder: Permission denied\n", "pics"},
     // pictures that only the case tells apart: a report of each one's own name, none replaced
     {"CaseTwins",
      {{"pics/A.PCX", Node::Vga256}, {"pics/a.pcx", Node::Cga2}, {"pics/a.rpt", Node::Text}},
@@ -92,6 +99,20 @@ const TreeCase TreeCases[] = {
      {},
      {},
      {"pics/sub/B.PCX"}, 1, "hdrvue: out/sub/B.RPT: not written: out/sub: symbolic link\n"},
+    // an output folder that does not exist is made, with the folders above it
+    {"OutputFolderMade",
+     {{"pics/sub/B.PCX", Node::Cga2}},
+     {"-r", "-o", "new/out", "pics"},
+     {"new/", "new/out/", "new/out/sub/", "new/out/sub/B.RPT"},
+     {{"new/out/sub/B.RPT", Node::Cga2}},
+     {"pics/sub/B.PCX"}, 0, ""},
+    // but never through a link: a usage error, and nothing made
+    {"OutputFolderMadeThroughALink",
+     {{"pics/sub/B.PCX", Node::Cga2}, {"out", Node::Link, "nowhere"}},
+     {"-r", "-o", "out/new", "pics"},
+     {},
+     {},
+     {}, 2, "hdrvue: output folder 'out/new': out: symbolic link\nTry 'hdrvue --help' for more information.\n"},
     // the output folder as given may itself be a link: the user named it
     {"OutputFolderIsALink",
      {{"pics/sub/B.PCX", Node::Cga2}, {"real", Node::Folder}, {"out", Node::Link, "real"}},

@@ -1,4 +1,4 @@
-#include "report/json_output.h"
+#include "cli/json_output.h"
 #include <string>
 #include <gtest/gtest.h>
 
@@ -29,12 +29,6 @@ TEST_P(JsonStringTest, EscapesOnlyWhatItMust) { EXPECT_EQ(JsonString(GetParam().
 
 INSTANTIATE_TEST_SUITE_P(Json, JsonStringTest, testing::ValuesIn(JsonCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// A JSON string holds only UTF-8: a name that is not stays valid as printable text.
-TEST(Json, NameNotUtf8IsShownAsPrintableText) {
-    EXPECT_EQ(JsonName("\xc3\xa9.PCX"), "\xc3\xa9.PCX");
-    EXPECT_EQ(JsonName("\xe9.PCX"), "\\xe9.PCX");
-}
 
 // A picture without a header is its name and what failed; with one, its report (null when none
 // was written), the fields, and a failure after the header.

@@ -1,12 +1,11 @@
-#include "report/folder_walk.h"
+#include "cli/folder_walk.h"
 #include <algorithm>
+#include "pc/codepage.h"
 
 static bool IsPictureName(const std::string& name) {
     if (name.size() < 4) return false;
     std::string extension = name.substr(name.size() - 4);
-    for (char& byte : extension) {
-        if (byte >= 'A' && byte <= 'Z') byte = char(byte - 'A' + 'a');
-    }
+    for (char& byte : extension) byte = LowerAscii(byte);
     return extension == ".pcx";
 }
 

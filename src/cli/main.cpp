@@ -5,7 +5,7 @@
 #include "pc/files.h"
 #include "pc/host.h"
 #include "pc/machine.h"
-#include "report/command_line.h"
+#include "cli/command_line.h"
 #include "report/main_flow.h"
 
 int main(int argc, char** argv) {

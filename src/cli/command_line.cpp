@@ -1,4 +1,4 @@
-#include "report/command_line.h"
+#include "cli/command_line.h"
 #include <getopt.h>
 #include <unistd.h>
 #include <algorithm>
@@ -12,14 +12,13 @@
 #include "pc/codepage.h"
 #include "pc/files.h"
 #include <sys/stat.h>
-#include "report/csv_output.h"
-#include "report/folder_walk.h"
-#include "report/json_output.h"
+#include "cli/csv_output.h"
+#include "cli/folder_walk.h"
+#include "cli/json_output.h"
 #include "report/main_flow.h"
 #include "report/pcx_report.h"
-#include "report/picture_check.h"
-#include "report/picture_fields.h"
-#include "report/picture_show.h"
+#include "cli/picture_check.h"
+#include "cli/picture_fields.h"
 #include "report/picture_step.h"
 #include "terminal/signals_and_modes.h"
 
@@ -30,16 +29,19 @@
 // How each picture is taken: a PCX picture only, "-" standard input; --no-write: no report file;
 // --output: the reports' folder.
 static StepOptions Options {.write_report = true, .pictures_only = true, .dash_is_input = true};
-enum class Shown { Lines, Json, Csv };
-static Shown Output = Shown::Lines;  // --json: one JSON array of an object per picture; --csv: a row each
-static bool Check;                   // --check: each picture decoded, and a line after its report says how it is
-static bool Show;                    // --show: each picture shown on the terminal after its report
-static bool Recursive;               // --recursive: a folder named is walked for its pictures
-static const char* OutputFolder;     // --output's folder as given; nullptr for beside each picture
+enum class OutputFormat { Lines, Json, Csv };
+static OutputFormat Output = OutputFormat::Lines;  // --json: one JSON array of an object per picture; --csv: a row each
+static bool CheckLineAdded;        // --check: each picture decoded, and a line after its report says how it is
+static CheckOptions PictureOutputs;  // --png: each picture's PNG written; --show: each shown after its report
+static bool Recursive;             // --recursive: a folder named is walked for its pictures
+static const char* OutputFolder;   // --output's folder as given; nullptr for beside each picture
+static bool PaletteGiven;           // --palette
+static bool PaletteMisfit;          // a picture's layout does not take the --palette given
 static bool ShowHeaders;  // more than one picture: each report under its name, as head does
 static bool AnyShown;     // a report (or a JSON object) is printed: the next one is set apart
 
-constexpr int CsvOption = 256;  // --csv, which has no short form
+constexpr int CsvOption = 256;      // --csv, which has no short form
+constexpr int PaletteOption = 257;  // --palette, nor this
 
 static const char UsageText[] =
     "Usage: hdrvue [OPTION]... PICTURE...\n"
@@ -61,12 +63,16 @@ static const char UsageText[] =
     "                    (PIC.PCX gives PIC.PNG)\n"
     "  -s, --show        show each picture after its report, on the terminal of\n"
     "                    standard output (not with -j or --csv)\n"
+    "      --palette KIND  decode every picture in these colours, not its own:\n"
+    "                    cga0, cga0-bright, cga1, cga1-bright, cga-mode5 (each may\n"
+    "                    end :N, its background colour 0..15), ega, mono, header\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "\n"
     "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
     "a report or PNG not written, a folder not read, or (with -c, -p or -s) a picture\n"
-    "damaged or not decoded; 2 a usage error; 255 Ctrl-C on the text screen.\n";
+    "damaged or not decoded; 2 a usage error, or --palette of a kind that does not fit\n"
+    "a picture; 255 Ctrl-C on the text screen.\n";
 
 static const option LongOptions[] = {
     {"no-write", no_argument, nullptr, 'n'},
@@ -77,6 +83,7 @@ static const option LongOptions[] = {
     {"check", no_argument, nullptr, 'c'},
     {"png", no_argument, nullptr, 'p'},
     {"show", no_argument, nullptr, 's'},
+    {"palette", required_argument, nullptr, PaletteOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -154,7 +161,7 @@ static void PrintReport(std::string_view shown_name, const TextLine* lines, std:
 // One picture's fields as the output for other programs has them: an object of the JSON array,
 // set apart from the one before, or a row of the CSV table.
 static void PrintFields(const PictureFields& fields) {
-    std::string text = Output == Shown::Csv ? CsvRow(fields) : (AnyShown ? ",\n  " : "  ") + JsonObject(fields);
+    std::string text = Output == OutputFormat::Csv ? CsvRow(fields) : (AnyShown ? ",\n  " : "  ") + JsonObject(fields);
     std::fwrite(text.data(), 1, text.size(), stdout);
     AnyShown = true;
 }
@@ -162,14 +169,14 @@ static void PrintFields(const PictureFields& fields) {
 // A picture that failed before it had a report: one line on standard error, and in JSON or CSV
 // its name with what failed. The name is the system's, or the one given.
 static bool PictureFailed(std::string_view shown_name, std::string_view failure) {
-    if (Output != Shown::Lines) PrintFields(FieldsOfPicture(JsonName(shown_name), nullptr, "", failure));
+    if (Output != OutputFormat::Lines) PrintFields(FieldsOfPicture(shown_name, nullptr, "", failure));
     Complain(FailureMessage(shown_name, failure));
     return false;
 }
 
-// The report's name as the outputs for other programs give it; "" when none was written.
+// The report's name as the system has it; "" when none was written.
 static std::string ReportShown(const PictureStep& step) {
-    return step.report_written ? JsonName(SystemFileName(step.report_name)) : "";
+    return step.report_written ? SystemFileName(step.report_name) : "";
 }
 
 // A damaged picture, one the decoder refused, and a PNG not written: a line each on standard
@@ -193,14 +200,16 @@ static bool ReportNamed(std::string_view given, size_t walked_from = std::string
     PictureStep step = ReportPicture(name, Options);
     std::string shown = SystemFileName(step.picture_name);
     if (!step.picture_read) return PictureFailed(shown, step.failure);
-    if (Options.read_whole_file) CheckPicture(step);
-    const PictureCheck* check = Options.read_whole_file ? &step.check : nullptr;
-    if (Output == Shown::Lines) PrintReport(shown, step.lines, Check ? CheckLine(step.check) : "");  // line 13 is not printed
-    else PrintFields(FieldsOfPicture(JsonName(shown), &step, ReportShown(step), step.failure, check));
-    std::string not_shown = Show ? ShowStepPicture(step) : "";
+    PictureCheck check {};
+    if (Options.read_whole_file) check = CheckPicture(step, Options, PictureOutputs);
+    const PictureCheck* checked = Options.read_whole_file ? &check : nullptr;
+    if (Output == OutputFormat::Lines) PrintReport(shown, step.lines, CheckLineAdded ? CheckLine(check) : "");  // line 13 is not printed
+    else PrintFields(FieldsOfPicture(shown, &step, ReportShown(step), step.failure, checked));
+    if (PictureOutputs.show) ShowCheckedPicture(step);
+    PaletteMisfit = PaletteMisfit || !check.palette_misfit.empty();
     if (!step.failure.empty()) Complain(StepFailureMessage(step));
-    if (!not_shown.empty()) Complain(FailureMessage(shown, not_shown));
-    return ToldCheck(shown, step.check) && step.failure.empty() && not_shown.empty();
+    if (!check.show_failure.empty()) Complain(FailureMessage(shown, check.show_failure));
+    return ToldCheck(shown, check) && step.failure.empty() && check.show_failure.empty();
 }
 
 // Each picture of a folder and of the folders below it; false when one failed or a folder could
@@ -243,8 +252,8 @@ static int FinishOutput(int exit_code) {
 }
 
 // The output kind asked for; two kinds at once are a usage error.
-static int TakeOutput(Shown asked) {
-    if (Output != Shown::Lines && Output != asked) return UsageError("--json and --csv cannot be given together");
+static int TakeOutput(OutputFormat asked) {
+    if (Output != OutputFormat::Lines && Output != asked) return UsageError("--json and --csv cannot be given together");
     Output = asked;
     return -1;
 }
@@ -254,6 +263,14 @@ static std::string OptionGiven(char** argv) {
     std::string option = argv[optind - 1];
     if (optopt != 0 && option.compare(0, 2, "--") != 0) option = {'-', char(optopt)};
     return PrintableText(option);
+}
+
+// The colours --palette names; -1 when they are known, else a usage error's exit code.
+static int TakePalette(const char* kind) {
+    std::string refusal = ParsePaletteOverride(kind, PictureOutputs.palette);
+    if (!refusal.empty()) return UsageError("--palette: " + PrintableText(refusal));
+    PaletteGiven = true;
+    return -1;
 }
 
 // -1 when standard output is a terminal that can show pictures. One that is not is a usage
@@ -266,10 +283,11 @@ static int ShowTerminalRefused() {
 
 // -1 when the options go together; else a usage error's exit code.
 static int OptionsTogether() {
-    if (Options.write_png && !Options.write_report) return UsageError("'--png' writes files, which '--no-write' forbids");
-    if (Show && Output == Shown::Json) return UsageError("'--show' draws pictures among the output, which '--json' keeps to JSON");
-    if (Show && Output == Shown::Csv) return UsageError("'--show' draws pictures among the output, which '--csv' keeps to CSV");
-    return Show ? ShowTerminalRefused() : -1;
+    if (PictureOutputs.write_png && !Options.write_report) return UsageError("'--png' writes files, which '--no-write' forbids");
+    if (PaletteGiven && !Options.read_whole_file) return UsageError("'--palette' colours what '--check', '--png' or '--show' decode");
+    if (PictureOutputs.show && Output == OutputFormat::Json) return UsageError("'--show' draws pictures among the output, which '--json' keeps to JSON");
+    if (PictureOutputs.show && Output == OutputFormat::Csv) return UsageError("'--show' draws pictures among the output, which '--csv' keeps to CSV");
+    return PictureOutputs.show ? ShowTerminalRefused() : -1;
 }
 
 // -1 when pictures are to be reported; else the exit code of a run that ends with its options.
@@ -281,33 +299,53 @@ static int ReadOptions(int argc, char** argv) {
         case 'n': Options.write_report = false; break;
         case 'o': OutputFolder = optarg; break;
         case 'r': Recursive = true; break;
-        case 'j': ended = TakeOutput(Shown::Json); break;
-        case CsvOption: ended = TakeOutput(Shown::Csv); break;
-        case 'c': Check = Options.read_whole_file = true; break;
-        case 'p': Options.write_png = Options.read_whole_file = true; break;
-        case 's': Show = Options.read_whole_file = true; break;
+        case 'j': ended = TakeOutput(OutputFormat::Json); break;
+        case CsvOption: ended = TakeOutput(OutputFormat::Csv); break;
+        case 'c': CheckLineAdded = Options.read_whole_file = true; break;
+        case 'p': PictureOutputs.write_png = Options.read_whole_file = true; break;
+        case 's': PictureOutputs.show = Options.read_whole_file = true; break;
+        case PaletteOption: ended = TakePalette(optarg); break;
         case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);
         case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
-        case ':': return UsageError("option '" + OptionGiven(argv) + "' needs a folder");
+        case ':': return UsageError("option '" + OptionGiven(argv) + (optopt == PaletteOption ? "' needs a kind" : "' needs a folder"));
         default: return UsageError("unknown option '" + OptionGiven(argv) + "'");
         }
     }
     return UsageExitCode;
 }
 
-// The output folder taken into the options, in the code page with its '/'; "" when it can be
-// (or none was given), else the usage problem with it.
+// The length of the longest part of a folder's path, to a '/', that is a folder already.
+static size_t ExistingPart(const std::string& folder) {
+    for (size_t slash = folder.rfind('/', folder.size() - 2); slash != std::string::npos && slash > 0;
+         slash = folder.rfind('/', slash - 1)) {
+        struct stat status {};
+        if (stat(SystemFileName(folder.substr(0, slash)).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return slash + 1;
+    }
+    return folder.starts_with('/') ? 1 : 0;
+}
+
+// The output folder taken into the options, in the code page with its '/', made with the folders
+// above it where they are missing (the parts that exist taken as given, those made never through a
+// link); "" when it can be (or none was given), else the usage problem with it.
 static std::string TakeOutputFolder() {
     if (OutputFolder == nullptr) return "";
     if (!Options.write_report) return "--output with --no-write: there is nothing to write";
     std::string problem = "output folder '" + PrintableText(OutputFolder) + "': ";
-    struct stat status {};
-    if (stat(OutputFolder, &status) != 0) return problem + std::strerror(errno);
-    if (!S_ISDIR(status.st_mode)) return problem + "not a folder";
     std::string folder;
     std::string refusal = CodePageName(OutputFolder, folder);
     if (!refusal.empty()) return problem + "name refused: " + refusal;
-    Options.output.folder = folder.ends_with('/') ? folder : folder + "/";
+    if (!folder.ends_with('/')) folder += '/';
+    struct stat status {};
+    if (stat(OutputFolder, &status) != 0) {
+        if (errno != ENOENT) return problem + std::strerror(errno);
+        if (!MakeFoldersFor(folder, ExistingPart(folder))) {
+            IoResult();
+            return problem + IoFailureReason;
+        }
+    } else if (!S_ISDIR(status.st_mode)) {
+        return problem + "not a folder";
+    }
+    Options.output.folder = folder;
     return "";
 }
 
@@ -321,10 +359,10 @@ int RunCommandLine(int argc, char** argv) {
     if (!problem.empty()) return UsageError(problem);
     StartFileServices();  // the one part of the PC that reporting without a screen uses
     ShowHeaders = argc - optind > 1 || Recursive;
-    if (Output == Shown::Json) std::fputs("[\n", stdout);
-    if (Output == Shown::Csv) std::fputs(CsvHeaderRow(Options.read_whole_file).c_str(), stdout);
+    if (Output == OutputFormat::Json) std::fputs("[\n", stdout);
+    if (Output == OutputFormat::Csv) std::fputs(CsvHeaderRow(Options.read_whole_file).c_str(), stdout);
     bool all_done = true;
     for (int i = optind; i < argc; ++i) all_done = ReportGiven(argv[i]) && all_done;
-    if (Output == Shown::Json) std::fputs("\n]\n", stdout);
-    return FinishOutput(all_done ? 0 : FailureExitCode);
+    if (Output == OutputFormat::Json) std::fputs("\n]\n", stdout);
+    return FinishOutput(PaletteMisfit ? UsageExitCode : all_done ? 0 : FailureExitCode);
 }

@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -226,6 +229,79 @@ TEST_F(CommandLineRun, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"VGA256.PCX"});
 }
 
+// The options a text names: each group of each match of the pattern, within one line at a time.
+std::set<std::string> OptionsIn(const std::string& text, const std::string& pattern) {
+    std::set<std::string> options;
+    std::regex option(pattern);
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        for (std::sregex_iterator at(line.begin(), line.end(), option), end; at != end; ++at) {
+            for (size_t group = 1; group < at->size(); ++group) {
+                if ((*at)[group].matched) options.insert((*at)[group]);
+            }
+        }
+    }
+    return options;
+}
+
+// What one set has that the other has not, as "-x --long", or "none".
+std::string Beyond(const std::set<std::string>& these, const std::set<std::string>& those) {
+    std::string beyond;
+    for (const std::string& option : these) {
+        if (!those.count(option)) beyond += (beyond.empty() ? "" : " ") + option;
+    }
+    return beyond.empty() ? "none" : beyond;
+}
+
+// The completion's options: the one word list that compgen is given, between its quotes.
+std::string CompletionWords(const std::string& completion) {
+    const std::string opening = "compgen -W '";
+    size_t from = completion.find(opening);
+    if (from == std::string::npos) return "";
+    from += opening.size();
+    return completion.substr(from, completion.find('\'', from) - from);
+}
+
+// The manual page's option tags, the lines after each .TP of its OPTIONS section, with roff's
+// escaped dashes as plain ones.
+std::string ManualOptionTags(const std::string& manual) {
+    size_t from = manual.find(".SH OPTIONS\n");
+    if (from == std::string::npos) return "";
+    std::istringstream in(manual.substr(from, manual.find("\n.SH ", from + 1) - from));
+    std::string tags;
+    bool tag = false;
+    for (std::string line; std::getline(in, line); tag = line == ".TP") {
+        if (tag) tags += std::regex_replace(line, std::regex(R"(\\-)"), "-") + "\n";
+    }
+    return tags;
+}
+
+// The bash completion and the manual page offer exactly the options that --help lists, long
+// and short: an option added to the program and forgotten in either, or one left there after it
+// went, is named. Both files are read from the sources, which the package installs as they are.
+TEST_F(CommandLineRun, CompletionAndManualOfferTheOptionsOfTheHelp) {
+    Outcome help = Run({"--help"});
+    ASSERT_EQ(help.exit_code, 0);
+    // An option of the help's list begins its line: "  -n, --no-write ..." or "      --csv ...".
+    std::set<std::string> helped = OptionsIn(help.out, R"(^ +(?:(-[A-Za-z]), +)?(--[A-Za-z][-A-Za-z]*))");
+    ASSERT_TRUE(helped.count("-n") && helped.count("--no-write")) << help.out;
+    const std::string sources = std::string(HDRVUE_SAMPLES) + "/..";  // the samples' folder is the sources'
+    const struct {
+        const char* name;
+        std::string options;
+    } documents[] = {
+        {"packaging/hdrvue.bash", CompletionWords(FileBytes(sources + "/packaging/hdrvue.bash"))},
+        {"hdrvue.1", ManualOptionTags(FileBytes(sources + "/hdrvue.1"))},
+    };
+    for (const auto& document : documents) {
+        ASSERT_NE(document.options, "") << document.name << ": no options found";
+        // A dash or two and a letter: "--" alone, the end of the options, is none.
+        std::set<std::string> offered = OptionsIn(document.options, R"((?:^|[\s"])(--?[A-Za-z][-A-Za-z]*))");
+        EXPECT_EQ(Beyond(helped, offered), "none") << "options of --help that " << document.name << " lacks";
+        EXPECT_EQ(Beyond(offered, helped), "none") << "options in " << document.name << " that --help does not list";
+    }
+}
+
 // The help and the version are output like the reports: a write of them that fails is a failure,
 // told on standard error. Standard output a full device, or closed as a shell's ">&-" closes it.
 TEST_F(CommandLineRun, HelpAndVersionThatCannotBeWrittenFail) {
@@ -257,7 +333,7 @@ const UsageCase UsageCases[] = {
     {"InputTwice", {"-", "VGA256", "-"}, "hdrvue: standard input ('-') named more than once\n"},
     {"OutputWithoutAFolder", {"VGA256", "-o"}, "hdrvue: option '-o' needs a folder\n"},
     {"LongOutputWithoutAFolder", {"VGA256", "--output"}, "hdrvue: option '--output' needs a folder\n"},
-    {"OutputFolderMissing", {"-o", "none", "VGA256"}, "hdrvue: output folder 'none': No such file or directory\n"},
+    {"OutputFolderUnderAFile", {"-o", "VGA256.PCX/out", "VGA256"}, "hdrvue: output folder 'VGA256.PCX/out': Not a directory\n"},
     {"OutputFolderAFile", {"--output=VGA256.PCX", "VGA256"}, "hdrvue: output folder 'VGA256.PCX': not a folder\n"},
     {"OutputWithNoWrite", {"-n", "-o", ".", "VGA256"}, "hdrvue: --output with --no-write: there is nothing to write\n"},
     {"CsvAndJson", {"--csv", "-j", "VGA256"}, "hdrvue: --json and --csv cannot be given together\n"},
@@ -516,6 +592,12 @@ const FoundCase FoundCases[] = {
      "", {"PIC.RPT", "pic.pcx"}, 1, "hdrvue: PIC.RPT: not written: it is the picture itself\n"},
     {"PictureNamedAsAReport", {{"x.rpt", Held::Vga256}}, "X.RPT", "VGA256", "", {"x.rpt"}, 1,
      "hdrvue: x.rpt: not written: it is the picture itself\n"},
+    // the extension is the name's last part's: a folder may have one of its own, as on DOS
+    {"DotInAFolder", {{"disk.1", Held::Folder}, {"disk.1/herc.pcx", Held::Cga2}}, "disk.1/herc", "CGA2",
+     "disk.1/herc.rpt", {"disk.1"}, 0, ""},
+    {"ThisFolder", {{"VGA256.PCX", Held::Vga256}}, "./VGA256", "VGA256", "VGA256.RPT", {"VGA256.PCX", "VGA256.RPT"}, 0, ""},
+    {"FolderAbove", {{"a.b", Held::Folder}, {"VGA256.PCX", Held::Vga256}}, "a.b/../VGA256", "VGA256", "VGA256.RPT",
+     {"VGA256.PCX", "VGA256.RPT", "a.b"}, 0, ""},
 };
 
 enum class Way { CommandLine, PipedKeys };
@@ -566,18 +648,46 @@ INSTANTIATE_TEST_SUITE_P(Names, FoundRun, testing::Combine(testing::ValuesIn(Fou
                                     (std::get<1>(info.param) == Way::CommandLine ? "OnTheCommandLine" : "AtThePrompt");
                          });
 
-// Two pictures never share a report: the second picture of a run whose report would replace the
-// one the first has just made, in any case, is refused with a line naming the first, whose
-// report stays. The same picture named twice is one picture, and its report is replaced.
-TEST_F(CommandLineRun, ReportMadeEarlierInTheRunIsAnotherPicturesReport) {
+// No file a run wrote for one picture is replaced for another: the second picture of a run whose
+// report (or PNG) would replace the one the first has just made, in any case and by any path to
+// its folder, is refused with a line naming the first, whose files stay. The same picture named
+// twice is one picture, and its files are replaced.
+struct EarlierFileCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* err;
+    std::vector<std::string> listing;
+};
+const EarlierFileCase EarlierFileCases[] = {
+    {"Report", {"PIC.PCX", "pic.gif", "PIC"}, "hdrvue: PIC.RPT: not written: it is the report of PIC.PCX\n",
+     {"PIC.PCX", "PIC.RPT", "pic.gif"}},
+    {"ReportByAnotherPath", {"PIC.PCX", "./pic.gif", "../FOLDER/PIC.PCX"},
+     "hdrvue: ./PIC.RPT: not written: it is the report of PIC.PCX\n", {"PIC.PCX", "PIC.RPT", "pic.gif"}},
+    {"Png", {"-p", "PIC.PCX", "pic.gif", "PIC"},
+     "hdrvue: PIC.RPT: not written: it is the report of PIC.PCX\nhdrvue: PIC.PNG: not written: it is the PNG of PIC.PCX\n",
+     {"PIC.PCX", "PIC.PNG", "PIC.RPT", "pic.gif"}},
+};
+void PrintTo(const EarlierFileCase& c, std::ostream* out) { *out << c.name; }
+
+class EarlierFileRun : public CommandLineRun, public testing::WithParamInterface<EarlierFileCase> {};
+
+TEST_P(EarlierFileRun, IsAnotherPicturesFile) {
+    const EarlierFileCase& c = GetParam();
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "PIC.PCX"));
     ASSERT_TRUE(CopySample(Folder, "CGA2.PCX", "pic.gif"));
-    Outcome outcome = Run({"PIC.PCX", "pic.gif", "PIC"});
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& argument : arguments) {  // the test's folder named from the one above it
+        if (argument.starts_with("../FOLDER/")) argument = "../" + Folder.substr(Folder.rfind('/') + 1) + argument.substr(9);
+    }
+    Outcome outcome = Run(arguments);
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_EQ(outcome.err, "hdrvue: PIC.RPT: not written: it is the report of PIC.PCX\n");
+    EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(FileBytes(Folder + "/PIC.RPT"), WithCrLf(Vga256Lines));
-    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"PIC.PCX", "PIC.RPT", "pic.gif"}));
+    EXPECT_EQ(FolderListing(Folder), c.listing);
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, EarlierFileRun, testing::ValuesIn(EarlierFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Another program makes a report in another case while a run goes on: the run, held at a
 // picture read from standard input after it has listed the folder and written a report there,
@@ -660,19 +770,6 @@ TEST_F(CommandLineRun, CaseIgnoringFileSystemFindsTheSameFiles) {
     if (!mounted) GTEST_SKIP() << "no FAT file system can be made and mounted here";
 }
 
-// What a command prints on standard output, run by the shell in the folder: the JSON parser
-// reads hdrvue's output through a real pipe.
-std::string ShellOutput(const std::string& folder, const std::string& command) {
-    std::string line = "cd '" + folder + "' && " + command;
-    FILE* pipe = popen(line.c_str(), "r");
-    if (pipe == nullptr) return "";
-    std::string out;
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
-    pclose(pipe);
-    return out;
-}
-
 const std::string Hdrvue = std::string("'") + HDRVUE_PROGRAM + "'";
 const char* const SampleNames[] = {"CGA2", "CGA4", "EGALO", "EGA16", "HERC", "VGA16", "VGA256", "RGB24"};
 
@@ -729,23 +826,25 @@ TEST_F(CommandLineRun, JsonNamesTheReportWritten) {
     EXPECT_EQ(FileBytes(Folder + "/vga256.rpt"), WithCrLf(Vga256Lines));
 }
 
-// Names with quotes, backslashes and letters beyond ASCII are JSON strings that read back as the
-// name; a name that is not UTF-8 is shown as printable text, so the JSON stays valid.
-TEST_F(CommandLineRun, JsonNamesAreEscaped) {
+// Names are shown as messages show them, so that no two names read back the same: quotes and
+// letters beyond ASCII as they are, a backslash doubled, a byte that is not UTF-8 as \xHH (the
+// JSON stays valid).
+TEST_F(CommandLineRun, JsonNamesAreShownAsMessagesShowThem) {
     const std::string odd = "q\"b\\c\xc3\xa9\xc3\x9f";  // q"b\cés
     ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", odd + ".PCX"));
-    int status = RunWithoutTerminal(Folder, {"-n", "--json", odd, "\xe9"}, "", Folder + ".out", Folder + ".err");
+    int status = RunWithoutTerminal(Folder, {"-n", "--json", odd, "\xe9", "\\xe9"}, "", Folder + ".out", Folder + ".err");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(ShellOutput(Folder, "jq -r '.[] | .picture, .error' '" + Folder + ".out'"),
-              odd + ".PCX\nnull\n\\xe9\nname refused: not a UTF-8 name\n");
+              "q\"b\\\\c\xc3\xa9\xc3\x9f.PCX\nnull\n"
+              "\\xe9\nname refused: not a UTF-8 name\n"
+              "\\\\xe9.PCX\ncannot open: No such file or directory\n");
 }
 
-// DEL is a control, escaped in the JSON's very bytes (a JSON parser takes it raw as well) and
-// in the message.
+// DEL is a control, shown as the message shows it.
 TEST_F(CommandLineRun, JsonEscapesDelete) {
     Outcome outcome = Run({"-n", "--json", "A\x7f"});
     EXPECT_EQ(outcome.exit_code, 1);
-    EXPECT_EQ(outcome.out, "[\n  {\"picture\": \"A\\u007f\", \"error\": \"name refused: it holds a control character\"}\n]\n");
+    EXPECT_EQ(outcome.out, "[\n  {\"picture\": \"A\\\\x7f\", \"error\": \"name refused: it holds a control character\"}\n]\n");
     EXPECT_EQ(outcome.err, "hdrvue: A\\x7f: name refused: it holds a control character\n");
 }
 
@@ -762,9 +861,10 @@ TEST_F(CommandLineRun, DashReadsStandardInput) {
     EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"CGA2.PCX", "CGA2.RPT", "PIC"}));
 }
 
-// A file whose first byte is not the PCX maker's is no PCX picture: on the command line a failure
-// like an unreadable picture (nothing printed, no report); at the prompt it is reported as its
-// header stands, as ever.
+// A file whose first byte is not the PCX maker's, or that is shorter than a header, is no PCX
+// picture: on the command line a failure like an unreadable picture (nothing printed, no report),
+// said as --check and the page say it; at the prompt it is reported as its header stands (zero
+// where the file ends), as ever.
 struct NotPcxCase {
     const char* name;
     std::string bytes;
@@ -777,6 +877,8 @@ const NotPcxCase NotPcxCases[] = {
     {"FirstByteZero", std::string(128, '\0'), "not a PCX picture (first byte 0)"},
     {"FirstByteNine", "\x09\x05\x01\x08", "not a PCX picture (first byte 9)"},
     {"FirstByteEleven", "\x0b\x05\x01\x08", "not a PCX picture (first byte 11)"},
+    {"LineFeedOnly", "\n", "not a PCX picture (shorter than its 128-byte header)"},
+    {"HeaderCut", "\x0a\x05\x01\x08" + std::string(123, '\0'), "not a PCX picture (shorter than its 128-byte header)"},
 };
 
 class NotPcxRun : public CommandLineRun, public testing::WithParamInterface<NotPcxCase> {};

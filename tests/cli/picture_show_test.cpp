@@ -54,6 +54,18 @@ protected:
         out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
         return {int(width), int(height), source.pixels};
     }
+    // A 256-colour picture of the pattern, its palette after the raster, as name in the folder;
+    // its pixels as the palette's colours.
+    RgbImage PutPalettePicture(const std::string& name, unsigned width, unsigned height) {
+        SourcePicture source = MakeSource(width, height, 8, 1, std::max(width, 322u));  // no mode guessed: square
+        std::vector<uint8_t> palette = VgaPalette();
+        std::vector<uint8_t> file = MakePcx(source, {.after_raster = palette});
+        std::ofstream out(Folder + "/" + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        RgbImage image {int(width), int(height), {}};
+        for (uint8_t index : source.pixels) image.bytes.insert(image.bytes.end(), &palette[1 + index * 3], &palette[4 + index * 3]);
+        return image;
+    }
 };
 
 // A 160x40 picture of square pixels (its lines too long for any mode guessed) fills the 80 columns as 20 half rows,
@@ -77,6 +89,23 @@ TEST_F(ShowRun, HalfBlocksShowTheAveragedPicture) {
         EXPECT_TRUE(TerminalBlank(22, 1, 1, 80, DefaultTerminalColour)) << "the picture ends in the terminal's colours";
         ExpectTerminalRestored();
         EndSession();
+    }
+}
+
+// A palette picture shows its palette's colours: each half the mean of two by two of them.
+TEST_F(ShowRun, PalettePictureShowsItsColours) {
+    RgbImage picture = PutPalettePicture("INDEXED.PCX", 160, 20);
+    RgbImage means = BlockMeans(picture, 2, 2);  // 80 x 10
+    ColourTerm set("truecolor");
+    ASSERT_TRUE(StartSession(Folder, {.arguments = {"-n", "--show", "INDEXED"}}));
+    ASSERT_TRUE(WaitForExit());
+    EXPECT_EQ(SessionExitCode(), 0);
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            auto [upper, lower] = TerminalHalves(12 + row, 1 + column);
+            EXPECT_EQ(upper, ExpectedHalf(&means.bytes[(size_t(2 * row) * 80 + column) * 3], TextColours::TrueColour)) << row << "," << column;
+            EXPECT_EQ(lower, ExpectedHalf(&means.bytes[(size_t(2 * row + 1) * 80 + column) * 3], TextColours::TrueColour)) << row << "," << column;
+        }
     }
 }
 

@@ -1,10 +1,17 @@
-#include "report/picture_fields.h"
+#include "cli/picture_fields.h"
 #include <utility>
 #include "pc/codepage.h"
-#include "report/json_output.h"
 
 static PictureField TextField(const char* name, std::string_view text) {
     return {.name = name, .kind = FieldKind::Text, .text = std::string(text)};
+}
+
+static PictureField NullField(const char* name) { return {.name = name, .kind = FieldKind::Null}; }
+
+// A name of the system's, Null when there is none.
+static PictureField NameField(const char* name, std::string_view system_name) {
+    if (system_name.empty()) return NullField(name);
+    return {.name = name, .kind = FieldKind::Name, .text = PrintableText(system_name)};
 }
 
 // The header's fields under their record names, the palette as sixteen r, g, b, the guess.
@@ -27,7 +34,6 @@ static void AddHeaderFields(PictureFields& fields, const PcxHeader& header) {
     fields.push_back(TextField("guess_text", ModeText(guess)));
 }
 
-static PictureField NullField(const char* name) { return {.name = name, .kind = FieldKind::Null}; }
 
 // A number the decode gives only for a picture it decoded.
 static PictureField DecodedNumber(const char* name, bool decoded, unsigned value) {
@@ -43,21 +49,23 @@ static void AddCheckFields(PictureFields& fields, const PictureCheck& check) {
     fields.push_back(TextField("layout", check.layout));
     fields.push_back(decoded ? TextField("palette_kind", PaletteKindName(check.palette_kind)) : NullField("palette_kind"));
     fields.push_back(DecodedNumber("colours", decoded, check.colours));
+    fields.push_back(TextField("pixel_shape", check.shape.text));
+    fields.push_back(TextField("pixel_shape_basis", check.shape.basis));
     PictureField findings {.name = "findings", .kind = FieldKind::Texts};
     if (!decoded) findings.texts.push_back(check.refusal);
     for (const PcxFinding& finding : check.findings) findings.texts.push_back(finding.text);
     fields.push_back(std::move(findings));
     fields.push_back({.name = "intact", .kind = FieldKind::Bool, .number = check.intact});
-    fields.push_back(check.png_written ? TextField("png", JsonName(SystemFileName(check.png_name))) : NullField("png"));
+    fields.push_back(NameField("png", check.png_written ? SystemFileName(check.png_name) : ""));
     if (!check.png_failure.empty()) fields.push_back(TextField("png_error", check.png_failure));
 }
 
 PictureFields FieldsOfPicture(std::string_view shown_name, const PictureStep* step, std::string_view report_shown,
                               std::string_view failure, const PictureCheck* check) {
     PictureFields fields;
-    fields.push_back(TextField("picture", shown_name));
+    fields.push_back(NameField("picture", shown_name));
     if (step != nullptr) {
-        fields.push_back(report_shown.empty() ? NullField("report") : TextField("report", report_shown));
+        fields.push_back(NameField("report", report_shown));
         AddHeaderFields(fields, step->header);
     }
     if (check != nullptr && check->checked) AddCheckFields(fields, *check);
@@ -67,10 +75,11 @@ PictureFields FieldsOfPicture(std::string_view shown_name, const PictureStep* st
 
 std::vector<const char*> FieldNames(bool checked) {
     PictureStep read_whole {};
-    read_whole.check.checked = true;
-    read_whole.check.png_failure = "failed";
+    PictureCheck check {};
+    check.checked = true;
+    check.png_failure = "failed";
     std::vector<const char*> names;
-    for (const PictureField& field : FieldsOfPicture("", &read_whole, "", "failed", checked ? &read_whole.check : nullptr)) {
+    for (const PictureField& field : FieldsOfPicture("", &read_whole, "", "failed", checked ? &check : nullptr)) {
         names.push_back(field.name);
     }
     return names;

@@ -1,6 +1,5 @@
-#include "report/json_output.h"
+#include "cli/json_output.h"
 #include <utility>
-#include "pc/codepage.h"
 
 // The code point of a character that a terminal or a script would act on, though JSON lets it
 // stand raw: a C1 control (U+0080..U+009F, which a terminal may take for ESC and a letter), the
@@ -40,15 +39,6 @@ std::string JsonString(std::string_view text) {
     return json + "\"";
 }
 
-std::string JsonName(std::string_view system_name) {
-    for (std::string_view rest = system_name; !rest.empty();) {
-        size_t length = FrontUtf8Char(rest).length;
-        if (length == 0) return PrintableText(system_name);
-        rest.remove_prefix(length);
-    }
-    return std::string(system_name);
-}
-
 static std::string JsonTexts(const std::vector<std::string>& texts) {
     std::string list = "[";
     for (const std::string& text : texts) {
@@ -63,7 +53,7 @@ static std::string JsonValue(const PictureField& field) {
     switch (field.kind) {
     case FieldKind::Null: return "null";
     case FieldKind::Number: return std::to_string(field.number);
-    case FieldKind::Text: return JsonString(field.text);
+    case FieldKind::Text: case FieldKind::Name: return JsonString(field.text);
     case FieldKind::Bool: return field.number != 0 ? "true" : "false";
     case FieldKind::Texts: return JsonTexts(field.texts);
     case FieldKind::Numbers: break;

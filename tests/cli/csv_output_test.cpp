@@ -1,13 +1,14 @@
 // The command line's CSV: fields quoted only where RFC 4180 must, and the whole table as CSV
 // readers that no one here wrote read it (Python's csv module and csvkit's reader), field by field
 // the same as the JSON of the same run.
-#include "report/csv_output.h"
+#include "cli/csv_output.h"
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
-#include "support/pty_session.h"
+#include "support/command_line_run.h"
 #include "support/sample_reports.h"
 
 namespace {
@@ -35,12 +36,21 @@ TEST_P(CsvFieldTest, QuotesOnlyWhereItMust) { EXPECT_EQ(CsvField(GetParam().text
 INSTANTIATE_TEST_SUITE_P(Csv, CsvFieldTest, testing::ValuesIn(CsvCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A name a spreadsheet would compute gets an apostrophe that keeps it text; other names are fields.
+TEST(Csv, NamesThatLookLikeFormulasAreGuarded) {
+    const std::pair<const char*, const char*> names[] = {
+        {"=1+2.PCX", "'=1+2.PCX"}, {"+1.PCX", "'+1.PCX"},   {"-1.PCX", "'-1.PCX"},     {"@SUM(A1).PCX", "'@SUM(A1).PCX"},
+        {"\tx.PCX", "'\tx.PCX"},   {"=a,b.PCX", "\"'=a,b.PCX\""}, {"a=b.PCX", "a=b.PCX"}, {"-", "'-"},
+    };
+    for (auto [name, field] : names) EXPECT_EQ(CsvName(name), field) << name;
+}
+
 // The header row's columns, with the check's where pictures are checked; a failed picture's row:
 // its name, what failed in the last column, the rest empty.
 TEST(Csv, FailedPictureHasItsNameAndErrorOnly) {
     const std::string fields = "picture,report,manufacturer,version,encode_mode,bits_per_pixel,x_min,y_min,x_max,y_max,"
                                "h_res,v_res,pmode,planes,bytes_per_line,palette,guess,guess_text,";
-    EXPECT_EQ(CsvHeaderRow(true), fields + "width,height,layout,palette_kind,colours,findings,intact,png,png_error,error\r\n");
+    EXPECT_EQ(CsvHeaderRow(true), fields + "width,height,layout,palette_kind,colours,pixel_shape,pixel_shape_basis,findings,intact,png,png_error,error\r\n");
     EXPECT_EQ(CsvHeaderRow(false), fields + "error\r\n");
     std::string row = CsvRow(FieldsOfPicture("NONE.PCX", nullptr, "", "cannot open: No such file or directory"));
     EXPECT_EQ(row, "NONE.PCX" + std::string(17, ',') + ",cannot open: No such file or directory\r\n");
@@ -92,16 +102,34 @@ TEST_F(CsvRun, ReadersFindTheJsonsFields) {
     EXPECT_EQ(csv_errors, FileBytes(Folder + ".err")) << "the same lines on standard error";
     std::string bytes = FileBytes(csv);
     EXPECT_NE(bytes.find("\r\n\"a,\"\"b.PCX\",\"a,\"\"b.RPT\",10,"), std::string::npos) << bytes;
-    std::string command = "/usr/bin/python3 -c '" + std::string(Compare) + "' '" + csv + "' '" + json + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string said;
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) said.append(buffer, got);
-    pclose(pipe);
+    std::string said = ShellOutput(Folder, "/usr/bin/python3 -c '" + std::string(Compare) + "' '" + csv + "' '" + json + "' 2>&1");
     EXPECT_EQ(said, "same\n");
     std::remove(csv.c_str());
     std::remove(json.c_str());
+    std::remove((Folder + ".err").c_str());
+}
+
+// Names as CSV readers take them: a terminal control escaped as messages escape it, a name a
+// spreadsheet would take for a formula kept text, and two names that differ only as a backslash
+// and the byte it would stand for kept apart.
+TEST_F(CsvRun, NamesAreEscapedGuardedAndKeptApart) {
+    const std::string walked[] = {"\x1b[31mred.pcx", "bad\\xff.pcx", "bad\xff.pcx", "c1\xc2\x9b.pcx"};
+    ASSERT_TRUE(std::filesystem::create_directory(Folder + "/walk"));
+    for (const std::string& name : walked) ASSERT_TRUE(CopySample(Folder + "/walk", "VGA256.PCX", name));
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX", "=cmd.pcx"));
+    std::string csv = Folder + ".csv";
+    RunWithoutTerminal(Folder, {"-r", "-n", "--csv", "walk", "=cmd.pcx"}, "", csv, Folder + ".err");
+    std::string bytes = FileBytes(csv);
+    EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << "a raw control";
+    EXPECT_EQ(bytes.find("\xc2\x9b"), std::string::npos) << "a raw C1 control";
+    std::string said = ShellOutput(Folder, "/usr/bin/python3 -c 'import csv, sys\nfor row in list(csv.reader("
+                                           "open(sys.argv[1], newline=\"\")))[1:]: print(row[0])' '" + csv + "'");
+    EXPECT_EQ(said, "walk/\\x1b[31mred.pcx\n"  // the walk's pictures in the byte order of their names
+                    "walk/bad\\\\xff.pcx\n"
+                    "walk/bad\\xff.pcx\n"
+                    "walk/c1\\xc2\\x9b.pcx\n"
+                    "'=cmd.pcx\n") << bytes;
+    std::remove(csv.c_str());
     std::remove((Folder + ".err").c_str());
 }
 

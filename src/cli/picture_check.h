@@ -1,0 +1,51 @@
+// The picture behind a step's header, for the command line: decoded once, a row at a time, from
+// the bytes the step read, for what a run asks of it: told whole or damaged (--check), written as
+// PNG where the step's files go, under the rule of every file a run writes (--png), and shown on
+// the terminal of standard output at its display's pixel shape (--show).
+#pragma once
+#include <string>
+#include <vector>
+#include "picture/pcx_header.h"
+#include "picture/pcx_picture.h"
+#include "report/picture_step.h"
+
+// What a run asks of a picture beside its report.
+struct CheckOptions {
+    bool write_png = false;  // its PNG where the step's files go
+    bool show = false;       // its pixels kept, to be shown after its report (ShowCheckedPicture)
+    PaletteOverride palette = {};  // the colours every picture takes in place of its own (--palette)
+};
+
+// What the decode of a step's picture found, and the PNG written of it.
+struct PictureCheck {
+    bool checked;            // the picture was decoded, or refused by the decoder
+    std::string refusal;     // why the decoder takes the file for no picture ("2 bits x 2 planes"), or ""
+    std::string layout;      // "8 bits x 1 plane", as the header says even when refused
+    unsigned width, height;
+    unsigned colours;        // of its palette; 0 for direct colour (RGB, RGBA)
+    unsigned channels;       // bytes a decoded pixel: 1 an index, 3 RGB, 4 RGBA
+    PaletteKind palette_kind;
+    std::string palette_misfit;  // why the colours asked for do not fit its layout, or ""
+    PixelShape shape;            // of its pixels, as the screen it was made on showed them
+    std::vector<PcxFinding> findings;
+    bool intact;             // decoded, and no finding is damage
+    std::string png_name;    // where the PNG went, as found on the disk; "" when none was to be written
+    bool png_written;        // the PNG is on the disk whole
+    std::string png_failure; // why it was not written ("not written: ..."), or ""
+    std::string show_failure;  // why the picture cannot be shown ("not shown: ..."), or ""
+};
+
+// Decodes the picture of a step that read its file whole (StepOptions::read_whole_file), writes
+// its PNG and keeps its pixels for the show, as the options ask.
+PictureCheck CheckPicture(const PictureStep& step, const StepOptions& step_options, const CheckOptions& options);
+
+// Shows the picture the last check kept, after whatever standard output holds; a picture the
+// decoder refused shows nothing, and the rows a damage left out show as the picture's colour 0.
+void ShowCheckedPicture(const PictureStep& step);
+
+// What the check found wrong, as messages say it ("damaged: data ends at row 57 of 200", "not
+// decoded: 2 bits x 2 planes"); "" for an intact picture.
+std::string CheckFailure(const PictureCheck& check);
+// The line after the report's eleven: "Picture: 320x200, 256 colours, pixels 5:6, intact", or
+// "Picture: " and the failure.
+std::string CheckLine(const PictureCheck& check);
