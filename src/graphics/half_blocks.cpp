@@ -26,8 +26,9 @@ static constexpr std::array<std::array<uint8_t, 3>, 256> MakeXtermColours() {
 }
 const std::array<std::array<uint8_t, 3>, 256> XtermColours = MakeXtermColours();
 
-// A colour in OKLab: lightness and two axes of hue, in which a distance is what the eye sees.
-struct Oklab {
+// A colour in CIELAB (under daylight, D65): lightness, green to red, blue to yellow, in which
+// the distance between two colours is the colour difference (delta E) the eye sees.
+struct Lab {
     double lightness, a, b;
 };
 
@@ -36,28 +37,26 @@ static double LinearChannel(uint8_t value) {
     return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
 }
 
-static Oklab OklabOf(const uint8_t* rgb) {
+// sRGB's linear light to CIE XYZ, each over daylight's white, then CIELAB's cube-root response.
+static Lab LabOf(const uint8_t* rgb) {
     double r = LinearChannel(rgb[0]), g = LinearChannel(rgb[1]), b = LinearChannel(rgb[2]);
-    double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
-    double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
-    double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
-    return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s, 1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+    double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
+    double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
+    double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
+    auto response = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    double fx = response(x), fy = response(y), fz = response(z);
+    return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
 }
 
-// The cube's six levels are 0, 95, 135, 175, 215, 255: a value takes the nearest.
-static int CubeLevel(uint8_t value) { return value < 48 ? 0 : value < 115 ? 1 : (value - 35) / 40; }
-
 uint8_t NearestTextColour(const uint8_t* rgb, TextColours colours) {
-    if (colours == TextColours::Cube256) return uint8_t(16 + 36 * CubeLevel(rgb[0]) + 6 * CubeLevel(rgb[1]) + CubeLevel(rgb[2]));
-    static const std::vector<Oklab> Palette = [] {
-        std::vector<Oklab> palette;
-        for (const auto& colour : XtermColours) palette.push_back(OklabOf(colour.data()));
+    static const std::vector<Lab> Palette = [] {
+        std::vector<Lab> palette;
+        for (const auto& colour : XtermColours) palette.push_back(LabOf(colour.data()));
         return palette;
     }();
     size_t first = colours == TextColours::Cube256 ? 16 : 0;
     size_t end = colours == TextColours::Ansi8 ? 8 : colours == TextColours::Ansi16 ? 16 : 256;
-    Oklab wanted = OklabOf(rgb);
+    Lab wanted = LabOf(rgb);
     size_t nearest = first;
     double least = INFINITY;
     for (size_t at = first; at < end; ++at) {

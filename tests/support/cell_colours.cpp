@@ -24,7 +24,7 @@ int ExpectedHalf(const uint8_t* rgb, TextColours colours) {
     switch (colours) {
     case TextColours::Ansi8: return NearestXtermColour(rgb, 0, 8);
     case TextColours::Ansi16: return NearestXtermColour(rgb, 0, 16);
-    case TextColours::Cube256: return NearestCubeColour(rgb);
+    case TextColours::Cube256: return NearestXtermColour(rgb, 16, 256);
     case TextColours::TrueColour: break;
     }
     return rgb[0] << 16 | rgb[1] << 8 | rgb[2];

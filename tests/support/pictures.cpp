@@ -52,46 +52,31 @@ RgbImage BlockMeans(const RgbImage& image, int block_width, int block_height) {
     return means;
 }
 
-int NearestCubeColour(const uint8_t* rgb) {
-    static const int Levels[] = {0, 95, 135, 175, 215, 255};
-    int colour = 16;
-    for (int channel = 0, weight = 36; channel < 3; ++channel, weight /= 6) {
-        int nearest = 0;
-        for (int level = 1; level < 6; ++level) {
-            if (std::abs(rgb[channel] - Levels[level]) <= std::abs(rgb[channel] - Levels[nearest])) nearest = level;
-        }
-        colour += weight * nearest;
-    }
-    return colour;
-}
-
-// sRGB to linear light, then to the cone responses, their cube roots, and OKLab's axes.
-static std::array<double, 3> Oklab(const uint8_t* rgb) {
+// sRGB to linear light, to CIE XYZ over daylight's (D65) white, and to CIELAB.
+static std::array<double, 3> Lab(const uint8_t* rgb) {
     double linear[3];
     for (int channel = 0; channel < 3; ++channel) {
         double value = rgb[channel] / 255.0;
         linear[channel] = value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
     }
-    static const double ToCones[3][3] = {{0.4122214708, 0.5363325363, 0.0514459929},
-                                         {0.2119034982, 0.6806995451, 0.1073969566},
-                                         {0.0883024619, 0.2817188376, 0.6299787005}};
-    static const double ToLab[3][3] = {{0.2104542553, 0.7936177850, -0.0040720468},
-                                       {1.9779984951, -2.4285922050, 0.4505937099},
-                                       {0.0259040371, 0.7827717662, -0.8086757660}};
-    double cones[3], lab[3];
+    static const double ToXyz[3][3] = {{0.4124564, 0.3575761, 0.1804375},
+                                       {0.2126729, 0.7151522, 0.0721750},
+                                       {0.0193339, 0.1191920, 0.9503041}};
+    static const double White[3] = {0.95047, 1.0, 1.08883};
+    double f[3];
     for (int row = 0; row < 3; ++row) {
-        cones[row] = std::cbrt(ToCones[row][0] * linear[0] + ToCones[row][1] * linear[1] + ToCones[row][2] * linear[2]);
+        double t = (ToXyz[row][0] * linear[0] + ToXyz[row][1] * linear[1] + ToXyz[row][2] * linear[2]) / White[row];
+        f[row] = t > std::pow(6.0 / 29, 3) ? std::cbrt(t) : t / (3 * std::pow(6.0 / 29, 2)) + 4.0 / 29;
     }
-    for (int row = 0; row < 3; ++row) lab[row] = ToLab[row][0] * cones[0] + ToLab[row][1] * cones[1] + ToLab[row][2] * cones[2];
-    return {lab[0], lab[1], lab[2]};
+    return {116 * f[1] - 16, 500 * (f[0] - f[1]), 200 * (f[1] - f[2])};
 }
 
 int NearestXtermColour(const uint8_t* rgb, int first, int end) {
-    std::array<double, 3> wanted = Oklab(rgb);
+    std::array<double, 3> wanted = Lab(rgb);
     int nearest = first;
     double least = 1e9;
     for (int index = first; index < end; ++index) {
-        std::array<double, 3> colour = Oklab(XtermColours[size_t(index)].data());
+        std::array<double, 3> colour = Lab(XtermColours[size_t(index)].data());
         double distance = 0;
         for (int axis = 0; axis < 3; ++axis) distance += (colour[axis] - wanted[axis]) * (colour[axis] - wanted[axis]);
         if (distance < least) least = distance, nearest = index;
