@@ -11,6 +11,7 @@
 #include "terminal/clock.h"
 #include "terminal/mirror.h"
 #include "terminal/signals_and_modes.h"
+#include "terminal/terminal_colours.h"
 #include "terminal/terminal_host.h"
 #include "xterm/key_decoder.h"
 
@@ -68,6 +69,7 @@ void ResetHost() {
     ForgetMirror();
     InputKind = HostKind::None;
     ScreenShown = false;
+    ColoursExact = false;
     EndInput();
     MouseReported = true;
     SizeNoticeShown = false;
@@ -78,6 +80,7 @@ void StartHost() {
     if (isatty(ScreenFd) && !TerminalCanShowScreen()) RefuseTerminal();
     InputKind = isatty(InputFd) ? HostKind::Terminal : HostKind::Stream;
     ScreenShown = isatty(ScreenFd);
+    ColoursExact = ScreenShown && TerminalColourCount() >= TrueColourCount;
     StartInput();
     MouseTracking = InputKind == HostKind::Terminal && ScreenShown;
     MouseReported = MouseTracking;

@@ -50,15 +50,38 @@ static ApcPlace FedApcPlace;
 static bool TerminalHasAlternateScreen;  // else it knows no codes for one, as the Linux console
 static std::string FedHeld;  // the end of the last piece fed, which may begin such a code
 
-// The test's environment with TERM set to term (left out when null), built before a fork
-// because the child may only make async-signal-safe calls before it runs the program.
-static std::vector<std::string> ProgramEnvironment(const char* term = SessionTerm) {
+// The test's environment with TERM set to term (left out when null), and COLORTERM set to
+// colour_term when one is given, built before a fork because the child may only make
+// async-signal-safe calls before it runs the program.
+static std::vector<std::string> ProgramEnvironment(const char* term = SessionTerm, const char* colour_term = nullptr) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "TERM=", 5) != 0) environment.push_back(*entry);
+        bool replaced = std::strncmp(*entry, "TERM=", 5) == 0 || (colour_term && std::strncmp(*entry, "COLORTERM=", 10) == 0);
+        if (!replaced) environment.push_back(*entry);
     }
     if (term != nullptr) environment.push_back(std::string("TERM=") + term);
+    if (colour_term != nullptr) environment.push_back(std::string("COLORTERM=") + colour_term);
     return environment;
+}
+
+static std::string SavedColourTerm;  // the test process's own COLORTERM, while a session test runs
+static bool HadColourTerm;
+
+void SessionTest::SetUp() {
+    const char* own = std::getenv("COLORTERM");
+    HadColourTerm = own != nullptr;
+    SavedColourTerm = own != nullptr ? own : "";
+    unsetenv("COLORTERM");
+    Folder = MakeScratchFolder();
+    ASSERT_FALSE(Folder.empty()) << "no scratch folder";
+}
+
+void SessionTest::TearDown() {
+    EndSession();
+    ForgetFaults();
+    RemoveScratchFolder(Folder);
+    if (HadColourTerm) setenv("COLORTERM", SavedColourTerm.c_str(), 1);
+    else unsetenv("COLORTERM");
 }
 
 static std::vector<char*> Pointers(std::vector<std::string>& strings) {
@@ -179,7 +202,7 @@ bool StartSession(const std::string& folder, const SessionStart& start) {
     }
     ChildStreams streams;
     if (!OpenStreams(start, streams) || !TypeAhead(start.typed_ahead)) return false;
-    std::vector<std::string> words {HDRVUE_PROGRAM}, environment = ProgramEnvironment(start.term);
+    std::vector<std::string> words {HDRVUE_PROGRAM}, environment = ProgramEnvironment(start.term, start.colour_term);
     words.insert(words.end(), start.arguments.begin(), start.arguments.end());
     std::vector<char*> argv = Pointers(words), envp = Pointers(environment);
     ProgramPid = fork();
@@ -524,6 +547,14 @@ int TerminalForeground(int row, int column) {
     if (!OnTerminal(row, column)) return -3;
     VTermScreenCell cell = Cell(row, column);
     return ColourIndex(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+}
+
+int TerminalColourRgb(int row, int column, bool background) {
+    if (!OnTerminal(row, column)) return -3;
+    VTermScreenCell cell = Cell(row, column);
+    const VTermColor& colour = background ? cell.bg : cell.fg;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return -2;
+    return colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue;
 }
 
 std::pair<int, int> TerminalHalves(int row, int column) {

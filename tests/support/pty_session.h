@@ -44,6 +44,7 @@ struct SessionStart {
     int rows = 25, columns = 80;
     std::vector<std::string> arguments;  // after the program's name
     const char* term = SessionTerm;      // TERM for the program; unset when null
+    const char* colour_term = nullptr;   // COLORTERM for the program; the test's own when null
     SessionTerminal kind = SessionTerminal::Controlling;
     bool piped_input = false;  // keys from a pipe: SendToProgram writes into it, CloseProgramInput ends it
     std::string output_path;   // standard output into this file, else the terminal
@@ -102,6 +103,8 @@ std::string TerminalText(int row, int column, int cells);  // the cells' glyphs 
 std::vector<std::string> TerminalBlock(int first_row, int column, int rows, int cells);
 int TerminalBackground(int row, int column);
 int TerminalForeground(int row, int column);
+// A cell's colour given as red, green, blue (0xRRGGBB); -2 when given as an indexed colour.
+int TerminalColourRgb(int row, int column, bool background);
 // The colours of a cell's upper and lower half, as support/cell_colours.h reads them.
 std::pair<int, int> TerminalHalves(int row, int column);
 int TerminalCursorRow();
@@ -146,18 +149,12 @@ int RunWithoutTerminal(const std::string& folder, const std::vector<std::string>
                        const std::string& output_path, const std::string& error_path = "");
 
 // A test that runs the program in a fresh folder of its own and leaves nothing behind, not
-// even a fault asked of the runs after it.
+// even a fault asked of the runs after it. Its runs find no COLORTERM unless the test sets one
+// (in the environment or as colour_term), whatever the terminal the tests run in has.
 class SessionTest : public testing::Test {
 protected:
-    void SetUp() override {
-        Folder = MakeScratchFolder();
-        ASSERT_FALSE(Folder.empty()) << "no scratch folder";
-    }
-    void TearDown() override {
-        EndSession();
-        ForgetFaults();
-        RemoveScratchFolder(Folder);
-    }
+    void SetUp() override;
+    void TearDown() override;
 
     std::string Folder;
 };

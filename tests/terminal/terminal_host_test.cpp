@@ -266,6 +266,43 @@ TEST_F(TerminalHost, PipedCharacterCutShortIsDropped) {
     EXPECT_EQ(FileBytes(errors), "hdrvue: CGAa.PCX: cannot open: No such file or directory\n");
 }
 
+// Where the terminal says it shows 24-bit colour, the page's cells carry the PC's own sixteen
+// colours exactly: the page's blue, the title box's green, its black frame and shadow, its
+// bright white text; elsewhere the terminal's ANSI colours, which its theme chooses.
+TEST_F(TerminalHost, TrueColourTerminalShowsThePcsOwnColours) {
+    struct Place {
+        int row, column;
+        bool background;
+        int rgb;    // in 24-bit colour
+        int ansi;   // else
+    };
+    const Place Places[] = {
+        {1, 1, true, 0x0000AA, AnsiBlue},     // the page
+        {4, 30, true, 0x00AA00, AnsiGreen},   // the title box
+        {3, 17, false, 0x000000, AnsiBlack},  // its frame
+        {4, 35, false, 0xFFFFFF, 8 + AnsiWhite},  // 'H', bright white
+        {4, 64, true, 0x000000, AnsiBlack},   // the shadow
+    };
+    for (const char* colour_term : {"truecolor", "24bit", static_cast<const char*>(nullptr)}) {
+        ASSERT_TRUE(StartSession(Folder, {.colour_term = colour_term}));
+        ASSERT_TRUE(WaitForText(3, 17, TitleTop)) << TerminalDump();
+        for (const Place& place : Places) {
+            std::string where = std::to_string(place.row) + "," + std::to_string(place.column) + " with COLORTERM " +
+                                (colour_term ? colour_term : "unset");
+            if (colour_term != nullptr) {
+                EXPECT_EQ(TerminalColourRgb(place.row, place.column, place.background), place.rgb) << where;
+            } else if (place.background) {
+                EXPECT_EQ(TerminalBackground(place.row, place.column), place.ansi) << where;
+            } else {
+                EXPECT_EQ(TerminalForeground(place.row, place.column), place.ansi) << where;
+            }
+        }
+        SendToProgram("\x1b");
+        ASSERT_TRUE(WaitForExit()) << TerminalDump();
+        ExpectTerminalRestored();
+    }
+}
+
 // On a terminal with an alternate screen the page is drawn there, the shell's screen kept: every
 // way out gives it back as the shell left it, its cursor where it was, and a message the run
 // ends with stays readable there, on the line below the shell's last.
