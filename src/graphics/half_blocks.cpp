@@ -1,5 +1,5 @@
 #include "graphics/half_blocks.h"
-#include <cmath>
+#include <cmath>  // INFINITY alone: no function of the maths library
 #include <vector>
 
 static const char UpperHalfBlock[] = "\u2580";
@@ -32,9 +32,28 @@ struct Lab {
     double lightness, a, b;
 };
 
+// The degree'th root of x (0 <= x <= 2) by Newton's method, not the maths library's: the program
+// would map that library at every start, a third of a megabyte of the text screen's memory, for
+// pictures it may never show. Each step from above the root stays above it and comes nearer,
+// until one no longer does.
+static double Root(double x, int degree) {
+    if (x <= 0) return 0;
+    double root = x > 1 ? x : 1;
+    for (;;) {
+        double power = 1;
+        for (int times = 1; times < degree; ++times) power *= root;
+        double next = ((degree - 1) * root + x / power) / degree;
+        if (next >= root) return root;
+        root = next;
+    }
+}
+
+// sRGB's transfer: linear light is ((value + 0.055) / 1.055) ^ 2.4 above its linear toe.
 static double LinearChannel(uint8_t value) {
     double channel = value / 255.0;
-    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    if (channel <= 0.04045) return channel / 12.92;
+    double base = (channel + 0.055) / 1.055;
+    return base * base * Root(base * base, 5);  // base ^ (2 + 2/5)
 }
 
 // sRGB's linear light to CIE XYZ, each over daylight's white, then CIELAB's cube-root response.
@@ -43,7 +62,7 @@ static Lab LabOf(const uint8_t* rgb) {
     double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
     double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
     double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
-    auto response = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    auto response = [](double t) { return t > 216.0 / 24389 ? Root(t, 3) : (24389.0 / 27 * t + 16) / 116; };
     double fx = response(x), fy = response(y), fz = response(z);
     return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
 }

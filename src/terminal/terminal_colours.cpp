@@ -71,3 +71,5 @@ int TerminalColourCount() {
     if (SaysTrueColour()) return TrueColourCount;
     return entry > 0 ? entry : 256;
 }
+
+bool TerminalShowsTrueColour() { return SaysTrueColour() && TerminalColourCount() >= TrueColourCount; }

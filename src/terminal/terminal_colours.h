@@ -7,3 +7,6 @@
 
 constexpr int TrueColourCount = 1 << 24;
 int TerminalColourCount();
+// TerminalColourCount is TrueColourCount; the terminfo entry is read only where COLORTERM says
+// so, which a program's start can then afford.
+bool TerminalShowsTrueColour();

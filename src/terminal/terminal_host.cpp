@@ -80,7 +80,7 @@ void StartHost() {
     if (isatty(ScreenFd) && !TerminalCanShowScreen()) RefuseTerminal();
     InputKind = isatty(InputFd) ? HostKind::Terminal : HostKind::Stream;
     ScreenShown = isatty(ScreenFd);
-    ColoursExact = ScreenShown && TerminalColourCount() >= TrueColourCount;
+    ColoursExact = ScreenShown && TerminalShowsTrueColour();
     StartInput();
     MouseTracking = InputKind == HostKind::Terminal && ScreenShown;
     MouseReported = MouseTracking;

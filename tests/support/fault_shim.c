@@ -28,7 +28,8 @@
  *   HDRVUE_RENAME_TOLD=FILE      with HDRVUE_HANG_RENAME, each rename() adds a byte to FILE before
  *                                it waits, so that a test knows the program is in it.
  *   HDRVUE_NO_CHANGE_WATCH=1     inotify_init1() fails with EMFILE, as when the user's instances
- *                                of the change watch are used up: no folder is watched. */
+ *                                of the change watch are used up: no folder is watched.
+ *   HDRVUE_NO_LIBRARY=NAME       dlopen() of the library NAME fails, as where it is not installed. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <dlfcn.h>
@@ -172,4 +173,12 @@ int rename(const char* from, const char* to) {
         close(tell);
     }
     for (;;) pause();
+}
+
+void* dlopen(const char* name, int flags) {
+    void* (*real_dlopen)(const char*, int);
+    *(void**)&real_dlopen = dlsym(RTLD_NEXT, "dlopen");
+    const char* missing = getenv("HDRVUE_NO_LIBRARY");
+    if (missing != NULL && name != NULL && strcmp(name, missing) == 0) return NULL;
+    return real_dlopen(name, flags);
 }

@@ -35,6 +35,7 @@ void ForgetFaults() {
     unsetenv(HangRename);
     unsetenv(RenameTold);
     unsetenv(NoChangeWatch);
+    unsetenv(NoLibrary);
     unsetenv("LD_PRELOAD");
     if (SavedSanitizerOptions.empty()) {
         unsetenv(SanitizerOptions);

@@ -13,6 +13,7 @@ constexpr const char* FailOpendir = "HDRVUE_FAIL_OPENDIR";             // a fold
 constexpr const char* HangRename = "HDRVUE_HANG_RENAME";               // any value: every rename() waits without end
 constexpr const char* RenameTold = "HDRVUE_RENAME_TOLD";               // a file: told of each hung rename() as it begins
 constexpr const char* NoChangeWatch = "HDRVUE_NO_CHANGE_WATCH";        // any value: no folder can be watched for changes
+constexpr const char* NoLibrary = "HDRVUE_NO_LIBRARY";                 // a library's soname: dlopen() of it fails
 
 void PreloadFault(const char* fault, const std::string& value);
 void ForgetFaults();  // the runs after it are the program alone; nothing when no fault was asked for
