@@ -1,6 +1,5 @@
 #include "cli/command_line.h"
 #include <getopt.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +10,6 @@
 #include "boxkit/dialogs.h"
 #include "pc/codepage.h"
 #include "pc/files.h"
-#include <sys/stat.h>
 #include "cli/csv_output.h"
 #include "cli/folder_walk.h"
 #include "cli/json_output.h"
@@ -20,7 +18,7 @@
 #include "cli/picture_check.h"
 #include "cli/picture_fields.h"
 #include "report/picture_step.h"
-#include "terminal/signals_and_modes.h"
+#include "cli/system.h"
 
 #ifndef HDRVUE_VERSION
 #error "the build sets HDRVUE_VERSION from the project's version"
@@ -40,13 +38,15 @@ static bool AnyShown;     // a report (or a JSON object) is printed: the next on
 
 constexpr int CsvOption = 256;  // --csv, which has no short form
 
+// The help; the text screen and --show only where the build draws on a terminal.
 static const char UsageText[] =
     "Usage: hdrvue [OPTION]... PICTURE...\n"
     "Report the header of each PCX PICTURE on standard output and in a .RPT file\n"
     "beside it.\n"
     "A PICTURE without a dot gets .PCX, and names one file whatever its letter case;\n"
-    "a PICTURE - is read from standard input and not written.\n"
-    "With no argument, ask for one picture on a text screen.\n"
+    "a PICTURE - is read from standard input and not written.\n";
+static const char UsageTextScreen[] = "With no argument, ask for one picture on a text screen.\n";
+static const char UsageOptions[] =
     "\n"
     "  -n, --no-write    print the reports, write no report file\n"
     "  -o, --output DIR  write each report into DIR, not beside its picture\n"
@@ -57,15 +57,32 @@ static const char UsageText[] =
     "  -c, --check       decode each picture too, and add a line: its size and\n"
     "                    colours, and whether it is intact or damaged\n"
     "  -p, --png         write each picture as PNG beside its report\n"
-    "                    (PIC.PCX gives PIC.PNG)\n"
+    "                    (PIC.PCX gives PIC.PNG)\n";
+static const char UsageOptionsShow[] =
     "  -s, --show        show each picture after its report, on the terminal of\n"
-    "                    standard output (not with -j or --csv)\n"
+    "                    standard output (not with -j or --csv)\n";
+static const char UsageOptionsEnd[] =
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
-    "\n"
+    "\n";
+static const char UsageExitStatus[] =
     "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
     "a report or PNG not written, a folder not read, or (with -c, -p or -s) a picture\n"
     "damaged or not decoded; 2 a usage error; 255 Ctrl-C on the text screen.\n";
+static const char UsageExitStatusNoScreen[] =
+    "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
+    "a report or PNG not written, a folder not read, or (with -c or -p) a picture\n"
+    "damaged or not decoded; 2 a usage error.\n";
+
+static void PrintUsage() {
+    std::string text = UsageText;
+    if (TerminalDrawn) text += UsageTextScreen;
+    text += UsageOptions;
+    if (TerminalDrawn) text += UsageOptionsShow;
+    text += UsageOptionsEnd;
+    text += TerminalDrawn ? UsageExitStatus : UsageExitStatusNoScreen;
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 static const option LongOptions[] = {
     {"no-write", no_argument, nullptr, 'n'},
@@ -208,7 +225,7 @@ static bool ReportNamed(std::string_view given, size_t walked_from = std::string
 static bool ReportFolder(const std::string& folder) {
     std::string on_the_pc;
     CodePageName(folder, on_the_pc);  // a name without that form is refused with each picture's
-    size_t walked_from = on_the_pc.size() + (folder.ends_with('/') ? 0 : 1);
+    size_t walked_from = FolderWithSeparator(on_the_pc).size();
     FolderWalk walk = StartWalk(folder);
     bool all_done = true;
     std::string path;
@@ -224,13 +241,11 @@ static bool ReportFolder(const std::string& folder) {
     return all_done;
 }
 
-static bool IsFolder(const char* name) {
-    struct stat status {};
-    return stat(name, &status) == 0 && S_ISDIR(status.st_mode);
-}
-
+// A folder named with -r is walked; anything else (a missing name included) is a picture's name.
 static bool ReportGiven(const char* given) {
-    return Recursive && IsFolder(given) ? ReportFolder(given) : ReportNamed(given);
+    bool walked = Recursive && IsFolderPath(given);
+    IoResult();
+    return walked ? ReportFolder(given) : ReportNamed(given);
 }
 
 // The exit code once standard output is written out: a failure, told, when any write to it failed.
@@ -256,20 +271,13 @@ static std::string OptionGiven(char** argv) {
     return PrintableText(option);
 }
 
-// -1 when standard output is a terminal that can show pictures. One that is not is a usage
-// error; one that cannot move its cursor (TERM dumb, empty or unset) is refused as the screen is.
-static int ShowTerminalRefused() {
-    if (!isatty(STDOUT_FILENO)) return UsageError("'--show' needs standard output to be a terminal");
-    if (!TerminalCanShowScreen()) RefuseTerminal();
-    return -1;
-}
-
 // -1 when the options go together; else a usage error's exit code.
 static int OptionsTogether() {
     if (PictureOutputs.write_png && !Options.write_report) return UsageError("'--png' writes files, which '--no-write' forbids");
     if (PictureOutputs.show && Output == OutputFormat::Json) return UsageError("'--show' draws pictures among the output, which '--json' keeps to JSON");
     if (PictureOutputs.show && Output == OutputFormat::Csv) return UsageError("'--show' draws pictures among the output, which '--csv' keeps to CSV");
-    return PictureOutputs.show ? ShowTerminalRefused() : -1;
+    std::string problem = PictureOutputs.show ? ShowProblem() : "";
+    return problem.empty() ? -1 : UsageError(problem);
 }
 
 // -1 when pictures are to be reported; else the exit code of a run that ends with its options.
@@ -286,7 +294,7 @@ static int ReadOptions(int argc, char** argv) {
         case 'c': CheckLineAdded = Options.read_whole_file = true; break;
         case 'p': PictureOutputs.write_png = Options.read_whole_file = true; break;
         case 's': PictureOutputs.show = Options.read_whole_file = true; break;
-        case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);
+        case 'h': PrintUsage(); return FinishOutput(0);
         case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
         case ':': return UsageError("option '" + OptionGiven(argv) + "' needs a folder");
         default: return UsageError("unknown option '" + OptionGiven(argv) + "'");
@@ -295,19 +303,19 @@ static int ReadOptions(int argc, char** argv) {
     return UsageExitCode;
 }
 
-// The output folder taken into the options, in the code page with its '/'; "" when it can be
+// The output folder taken into the options, in the code page with its separator; "" when it can be
 // (or none was given), else the usage problem with it.
 static std::string TakeOutputFolder() {
     if (OutputFolder == nullptr) return "";
     if (!Options.write_report) return "--output with --no-write: there is nothing to write";
     std::string problem = "output folder '" + PrintableText(OutputFolder) + "': ";
-    struct stat status {};
-    if (stat(OutputFolder, &status) != 0) return problem + std::strerror(errno);
-    if (!S_ISDIR(status.st_mode)) return problem + "not a folder";
+    bool is_folder = IsFolderPath(OutputFolder);
+    IoResult();
+    if (!is_folder) return problem + IoFailureReason;
     std::string folder;
     std::string refusal = CodePageName(OutputFolder, folder);
     if (!refusal.empty()) return problem + "name refused: " + refusal;
-    Options.output.folder = folder.ends_with('/') ? folder : folder + "/";
+    Options.output.folder = FolderWithSeparator(folder);
     return "";
 }
 

@@ -24,7 +24,7 @@ void FailFileStep(uint16_t code, const std::string& reason) {
 
 const char NotRegularFile[] = "not a regular file";
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+std::string FolderOf(const std::string& path) { return path.substr(0, NameStart(path)); }
 
 static std::string FoldedCase(std::string_view name) {
     std::string folded(name);

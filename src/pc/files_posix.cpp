@@ -39,6 +39,24 @@ static int FailedOpen() {
     return -1;
 }
 
+bool IsPathSeparator(char byte) { return byte == '/'; }
+
+size_t NameStart(std::string_view path) { return path.rfind('/') + 1; }
+
+std::string FolderWithSeparator(std::string_view folder) {
+    return folder.ends_with('/') ? std::string(folder) : std::string(folder) + "/";
+}
+
+bool IsFolderPath(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        FailWithErrno(DosErrorOfOpen(errno));
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) FailFileStep(PathNotFound, "not a folder");
+    return S_ISDIR(status.st_mode);
+}
+
 void StartFileServices() {
     LastIoResult = 0;
     IoFailureCode = 0;
