@@ -126,9 +126,13 @@ struct FolderEntry {
 bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entries);
 
 // Inside the file services: the DOS rules, the same on every system (files.cpp), on which each
-// system's half builds (files_posix.cpp, the system calls). Paths here are the system's.
+// system's half builds (files_posix.cpp, files_windows.cpp: the system calls). Paths here are the
+// system's.
 
 void FailFileStep(uint16_t code, const std::string& reason);  // LastIoResult, IoFailureCode and IoFailureReason
+void FailWithErrno(uint16_t code);  // the C library's failure: the DOS error given, errno's words
+// What a regular file holds from where the handle stands; -1 for a pipe, whose size is not known.
+long long BytesLeftIn(int handle);
 extern const char NotRegularFile[];  // the reason for anything but a regular file
 
 // The folder's part of a path, its separator included: "" for a name in the working folder.

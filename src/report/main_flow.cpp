@@ -20,17 +20,6 @@ static const char* const TitleLines[] = {
 static const char PromptText[] = "       Type a .PCX file name:       ";
 static const char HintText[] = "Press any key when done...";
 
-std::string NameExtension(std::string_view typed) {
-    size_t dot = typed.find('.');
-    if (dot == std::string_view::npos) return ".PCX";
-    if (dot == typed.size() - 1) return "PCX";
-    return "";
-}
-
-std::string CompleteName(const std::string& typed) {
-    return (typed + NameExtension(typed)).substr(0, NameStringMax);
-}
-
 // Title box, then the prompt over it; afterwards both are gone again.
 static void AskForPicture() {
     int line = 1;

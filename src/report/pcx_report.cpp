@@ -52,6 +52,17 @@ static bool SmallLettersOnly(std::string_view text) {
     return small;
 }
 
+std::string NameExtension(std::string_view typed) {
+    size_t dot = typed.find('.');
+    if (dot == std::string_view::npos) return ".PCX";
+    if (dot == typed.size() - 1) return "PCX";
+    return "";
+}
+
+std::string CompleteName(const std::string& typed) {
+    return (typed + NameExtension(typed)).substr(0, NameStringMax);
+}
+
 // The cut stops at the last separator, so that a report always lands in its picture's own folder.
 std::string MakeNameWithExtension(std::string_view picture_name, std::string_view extension) {
     size_t base_length = picture_name.size() - NameStart(picture_name);

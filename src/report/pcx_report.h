@@ -1,5 +1,6 @@
 // The PCX header report: the 128-byte picture header, the guess of the display mode it was
-// made for, the report's name, and the eleven report lines written to it. Two further lines are
+// made for, the picture's name completed as typed and the report's name, and the eleven report
+// lines written to it. Two further lines are
 // composed for the screen only.
 #pragma once
 #include <cstdint>
@@ -31,6 +32,12 @@ constexpr std::string_view StandardInputName = "-";
 bool ReadPcxHeader(const PictureSource& source, PcxHeader& header, std::string& found_name, size_t& bytes_read);
 extern std::vector<uint8_t> PictureBytes;  // what the last read kept of the file: empty unless whole
 extern FileIdentity PictureIdentity;  // the picture last read (zero for standard input), which no file written for it may replace
+
+// What completing a typed name appends: ".PCX" when it has no dot, "PCX" when its first dot is
+// its last character, else nothing. The dialogue and the command line complete names alike.
+std::string NameExtension(std::string_view typed);
+// The typed name and its extension, cut to NameStringMax characters.
+std::string CompleteName(const std::string& typed);
 
 // The picture's name with at most its last four characters, and none of its folder's, replaced
 // by ".RPT", or ".rpt" when the characters it replaces hold letters, all of them small (a
