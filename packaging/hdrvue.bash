@@ -32,10 +32,14 @@ _hdrvue() {
     done
     if ((i == COMP_CWORD)) && [[ $word == -* ]]; then
         COMPREPLY=($(compgen -W '-n --no-write -o --output -r --recursive -j --json --csv -c --check -p --png -s --show
-            -h --help -V --version' -- "$word"))
+            --palette -h --help -V --version' -- "$word"))
         return
     fi
     [[ $before == = ]] && before=${COMP_WORDS[COMP_CWORD-2]}  # --output=DIR, split at the '='
+    if ((i == COMP_CWORD)) && [[ $before == --palette ]]; then
+        COMPREPLY=($(compgen -W 'cga0 cga0-bright cga1 cga1-bright cga-mode5 ega mono header' -- "$word"))
+        return
+    fi
     local folders_only=
     ((i == COMP_CWORD)) && [[ $before == -o || $before == --output ]] && folders_only=1
     local shell_options IFS=$'\n' typed

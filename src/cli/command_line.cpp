@@ -33,10 +33,13 @@ static bool CheckLineAdded;        // --check: each picture decoded, and a line 
 static CheckOptions PictureOutputs;  // --png: each picture's PNG written; --show: each shown after its report
 static bool Recursive;             // --recursive: a folder named is walked for its pictures
 static const char* OutputFolder;   // --output's folder as given; nullptr for beside each picture
+static bool PaletteGiven;           // --palette
+static bool PaletteMisfit;          // a picture's layout does not take the --palette given
 static bool ShowHeaders;  // more than one picture: each report under its name, as head does
 static bool AnyShown;     // a report (or a JSON object) is printed: the next one is set apart
 
-constexpr int CsvOption = 256;  // --csv, which has no short form
+constexpr int CsvOption = 256;      // --csv, which has no short form
+constexpr int PaletteOption = 257;  // --palette, nor this
 
 // The help; the text screen and --show only where the build draws on a terminal.
 static const char UsageText[] =
@@ -62,17 +65,22 @@ static const char UsageOptionsShow[] =
     "  -s, --show        show each picture after its report, on the terminal of\n"
     "                    standard output (not with -j or --csv)\n";
 static const char UsageOptionsEnd[] =
+    "      --palette KIND  decode every picture in these colours, not its own:\n"
+    "                    cga0, cga0-bright, cga1, cga1-bright, cga-mode5 (each may\n"
+    "                    end :N, its background colour 0..15), ega, mono, header\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "\n";
 static const char UsageExitStatus[] =
     "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
     "a report or PNG not written, a folder not read, or (with -c, -p or -s) a picture\n"
-    "damaged or not decoded; 2 a usage error; 255 Ctrl-C on the text screen.\n";
+    "damaged or not decoded; 2 a usage error, or --palette of a kind that does not fit\n"
+    "a picture; 255 Ctrl-C on the text screen.\n";
 static const char UsageExitStatusNoScreen[] =
     "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
     "a report or PNG not written, a folder not read, or (with -c or -p) a picture\n"
-    "damaged or not decoded; 2 a usage error.\n";
+    "damaged or not decoded; 2 a usage error, or --palette of a kind that does not fit\n"
+    "a picture.\n";
 
 static void PrintUsage() {
     std::string text = UsageText;
@@ -93,6 +101,7 @@ static const option LongOptions[] = {
     {"check", no_argument, nullptr, 'c'},
     {"png", no_argument, nullptr, 'p'},
     {"show", no_argument, nullptr, 's'},
+    {"palette", required_argument, nullptr, PaletteOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -215,6 +224,7 @@ static bool ReportNamed(std::string_view given, size_t walked_from = std::string
     if (Output == OutputFormat::Lines) PrintReport(shown, step.lines, CheckLineAdded ? CheckLine(check) : "");  // line 13 is not printed
     else PrintFields(FieldsOfPicture(shown, &step, ReportShown(step), step.failure, checked));
     if (PictureOutputs.show) ShowCheckedPicture(step);
+    PaletteMisfit = PaletteMisfit || !check.palette_misfit.empty();
     if (!step.failure.empty()) Complain(StepFailureMessage(step));
     if (!check.show_failure.empty()) Complain(FailureMessage(shown, check.show_failure));
     return ToldCheck(shown, check) && step.failure.empty() && check.show_failure.empty();
@@ -271,9 +281,18 @@ static std::string OptionGiven(char** argv) {
     return PrintableText(option);
 }
 
+// The colours --palette names; -1 when they are known, else a usage error's exit code.
+static int TakePalette(const char* kind) {
+    std::string refusal = ParsePaletteOverride(kind, PictureOutputs.palette);
+    if (!refusal.empty()) return UsageError("--palette: " + PrintableText(refusal));
+    PaletteGiven = true;
+    return -1;
+}
+
 // -1 when the options go together; else a usage error's exit code.
 static int OptionsTogether() {
     if (PictureOutputs.write_png && !Options.write_report) return UsageError("'--png' writes files, which '--no-write' forbids");
+    if (PaletteGiven && !Options.read_whole_file) return UsageError("'--palette' colours what '--check', '--png' or '--show' decode");
     if (PictureOutputs.show && Output == OutputFormat::Json) return UsageError("'--show' draws pictures among the output, which '--json' keeps to JSON");
     if (PictureOutputs.show && Output == OutputFormat::Csv) return UsageError("'--show' draws pictures among the output, which '--csv' keeps to CSV");
     std::string problem = PictureOutputs.show ? ShowProblem() : "";
@@ -294,28 +313,48 @@ static int ReadOptions(int argc, char** argv) {
         case 'c': CheckLineAdded = Options.read_whole_file = true; break;
         case 'p': PictureOutputs.write_png = Options.read_whole_file = true; break;
         case 's': PictureOutputs.show = Options.read_whole_file = true; break;
+        case PaletteOption: ended = TakePalette(optarg); break;
         case 'h': PrintUsage(); return FinishOutput(0);
         case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
-        case ':': return UsageError("option '" + OptionGiven(argv) + "' needs a folder");
+        case ':': return UsageError("option '" + OptionGiven(argv) + (optopt == PaletteOption ? "' needs a kind" : "' needs a folder"));
         default: return UsageError("unknown option '" + OptionGiven(argv) + "'");
         }
     }
     return UsageExitCode;
 }
 
-// The output folder taken into the options, in the code page with its separator; "" when it can be
-// (or none was given), else the usage problem with it.
+// The length of the longest part of a folder's path (it ends in a separator), to a separator,
+// that is a folder already.
+static size_t ExistingPart(const std::string& folder) {
+    std::string_view path = folder;
+    size_t end = NameStart(path.substr(0, path.size() - 1));
+    for (; end > 1; end = NameStart(path.substr(0, end - 1))) {
+        bool is_folder = IsFolderPath(SystemFileName(path.substr(0, end - 1)));
+        IoResult();
+        if (is_folder) return end;
+    }
+    return end;  // 1 for the root's separator, or 0
+}
+
+// The output folder taken into the options, in the code page with its separator, made with the
+// folders above it where they are missing (the parts that exist taken as given, those made never
+// through a link); "" when it can be (or none was given), else the usage problem with it.
 static std::string TakeOutputFolder() {
     if (OutputFolder == nullptr) return "";
     if (!Options.write_report) return "--output with --no-write: there is nothing to write";
     std::string problem = "output folder '" + PrintableText(OutputFolder) + "': ";
-    bool is_folder = IsFolderPath(OutputFolder);
-    IoResult();
-    if (!is_folder) return problem + IoFailureReason;
     std::string folder;
     std::string refusal = CodePageName(OutputFolder, folder);
     if (!refusal.empty()) return problem + "name refused: " + refusal;
-    Options.output.folder = FolderWithSeparator(folder);
+    folder = FolderWithSeparator(folder);
+    if (!IsFolderPath(OutputFolder)) {
+        if (IoResult() != FileNotFound) return problem + IoFailureReason;
+        if (!MakeFoldersFor(folder, ExistingPart(folder))) {
+            IoResult();
+            return problem + IoFailureReason;
+        }
+    }
+    Options.output.folder = folder;
     return "";
 }
 
@@ -334,5 +373,5 @@ int RunCommandLine(int argc, char** argv) {
     bool all_done = true;
     for (int i = optind; i < argc; ++i) all_done = ReportGiven(argv[i]) && all_done;
     if (Output == OutputFormat::Json) std::fputs("\n]\n", stdout);
-    return FinishOutput(all_done ? 0 : FailureExitCode);
+    return FinishOutput(PaletteMisfit ? UsageExitCode : all_done ? 0 : FailureExitCode);
 }

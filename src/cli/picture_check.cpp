@@ -49,7 +49,7 @@ static bool StartPngFile(const PictureStep& step, const PcxPicture& picture, Pic
     png.handle = CreateTextFile(check.png_name, step.picture, exact_case);
     if (IoResult() != 0) return false;
     png.stream = OpenFileStream(png.handle);
-    png.whole = png.stream != nullptr && StartPng(png.writer, png.stream, picture, ModeAspect(GuessMode(step.header)));
+    png.whole = png.stream != nullptr && StartPng(png.writer, png.stream, picture, PicturePixelShape(step.header).aspect);
     return true;
 }
 
@@ -92,7 +92,9 @@ PictureCheck CheckPicture(const PictureStep& step, const StepOptions& step_optio
     PcxPicture picture;
     ShownImage = {};
     check.checked = true;
-    check.refusal = OpenPcxPicture(PictureBytes.data(), PictureBytes.size(), picture);
+    check.refusal = OpenPcxPicture(PictureBytes.data(), PictureBytes.size(), picture, options.palette);
+    check.palette_misfit = PaletteOverrideMisfit(options.palette, step.header.bits_per_pixel, step.header.planes);
+    check.shape = PicturePixelShape(step.header);
     check.layout = picture.layout;
     if (!check.refusal.empty()) return check;
     PngFile png;
@@ -111,7 +113,7 @@ PictureCheck CheckPicture(const PictureStep& step, const StepOptions& step_optio
 void ShowCheckedPicture(const PictureStep& step) {
     if (ShownImage.bytes.empty()) return;
     std::fflush(stdout);  // the report's lines go first: the picture is written to the descriptor
-    ShowPicture(ShownImage, ModeAspect(GuessMode(step.header)));
+    ShowPicture(ShownImage, PicturePixelShape(step.header).aspect);
 }
 
 std::string CheckFailure(const PictureCheck& check) {
@@ -130,5 +132,5 @@ std::string CheckLine(const PictureCheck& check) {
     std::string failure = CheckFailure(check);
     if (!failure.empty()) return "Picture: " + failure;
     return "Picture: " + std::to_string(check.width) + "x" + std::to_string(check.height) + ", " +
-           ColoursText(check) + ", intact";
+           ColoursText(check) + ", pixels " + check.shape.text + ", intact";
 }

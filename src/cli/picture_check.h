@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "picture/pcx_header.h"
 #include "picture/pcx_picture.h"
 #include "report/picture_step.h"
 
@@ -12,6 +13,7 @@
 struct CheckOptions {
     bool write_png = false;  // its PNG where the step's files go
     bool show = false;       // its pixels kept, to be shown after its report (ShowCheckedPicture)
+    PaletteOverride palette = {};  // the colours every picture takes in place of its own (--palette)
 };
 
 // What the decode of a step's picture found, and the PNG written of it.
@@ -23,6 +25,8 @@ struct PictureCheck {
     unsigned colours;        // of its palette; 0 for direct colour (RGB, RGBA)
     unsigned channels;       // bytes a decoded pixel: 1 an index, 3 RGB, 4 RGBA
     PaletteKind palette_kind;
+    std::string palette_misfit;  // why the colours asked for do not fit its layout, or ""
+    PixelShape shape;            // of its pixels, as the screen it was made on showed them
     std::vector<PcxFinding> findings;
     bool intact;             // decoded, and no finding is damage
     std::string png_name;    // where the PNG went, as found on the disk; "" when none was to be written
@@ -42,6 +46,6 @@ void ShowCheckedPicture(const PictureStep& step);
 // What the check found wrong, as messages say it ("damaged: data ends at row 57 of 200", "not
 // decoded: 2 bits x 2 planes"); "" for an intact picture.
 std::string CheckFailure(const PictureCheck& check);
-// The line after the report's eleven: "Picture: 320x200, 256 colours, intact", or "Picture: "
-// and the failure.
+// The line after the report's eleven: "Picture: 320x200, 256 colours, pixels 5:6, intact", or
+// "Picture: " and the failure.
 std::string CheckLine(const PictureCheck& check);

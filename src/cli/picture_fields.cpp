@@ -49,6 +49,8 @@ static void AddCheckFields(PictureFields& fields, const PictureCheck& check) {
     fields.push_back(TextField("layout", check.layout));
     fields.push_back(decoded ? TextField("palette_kind", PaletteKindName(check.palette_kind)) : NullField("palette_kind"));
     fields.push_back(DecodedNumber("colours", decoded, check.colours));
+    fields.push_back(TextField("pixel_shape", check.shape.text));
+    fields.push_back(TextField("pixel_shape_basis", check.shape.basis));
     PictureField findings {.name = "findings", .kind = FieldKind::Texts};
     if (!decoded) findings.texts.push_back(check.refusal);
     for (const PcxFinding& finding : check.findings) findings.texts.push_back(finding.text);

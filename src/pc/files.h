@@ -49,8 +49,9 @@ size_t NameStart(std::string_view path);
 // A folder's path with a separator to append a name to: as it is when it ends in one, else with
 // the separator it already uses, or the system's own ('/'; '\\' on Windows) where it has none.
 std::string FolderWithSeparator(std::string_view folder);
-// Whether a system path names a folder, or a link to one: false, with the failure ("not a
-// folder", or the system's words), when it does not.
+// Whether a system path names a folder, or a link to one: false, with the failure, when it does
+// not: FileNotFound where nothing is there (nor, it may be, the folders above it), else the
+// system's words, or "not a folder".
 bool IsFolderPath(const std::string& path);
 
 // The file services' start: nothing pending, and a write past a file-size limit fails as a

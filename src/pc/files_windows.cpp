@@ -127,7 +127,7 @@ bool IsFolderPath(const std::string& path) {
     DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD error = GetLastError();
-        FailWithError(DosErrorOfOpen(error), error);
+        FailWithError(error == ERROR_PATH_NOT_FOUND ? FileNotFound : DosErrorOfOpen(error), error);
         return false;
     }
     bool folder = attributes & FILE_ATTRIBUTE_DIRECTORY;

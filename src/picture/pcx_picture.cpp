@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include "picture/pc_colours.h"
+#include "picture/pcx_header.h"
 
 namespace {
 
-// Where the header keeps what the decoder reads; two-byte fields are little-endian.
-constexpr size_t HeaderSize = 128;
-constexpr size_t ManufacturerAt = 0, VersionAt = 1, EncodingAt = 2, BitsPerPixelAt = 3;
-constexpr size_t XMinAt = 4, YMinAt = 6, XMaxAt = 8, YMaxAt = 10;
-constexpr size_t PaletteAt = 16, PlanesAt = 65, BytesPerLineAt = 66;
-constexpr size_t HeaderPaletteSize = 48;  // sixteen RGB triples
-constexpr uint8_t PcxManufacturer = 0x0A;
+constexpr size_t HeaderSize = sizeof(PcxHeader);
+constexpr size_t HeaderPaletteSize = sizeof(PcxHeader::palette);  // sixteen RGB triples
 
 constexpr uint8_t RunMarker = 0xC0;  // both top bits set: the low six count the next byte
 constexpr size_t LongestRun = 63;    // what one byte pair can give
@@ -25,6 +22,9 @@ constexpr uint8_t VgaPaletteMarker = 0x0C;  // the byte before the 256-colour pa
 constexpr size_t VgaPaletteSize = 768;
 // The version of the paint program that kept no palette: its pictures take the PC's colours.
 constexpr uint8_t VersionWithoutPalette = 3;
+// The newest version: it added the 256-colour palette, and no longer kept the CGA's settings
+// where the older ones did.
+constexpr uint8_t NewestVersion = 5;
 
 // The layouts there are: bits of a pixel in one plane, planes, and bytes of a decoded pixel.
 struct Layout {
@@ -47,17 +47,6 @@ const uint8_t CgaPalettes[3][3] = {
 constexpr uint8_t CgaBurstOff = 0x80, CgaPaletteOne = 0x40, CgaBright = 0x20;
 constexpr unsigned CgaBrightStep = 8;  // from a dim PC colour to its bright form
 
-unsigned Word(const uint8_t* header, size_t at) { return header[at] | header[at + 1] << 8; }
-// A side of the picture from its two corners, read as signed: 0 or less when they are crossed.
-int Extent(const uint8_t* header, size_t min_at, size_t max_at) {
-    return int16_t(Word(header, max_at)) - int16_t(Word(header, min_at)) + 1;
-}
-
-std::string LayoutText(unsigned bits, unsigned planes) {
-    return std::to_string(bits) + (bits == 1 ? " bit x " : " bits x ") + std::to_string(planes) +
-           (planes == 1 ? " plane" : " planes");
-}
-
 void Note(PcxPicture& picture, const std::string& text, bool damage) {
     for (const PcxFinding& finding : picture.findings)
         if (finding.text == text) return;
@@ -71,11 +60,11 @@ const Layout* FindLayout(unsigned bits, unsigned planes) {
     return nullptr;
 }
 
-// The most raster bytes the data can give: a byte pair at most a whole run, a raw byte itself.
-uint64_t MostRasterBytes(unsigned encoding, size_t data) {
-    if (encoding == Uncompressed) return data;
-    return uint64_t(data / 2) * LongestRun + data % 2;
-}
+// The most raster bytes any data of this size can give, run-length encoded: a byte pair at most a
+// whole run, a raw byte itself. An uncompressed raster is held to the same bound, so that a header
+// asking for more is refused whatever its encoding byte, and a cut picture of either encoding is
+// damaged with the rows it holds.
+uint64_t MostRasterBytes(size_t data) { return uint64_t(data / 2) * LongestRun + data % 2; }
 
 // Where a run-length raster of the given size ends, or nullptr when the data ends first.
 const uint8_t* RasterEnd(const uint8_t* at, const uint8_t* end, uint64_t raster) {
@@ -105,28 +94,60 @@ void SetGreys(PcxPicture& picture) {
     }
 }
 
-// Paint programs of the CGA's time kept no triples for a 4-colour picture, only the background
-// in byte 16's high nibble and the palette's choice in byte 19: every other byte of the first
-// four triples is zero.
-bool HoldsCgaChoice(const uint8_t* palette) {
-    for (size_t at = 0; at < 12; at++)
-        if (at != 0 && at != 3 && palette[at] != 0) return false;
+// The header's colour register, and the bytes that choose a CGA palette: see the rules at
+// PaletteKind.
+constexpr size_t CgaRegisterAt = 0, CgaChoiceAt = 3, CgaGreenAt = 4, CgaBlueAt = 5;
+constexpr size_t CgaSettingsSize = 12;  // the first four triples
+constexpr uint8_t CgaBrightAbove = 200;
+
+// Colour 0 the register's colour, 1..3 the CGA palette, dim or bright.
+void SetCgaColours(PcxPicture& picture, PaletteKind kind, unsigned background, unsigned palette, bool bright) {
+    picture.palette_kind = kind;
+    std::memcpy(picture.palette[0], PcColours[background], 3);
+    for (unsigned index = 1; index < 4; index++) {
+        unsigned colour = CgaPalettes[palette][index - 1] + (bright ? CgaBrightStep : 0);
+        std::memcpy(picture.palette[index], PcColours[colour], 3);
+    }
+}
+
+unsigned CgaRegister(const PcxHeader& header) { return header.palette[CgaRegisterAt] >> 4; }
+
+// The settings alone, as the older writers kept them: every other byte of the first four
+// triples zero.
+bool HoldsCgaChoice(const PcxHeader& header) {
+    for (size_t at = 0; at < CgaSettingsSize; at++)
+        if (at != CgaRegisterAt && at != CgaChoiceAt && header.palette[at] != 0) return false;
     return true;
 }
 
-void SetCgaPalette(PcxPicture& picture, const uint8_t* palette) {
-    uint8_t choice = palette[3];
-    const uint8_t* colours = CgaPalettes[choice & CgaBurstOff ? 2 : choice & CgaPaletteOne ? 1 : 0];
-    unsigned bright = choice & CgaBright ? CgaBrightStep : 0;
-    picture.palette_kind = PaletteKind::CgaRule;
-    std::memcpy(picture.palette[0], PcColours[palette[0] >> 4], 3);
-    for (unsigned index = 1; index < 4; index++)
-        std::memcpy(picture.palette[index], PcColours[colours[index - 1] + bright], 3);
+void ChooseFourColours(PcxPicture& picture, const PcxHeader& header, ModeGuess screen) {
+    if (header.version == NewestVersion && screen == CgaLowMode) {
+        uint8_t green = header.palette[CgaGreenAt], blue = header.palette[CgaBlueAt];
+        bool bright = green > CgaBrightAbove || blue > CgaBrightAbove;
+        return SetCgaColours(picture, PaletteKind::CgaEntryOne, CgaRegister(header), green > blue ? 0 : 1, bright);
+    }
+    if (!HoldsCgaChoice(header)) return SetPalette(picture, PaletteKind::HeaderTriples, header.palette);
+    uint8_t choice = header.palette[CgaChoiceAt];
+    unsigned palette = choice & CgaBurstOff ? 2 : choice & CgaPaletteOne ? 1 : 0;
+    SetCgaColours(picture, PaletteKind::CgaChoice, CgaRegister(header), palette, choice & CgaBright);
+}
+
+void ChooseTwoColours(PcxPicture& picture, const PcxHeader& header, ModeGuess screen) {
+    if (header.version == NewestVersion && screen == CgaHighMode && CgaRegister(header) != 0) {
+        const uint8_t* foreground = PcColours[CgaRegister(header)];
+        const uint8_t colours[2][3] = {{0, 0, 0}, {foreground[0], foreground[1], foreground[2]}};
+        return SetPalette(picture, PaletteKind::CgaForeground, &colours[0][0]);
+    }
+    if (std::memcmp(header.palette, header.palette + 3, 3) != 0)
+        return SetPalette(picture, PaletteKind::HeaderTriples, header.palette);
+    SetGreys(picture);  // black and white, 1 white
 }
 
 // The 256-colour palette is the file's last 769 bytes when they begin with its marker; else it
-// may follow the raster at once. Without either, the indices are grey levels.
-void ChooseVgaPalette(PcxPicture& picture, const uint8_t* file, size_t size) {
+// may follow the raster at once. Without either, the indices are grey levels; a picture made on
+// the 256-colour screen by the version that keeps the palette has lost its colours.
+void ChooseVgaPalette(PcxPicture& picture, const PcxHeader& header, ModeGuess screen, const uint8_t* file,
+                      size_t size) {
     const uint8_t* end = file + size;
     if (size >= HeaderSize + 1 + VgaPaletteSize && end[-1 - int(VgaPaletteSize)] == VgaPaletteMarker) {
         picture.raster_end = end - 1 - VgaPaletteSize;
@@ -136,40 +157,87 @@ void ChooseVgaPalette(PcxPicture& picture, const uint8_t* file, size_t size) {
     const uint8_t* after = nullptr;
     if (picture.encoding == RunLength) after = RasterEnd(picture.next, end, raster);
     else if (raster <= size - HeaderSize) after = file + HeaderSize + raster;
-    if (after && size_t(end - after) > VgaPaletteSize && *after == VgaPaletteMarker)
-        return SetPalette(picture, PaletteKind::Vga256, after + 1);
+    bool marked = after && after < end && *after == VgaPaletteMarker;
+    if (marked && size_t(end - after) > VgaPaletteSize) return SetPalette(picture, PaletteKind::Vga256, after + 1);
     SetGreys(picture);
+    if (marked) return Note(picture, "the 256-colour palette is cut short", true);
+    bool kept = header.version == NewestVersion && screen == VgaLowMode;
+    if (kept) return Note(picture, "the 256-colour palette is missing", true);
     Note(picture, "no 256-colour palette", false);
 }
 
-void ChoosePalette(PcxPicture& picture, const uint8_t* file, size_t size) {
-    const uint8_t* header_palette = file + PaletteAt;
+void ChoosePalette(PcxPicture& picture, const PcxHeader& header, const uint8_t* file, size_t size) {
     picture.colours = picture.channels == 1 ? 1u << (picture.bits_per_pixel * picture.planes) : 0;
     if (picture.colours == 0) return;
-    if (picture.colours == 256) return ChooseVgaPalette(picture, file, size);
-    if (picture.colours == 2) {
-        if (std::memcmp(header_palette, header_palette + 3, 3) != 0)
-            return SetPalette(picture, PaletteKind::HeaderTriples, header_palette);
-        return SetGreys(picture);  // black and white, 1 white
-    }
-    if (picture.bits_per_pixel == 2) {
-        if (HoldsCgaChoice(header_palette)) return SetCgaPalette(picture, header_palette);
-        return SetPalette(picture, PaletteKind::HeaderTriples, header_palette);
-    }
-    bool all_zero = std::count(header_palette, header_palette + HeaderPaletteSize, 0) == HeaderPaletteSize;
-    if (file[VersionAt] == VersionWithoutPalette || all_zero)
+    ModeGuess screen = PicturePixelShape(header).screen;
+    if (picture.colours == 256) return ChooseVgaPalette(picture, header, screen, file, size);
+    if (picture.colours == 2) return ChooseTwoColours(picture, header, screen);
+    if (picture.bits_per_pixel == 2) return ChooseFourColours(picture, header, screen);
+    const uint8_t* triples = header.palette;
+    bool all_zero = std::count(triples, triples + HeaderPaletteSize, 0) == HeaderPaletteSize;
+    if (header.version == VersionWithoutPalette || all_zero)
         return SetPalette(picture, PaletteKind::PcDefaults, &PcColours[0][0]);
-    SetPalette(picture, PaletteKind::HeaderTriples, header_palette);
+    SetPalette(picture, PaletteKind::HeaderTriples, triples);
+}
+
+// The kinds of colours a user can choose, by name: the CGA's palettes (with a background), the
+// PC's sixteen, black and white, the header's triples. A CGA palette is numbered as in
+// CgaPalettes.
+struct OverrideKind {
+    PaletteChoice choice;
+    std::string_view name;
+    int cga_palette;  // -1 for the kinds that are no CGA palette
+    bool bright;
+    unsigned fewest_colours, most_colours;  // of the pictures it fits
+    std::string_view fits;                  // those pictures, in words
+};
+const OverrideKind OverrideKinds[] = {
+    {PaletteChoice::Cga0, "cga0", 0, false, 4, 4, "2-bit pictures"},
+    {PaletteChoice::Cga0Bright, "cga0-bright", 0, true, 4, 4, "2-bit pictures"},
+    {PaletteChoice::Cga1, "cga1", 1, false, 4, 4, "2-bit pictures"},
+    {PaletteChoice::Cga1Bright, "cga1-bright", 1, true, 4, 4, "2-bit pictures"},
+    {PaletteChoice::CgaMode5, "cga-mode5", 2, false, 4, 4, "2-bit pictures"},
+    {PaletteChoice::Ega, "ega", -1, false, 2, 16, "pictures of up to 16 colours"},
+    {PaletteChoice::Mono, "mono", -1, false, 2, 2, "1-bit pictures"},
+    {PaletteChoice::Header, "header", -1, false, 2, 16, "pictures of up to 16 colours"},
+};
+constexpr size_t PcColourCount = std::size(PcColours);
+const uint8_t MonoColours[2][3] = {{0, 0, 0}, {255, 255, 255}};
+
+const OverrideKind* FindOverrideKind(std::string_view name) {
+    for (const OverrideKind& kind : OverrideKinds)
+        if (kind.name == name) return &kind;
+    return nullptr;
+}
+
+const OverrideKind& OverrideKindOf(PaletteChoice choice) {
+    for (const OverrideKind& kind : OverrideKinds)
+        if (kind.choice == choice) return kind;
+    return OverrideKinds[0];  // not reached: every choice but File is in the table
+}
+
+// "cga0, cga0-bright, ...; a CGA kind with :N for its background 0..15".
+std::string OverrideKindList() {
+    std::string list;
+    for (const OverrideKind& kind : OverrideKinds) list += (list.empty() ? "" : ", ") + std::string(kind.name);
+    return list + "; a CGA kind with :N for its background 0..15";
+}
+
+void SetOverride(PcxPicture& picture, const PcxHeader& header, const PaletteOverride& override) {
+    const OverrideKind& kind = OverrideKindOf(override.choice);
+    if (kind.cga_palette >= 0)
+        SetCgaColours(picture, PaletteKind::Overridden, override.background, unsigned(kind.cga_palette), kind.bright);
+    if (override.choice == PaletteChoice::Ega) SetPalette(picture, PaletteKind::Overridden, &PcColours[0][0]);
+    if (override.choice == PaletteChoice::Mono) SetPalette(picture, PaletteKind::Overridden, &MonoColours[0][0]);
+    if (override.choice == PaletteChoice::Header) SetPalette(picture, PaletteKind::Overridden, header.palette);
 }
 
 // Why the header describes no picture that can be decoded, or "".
-std::string RefuseHeader(const uint8_t* file, size_t size, const PcxPicture& picture) {
-    std::string not_pcx = NotPcxHeader(file, size);
-    if (!not_pcx.empty()) return not_pcx;
+std::string RefuseHeader(const PcxHeader& header, const PcxPicture& picture) {
     if (picture.encoding != Uncompressed && picture.encoding != RunLength)
         return "unknown encoding " + std::to_string(picture.encoding);
     if (!FindLayout(picture.bits_per_pixel, picture.planes)) return picture.layout;
-    int width = Extent(file, XMinAt, XMaxAt), height = Extent(file, YMinAt, YMaxAt);
+    int width = PictureWidth(header), height = PictureHeight(header);
     if (width < 1) return "width below 1";
     if (height < 1) return "height below 1";
     if (uint64_t(picture.bytes_per_line) * 8 < uint64_t(width) * picture.bits_per_pixel)
@@ -217,6 +285,7 @@ bool ReadScanLine(PcxPicture& picture) {
     size_t bytes = picture.bytes_per_line;
     for (unsigned plane = 0; plane < picture.planes; plane++) {
         if (FillBytes(picture, picture.scan_line.data() + plane * bytes, bytes) < bytes) {
+            picture.data_ended = true;
             Note(picture, "data ends at row " + std::to_string(picture.rows_decoded + 1) + " of " +
                               std::to_string(picture.height), true);
             return false;
@@ -255,49 +324,87 @@ void InterleavePlanes(const PcxPicture& picture, uint8_t* pixels) {
 
 const char* PaletteKindName(PaletteKind kind) {
     switch (kind) {
-    case PaletteKind::CgaRule: return "CGA rule";
+    case PaletteKind::CgaEntryOne: return "CGA bytes 20 and 21";
+    case PaletteKind::CgaChoice: return "CGA byte 19";
+    case PaletteKind::CgaForeground: return "CGA foreground";
     case PaletteKind::HeaderTriples: return "header triples";
     case PaletteKind::PcDefaults: return "PC defaults";
     case PaletteKind::Vga256: return "256-colour palette";
     case PaletteKind::Greys: return "greys";
     case PaletteKind::None: return "none";
+    case PaletteKind::Overridden: return "overridden";
     }
     return "none";
 }
 
 std::string NotPcxHeader(const uint8_t* bytes, size_t size) {
     if (size == 0) return "not a PCX picture (empty file)";
-    if (bytes[ManufacturerAt] != PcxManufacturer)
-        return "not a PCX picture (first byte " + std::to_string(bytes[ManufacturerAt]) + ")";
+    uint8_t maker = bytes[offsetof(PcxHeader, manufacturer)];
+    if (maker != PcxManufacturer) return "not a PCX picture (first byte " + std::to_string(maker) + ")";
     if (size < HeaderSize) return "not a PCX picture (shorter than its 128-byte header)";
     return "";
 }
 
-uint64_t PcxBytesUsable(const uint8_t* header) {
-    int height = std::max(0, Extent(header, YMinAt, YMaxAt));
-    uint64_t raster = uint64_t(Word(header, BytesPerLineAt)) * header[PlanesAt] * unsigned(height);
+uint64_t PcxBytesUsable(const uint8_t* bytes) {
+    PcxHeader header;
+    std::memcpy(&header, bytes, HeaderSize);
+    uint64_t raster = uint64_t(header.bytes_per_line) * header.planes * unsigned(std::max(0, PictureHeight(header)));
     return HeaderSize + 2 * raster + 1 + VgaPaletteSize;
 }
 
-std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture) {
+std::string ParsePaletteOverride(std::string_view text, PaletteOverride& override) {
+    size_t colon = text.find(':');
+    std::string_view name = text.substr(0, colon);
+    const OverrideKind* kind = FindOverrideKind(name);
+    if (!kind) return "unknown palette kind '" + std::string(name) + "' (" + OverrideKindList() + ")";
+    if (colon == std::string_view::npos) {
+        override = {kind->choice, 0};
+        return "";
+    }
+    if (kind->cga_palette < 0) return std::string(name) + " takes no background";
+    std::string_view number = text.substr(colon + 1);
+    bool digits = !number.empty() && number.size() <= 2 &&
+                  number.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!digits || std::stoi(std::string(number)) >= int(PcColourCount))
+        return "the background of " + std::string(name) + " is 0..15, not '" + std::string(number) + "'";
+    override = {kind->choice, uint8_t(std::stoi(std::string(number)))};
+    return "";
+}
+
+std::string PaletteOverrideMisfit(const PaletteOverride& override, unsigned bits_per_pixel, unsigned planes) {
+    if (override.choice == PaletteChoice::File) return "";
+    const OverrideKind& kind = OverrideKindOf(override.choice);
+    const Layout* layout = FindLayout(bits_per_pixel, planes);
+    unsigned colours = layout && layout->channels == 1 ? 1u << (bits_per_pixel * planes) : 0;
+    if (colours >= kind.fewest_colours && colours <= kind.most_colours) return "";
+    return std::string(kind.name) + " is for " + std::string(kind.fits) + ", not " + LayoutText(bits_per_pixel, planes);
+}
+
+std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture, const PaletteOverride& override) {
     picture = PcxPicture{};
+    PcxHeader header{};
     if (size >= HeaderSize) {
-        picture.encoding = file[EncodingAt];
-        picture.bits_per_pixel = file[BitsPerPixelAt];
-        picture.planes = file[PlanesAt];
-        picture.bytes_per_line = Word(file, BytesPerLineAt);
+        std::memcpy(&header, file, HeaderSize);
+        picture.encoding = header.encode_mode;
+        picture.bits_per_pixel = header.bits_per_pixel;
+        picture.planes = header.planes;
+        picture.bytes_per_line = header.bytes_per_line;
         picture.layout = LayoutText(picture.bits_per_pixel, picture.planes);
     }
-    std::string refused = RefuseHeader(file, size, picture);
+    std::string refused = NotPcxHeader(file, size);
+    if (refused.empty()) refused = RefuseHeader(header, picture);
     if (!refused.empty()) return refused;
-    picture.width = unsigned(Extent(file, XMinAt, XMaxAt));
-    picture.height = unsigned(Extent(file, YMinAt, YMaxAt));
+    picture.width = unsigned(PictureWidth(header));
+    picture.height = unsigned(PictureHeight(header));
     picture.channels = FindLayout(picture.bits_per_pixel, picture.planes)->channels;
     picture.next = file + HeaderSize;
     picture.raster_end = file + size;
-    ChoosePalette(picture, file, size);
+    refused = PaletteOverrideMisfit(override, picture.bits_per_pixel, picture.planes);
+    if (!refused.empty()) return refused;
+    ChoosePalette(picture, header, file, size);
+    if (override.choice != PaletteChoice::File) SetOverride(picture, header, override);
     uint64_t raster = uint64_t(picture.bytes_per_line) * picture.planes * picture.height;
-    if (raster > MostRasterBytes(picture.encoding, picture.raster_end - picture.next))
+    if (raster > MostRasterBytes(picture.raster_end - picture.next))
         return "the data cannot hold " + std::to_string(picture.width) + "x" +
                std::to_string(picture.height) + " pixels";
     picture.scan_line.resize(size_t(picture.bytes_per_line) * picture.planes + RunSlack);
@@ -305,7 +412,7 @@ std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture
 }
 
 bool SkipPcxRow(PcxPicture& picture) {
-    if (picture.rows_decoded == picture.height || !picture.intact) return false;
+    if (picture.rows_decoded == picture.height || picture.data_ended) return false;
     if (!ReadScanLine(picture)) return false;
     picture.rows_decoded++;
     return true;

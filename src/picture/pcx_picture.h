@@ -7,18 +7,73 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// Where a picture's colours come from.
+// The colours of a picture made on the CGA. The header's 48 bytes hold sixteen RGB triples in
+// most pictures; the paint programs of the CGA's time kept the CGA's own settings in some of them
+// instead, which the rules below read, first to last, as far as real pictures of that time decide:
+//   byte 16, high nibble  the colour register, a PC colour 0..15: colour 0 (the background) of a
+//                         4-colour picture, the colour of a 1 bit of a 2-colour one
+//   byte 19               bit 7 colour burst off (palette cyan, red, light grey), else bit 6
+//                         palette 1 (cyan, magenta, light grey) or 0 (green, red, brown); bit 5
+//                         the bright form of the palette (light cyan, ... white; light green,
+//                         light red, yellow)
+//   bytes 20, 21          colour 1's green and blue: palette 0 when byte 20 is greater than
+//                         byte 21, else palette 1; bright when either is above 200
+//   other bytes           not read by these rules: the version-5 writer leaves byte 16 repeated
+//                         in 17 and 18, other bits in 19, parts of triples and its DOS path there
+// 1. "CGA bytes 20 and 21": a 2 bits x 1 plane picture of version 5 made on the 320x200 screen
+//    (as the pixel shape decides it): colour 0 from byte 16, the palette from bytes 20 and 21.
+//    Byte 19 is not read: the version-5 writer's bits there contradict its pictures.
+// 2. "CGA byte 19": any other 2 bits x 1 plane picture whose first four triples are zero but for
+//    bytes 16 and 19: colour 0 from byte 16, the palette from byte 19.
+// 3. "CGA foreground": a 1 bit x 1 plane picture of version 5 made on the 640x200 screen: a 0 bit
+//    black, as the CGA shows it there always, a 1 bit the colour in byte 16. A register of 0
+//    (black on black) is no picture's: there the header's triples are RGB, as other writers
+//    store black.
+// Every other 2 bits x 1 plane picture reads the triples as RGB ("header triples"): one of
+// another version, of another size (a 2-bit 512x512 picture with its own colours), of no screen;
+// so does every other 1 bit x 1 plane picture whose first two triples differ (alike, it is black
+// and white: "greys").
 enum class PaletteKind : uint8_t {
-    CgaRule,        // a 2-bit CGA picture: background and palette chosen by header bytes 16, 19
+    CgaEntryOne,    // rule 1 above
+    CgaChoice,      // rule 2
+    CgaForeground,  // rule 3
     HeaderTriples,  // the sixteen RGB triples of the header
     PcDefaults,     // the PC's sixteen text colours: version 3, or a header palette all zero
     Vga256,         // the 256-colour palette that follows the raster
     Greys,          // grey levels: an 8-bit picture without its palette, or black and white
     None,           // direct colour (RGB, RGBA): the pixels are the colours
+    Overridden,     // the colours the user chose in place of the file's (a PaletteOverride)
 };
-const char* PaletteKindName(PaletteKind kind);  // "CGA rule", "header triples", ...
+const char* PaletteKindName(PaletteKind kind);  // "CGA byte 19", "header triples", ...
+
+// Colours a user sets for a picture in place of those its file gives, where no rule can tell
+// (a writer that filled the header palette with junk).
+enum class PaletteChoice : uint8_t {
+    File,        // no override: the colours the rules above give
+    Cga0,        // "cga0": green, red, brown
+    Cga0Bright,  // "cga0-bright": light green, light red, yellow
+    Cga1,        // "cga1": cyan, magenta, light grey
+    Cga1Bright,  // "cga1-bright": light cyan, light magenta, white
+    CgaMode5,    // "cga-mode5", colour burst off: cyan, red, light grey
+    Ega,         // "ega": the PC's sixteen colours
+    Mono,        // "mono": 0 black, 1 white
+    Header,      // "header": the header's sixteen triples as RGB
+};
+struct PaletteOverride {
+    PaletteChoice choice = PaletteChoice::File;
+    uint8_t background = 0;  // colour 0 of a CGA kind, a PC colour 0..15 ("cga1:9")
+};
+// Reads the text of a choice into override: a kind's name, a CGA kind's with ":N" for its
+// background. "" when it names one; else why not, override left as it was ("unknown palette
+// kind 'cga2' (cga0, ...)", "the background of cga1 is 0..15, not '16'", "ega takes no
+// background").
+std::string ParsePaletteOverride(std::string_view text, PaletteOverride& override);
+// Why the override does not fit a picture of this layout ("cga1 is for 2-bit pictures, not 8
+// bits x 1 plane"), or "". The CGA kinds fit 4 colours, mono 2, ega and header 2 to 16.
+std::string PaletteOverrideMisfit(const PaletteOverride& override, unsigned bits_per_pixel, unsigned planes);
 
 // Something the decoder found in the file, in plain words ("runs cross lines").
 struct PcxFinding {
@@ -47,6 +102,7 @@ struct PcxPicture {
     const uint8_t* raster_end = nullptr;  // where the raster's bytes end (before a palette there)
     size_t run_left = 0;                  // bytes of a run that did not fit where it began
     uint8_t run_value = 0;                // the byte that run repeats
+    bool data_ended = false;              // the raster ended before its rows: no row after
     std::vector<uint8_t> scan_line;       // one line of every plane, as stored, and room past it
 };
 
@@ -63,11 +119,14 @@ uint64_t PcxBytesUsable(const uint8_t* header);
 // Reads the header and chooses the palette. "" when the file is a picture to decode; else why
 // it is none ("2 bits x 2 planes", "width below 1", "unknown encoding 2", "BytesPerLine 3 too
 // small for width 50", "the data cannot hold 65535x65535 pixels"), decided before any memory
-// is taken for it.
-std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture);
+// is taken for it. With an override the picture takes its colours, and is refused when they do
+// not fit its layout (PaletteOverrideMisfit's words).
+std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture,
+                           const PaletteOverride& override = {});
 
 // The next row into pixels (width * channels bytes). False once every row is out, or when the
-// data is damaged: the rows before stay good, and a finding says what is missing.
+// raster's data ends: the rows before stay good, and a finding says what is missing. Damage
+// outside the raster (a cut 256-colour palette) leaves every row to be taken.
 bool DecodePcxRow(PcxPicture& picture, uint8_t* pixels);
 // The same without making the row's pixels, for a check of the data alone: the rows and the
 // findings are those DecodePcxRow gives.

@@ -52,10 +52,12 @@ static bool SmallLettersOnly(std::string_view text) {
     return small;
 }
 
+// The name's last part alone: a folder may have an extension too, as on DOS.
 std::string NameExtension(std::string_view typed) {
-    size_t dot = typed.find('.');
+    std::string_view last = typed.substr(NameStart(typed));
+    size_t dot = last.find('.');
     if (dot == std::string_view::npos) return ".PCX";
-    if (dot == typed.size() - 1) return "PCX";
+    if (dot == last.size() - 1) return "PCX";
     return "";
 }
 

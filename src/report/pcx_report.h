@@ -33,8 +33,9 @@ bool ReadPcxHeader(const PictureSource& source, PcxHeader& header, std::string& 
 extern std::vector<uint8_t> PictureBytes;  // what the last read kept of the file: empty unless whole
 extern FileIdentity PictureIdentity;  // the picture last read (zero for standard input), which no file written for it may replace
 
-// What completing a typed name appends: ".PCX" when it has no dot, "PCX" when its first dot is
-// its last character, else nothing. The dialogue and the command line complete names alike.
+// What completing a typed name appends: ".PCX" when its last part (after the last separator) has
+// no dot, "PCX" when that part's first dot is its last character, else nothing. The dialogue and
+// the command line complete names alike.
 std::string NameExtension(std::string_view typed);
 // The typed name and its extension, cut to NameStringMax characters.
 std::string CompleteName(const std::string& typed);

@@ -66,9 +66,8 @@ static std::string FindingsNote(const PcxPicture& picture) {
 EMSCRIPTEN_KEEPALIVE void ViewPicture(size_t size) {
     PcxHeader header{};
     std::memcpy(&header, PictureFile.data(), std::min(size, sizeof header));
-    ModeGuess guess = GuessMode(header);
-    PixelAspect shape = ModeAspect(guess);
-    std::string mode(ModeText(guess));
+    PixelAspect shape = PicturePixelShape(header).aspect;
+    std::string mode(ModeText(GuessMode(header)));
     PcxPicture picture;
     std::string refused = OpenPcxPicture(PictureFile.data(), size, picture);
     if (refused.empty() && size_t(picture.width) * picture.height > MostViewPixels)

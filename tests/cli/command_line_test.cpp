@@ -333,7 +333,7 @@ const UsageCase UsageCases[] = {
     {"InputTwice", {"-", "VGA256", "-"}, "hdrvue: standard input ('-') named more than once\n"},
     {"OutputWithoutAFolder", {"VGA256", "-o"}, "hdrvue: option '-o' needs a folder\n"},
     {"LongOutputWithoutAFolder", {"VGA256", "--output"}, "hdrvue: option '--output' needs a folder\n"},
-    {"OutputFolderMissing", {"-o", "none", "VGA256"}, "hdrvue: output folder 'none': No such file or directory\n"},
+    {"OutputFolderUnderAFile", {"-o", "VGA256.PCX/out", "VGA256"}, "hdrvue: output folder 'VGA256.PCX/out': Not a directory\n"},
     {"OutputFolderAFile", {"--output=VGA256.PCX", "VGA256"}, "hdrvue: output folder 'VGA256.PCX': not a folder\n"},
     {"OutputWithNoWrite", {"-n", "-o", ".", "VGA256"}, "hdrvue: --output with --no-write: there is nothing to write\n"},
     {"CsvAndJson", {"--csv", "-j", "VGA256"}, "hdrvue: --json and --csv cannot be given together\n"},
@@ -592,6 +592,12 @@ const FoundCase FoundCases[] = {
      "", {"PIC.RPT", "pic.pcx"}, 1, "hdrvue: PIC.RPT: not written: it is the picture itself\n"},
     {"PictureNamedAsAReport", {{"x.rpt", Held::Vga256}}, "X.RPT", "VGA256", "", {"x.rpt"}, 1,
      "hdrvue: x.rpt: not written: it is the picture itself\n"},
+    // the extension is the name's last part's: a folder may have one of its own, as on DOS
+    {"DotInAFolder", {{"disk.1", Held::Folder}, {"disk.1/herc.pcx", Held::Cga2}}, "disk.1/herc", "CGA2",
+     "disk.1/herc.rpt", {"disk.1"}, 0, ""},
+    {"ThisFolder", {{"VGA256.PCX", Held::Vga256}}, "./VGA256", "VGA256", "VGA256.RPT", {"VGA256.PCX", "VGA256.RPT"}, 0, ""},
+    {"FolderAbove", {{"a.b", Held::Folder}, {"VGA256.PCX", Held::Vga256}}, "a.b/../VGA256", "VGA256", "VGA256.RPT",
+     {"VGA256.PCX", "VGA256.RPT", "a.b"}, 0, ""},
 };
 
 enum class Way { CommandLine, PipedKeys };

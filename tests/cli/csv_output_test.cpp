@@ -50,7 +50,7 @@ TEST(Csv, NamesThatLookLikeFormulasAreGuarded) {
 TEST(Csv, FailedPictureHasItsNameAndErrorOnly) {
     const std::string fields = "picture,report,manufacturer,version,encode_mode,bits_per_pixel,x_min,y_min,x_max,y_max,"
                                "h_res,v_res,pmode,planes,bytes_per_line,palette,guess,guess_text,";
-    EXPECT_EQ(CsvHeaderRow(true), fields + "width,height,layout,palette_kind,colours,findings,intact,png,png_error,error\r\n");
+    EXPECT_EQ(CsvHeaderRow(true), fields + "width,height,layout,palette_kind,colours,pixel_shape,pixel_shape_basis,findings,intact,png,png_error,error\r\n");
     EXPECT_EQ(CsvHeaderRow(false), fields + "error\r\n");
     std::string row = CsvRow(FieldsOfPicture("NONE.PCX", nullptr, "", "cannot open: No such file or directory"));
     EXPECT_EQ(row, "NONE.PCX" + std::string(17, ',') + ",cannot open: No such file or directory\r\n");

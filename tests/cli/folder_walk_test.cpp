@@ -99,6 +99,20 @@ const TreeCase TreeCases[] = {
      {},
      {},
      {"pics/sub/B.PCX"}, 1, "hdrvue: out/sub/B.RPT: not written: out/sub: symbolic link\n"},
+    // an output folder that does not exist is made, with the folders above it
+    {"OutputFolderMade",
+     {{"pics/sub/B.PCX", Node::Cga2}},
+     {"-r", "-o", "new/out", "pics"},
+     {"new/", "new/out/", "new/out/sub/", "new/out/sub/B.RPT"},
+     {{"new/out/sub/B.RPT", Node::Cga2}},
+     {"pics/sub/B.PCX"}, 0, ""},
+    // but never through a link: a usage error, and nothing made
+    {"OutputFolderMadeThroughALink",
+     {{"pics/sub/B.PCX", Node::Cga2}, {"out", Node::Link, "nowhere"}},
+     {"-r", "-o", "out/new", "pics"},
+     {},
+     {},
+     {}, 2, "hdrvue: output folder 'out/new': out: symbolic link\nTry 'hdrvue --help' for more information.\n"},
     // the output folder as given may itself be a link: the user named it
     {"OutputFolderIsALink",
      {{"pics/sub/B.PCX", Node::Cga2}, {"real", Node::Folder}, {"out", Node::Link, "real"}},

@@ -74,14 +74,14 @@ struct CheckCase {
 void PrintTo(const CheckCase& check, std::ostream* out) { *out << check.name; }
 
 const CheckCase CheckCases[] = {
-    {"VgaColours", MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette()), "Picture: 30x6, 256 colours, intact", ""},
-    {"TwoColours", MakePcx(MakeSource(21, 5, 1, 1), WithTriples()), "Picture: 21x5, 2 colours, intact", ""},
-    {"CgaRule", MakePcx(MakeSource(11, 4, 2, 1), {}), "Picture: 11x4, 4 colours, intact", ""},
-    {"Rgb", MakePcx(MakeSource(17, 3, 8, 3), {}), "Picture: 17x3, RGB, intact", ""},
-    {"Rgba", MakePcx(MakeSource(17, 3, 8, 4), {}), "Picture: 17x3, RGBA, intact", ""},
+    {"VgaColours", MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette()), "Picture: 30x6, 256 colours, pixels 1:1, intact", ""},
+    {"TwoColours", MakePcx(MakeSource(21, 5, 1, 1), WithTriples()), "Picture: 21x5, 2 colours, pixels 1:1, intact", ""},
+    {"CgaRule", MakePcx(MakeSource(11, 4, 2, 1), {}), "Picture: 11x4, 4 colours, pixels 1:1, intact", ""},
+    {"Rgb", MakePcx(MakeSource(17, 3, 8, 3), {}), "Picture: 17x3, RGB, pixels 1:1, intact", ""},
+    {"Rgba", MakePcx(MakeSource(17, 3, 8, 4), {}), "Picture: 17x3, RGBA, pixels 1:1, intact", ""},
     // greys for a 256-colour picture without its palette, and runs across lines: found, not damage
     {"OddButWhole", MakePcx(MakeSource(30, 6, 8, 1), {.runs = RunStyle::OneStream}),
-     "Picture: 30x6, 256 colours, intact", ""},
+     "Picture: 30x6, 256 colours, pixels 1:1, intact", ""},
     {"DataEnds", CutAtRow57(), "Picture: damaged: data ends at row 57 of 200",
      "hdrvue: PIC.PCX: damaged: data ends at row 57 of 200\n"},
     {"UnknownLayout", MakePcx(MakeSource(8, 4, 2, 2), {}), "Picture: not decoded: 2 bits x 2 planes",
@@ -166,8 +166,17 @@ std::vector<uint8_t> WithWord(std::vector<uint8_t> file, size_t at, uint16_t val
     return file;
 }
 
+// The options with the screen a header names in h_res and v_res.
+PcxOptions OnScreen(PcxOptions options, uint16_t h_res, uint16_t v_res) {
+    options.h_res = h_res;
+    options.v_res = v_res;
+    return options;
+}
+
 // --png: each layout's PNG, as Pillow reads it, holds the decoder's pixels (indices with the
-// palette, or RGB and RGBA) and the guessed mode's pixel aspect.
+// palette, or RGB and RGBA) and, in its pHYs, the pixel of the screen it was made on: only where
+// it was made on it (a layout of that screen, no larger, and filling it or naming it as h_res x
+// v_res), else none, the pixels square.
 struct PngCase {
     const char* name;
     std::vector<uint8_t> file;
@@ -178,19 +187,26 @@ void PrintTo(const PngCase& png, std::ostream* out) { *out << png.name; }
 
 const PngCase PngCases[] = {
     // CGA 640x200: a pixel 5 wide for 12 high
-    {"TwoColours", MakePcx(MakeSource(21, 5, 1, 1), WithTriples()), "P", 12, 5},
-    {"CgaRule", MakePcx(MakeSource(11, 4, 2, 1), {}), "P", 6, 5},        // CGA 320x200
+    {"TwoColours", MakePcx(MakeSource(21, 5, 1, 1), OnScreen(WithTriples(), 640, 200)), "P", 12, 5},
+    {"CgaFour", MakePcx(MakeSource(11, 4, 2, 1), OnScreen({}, 320, 200)), "P", 6, 5},  // CGA 320x200
     {"EightColours", MakePcx(MakeSource(9, 4, 1, 3), WithTriples()), "P", 0, 0},  // no mode guessed
-    {"EgaLow", MakePcx(MakeSource(13, 4, 4, 1), WithTriples()), "P", 6, 5},
+    {"EgaLow", MakePcx(MakeSource(13, 4, 4, 1), OnScreen(WithTriples(), 320, 200)), "P", 6, 5},
     // 480 lines: VGA's 640x480, whose pixels are square; 350: EGA's 640x350
-    {"VgaSixteen", WithWord(MakePcx(MakeSource(13, 4, 1, 4), WithTriples()), VResAt, 480), "P", 0, 0},
-    {"EgaHigh", WithWord(MakePcx(MakeSource(13, 4, 1, 4), WithTriples()), VResAt, 350), "P", 48, 35},
+    {"VgaSixteen", MakePcx(MakeSource(13, 4, 1, 4), OnScreen(WithTriples(), 640, 480)), "P", 0, 0},
+    {"EgaHigh", MakePcx(MakeSource(13, 4, 1, 4), OnScreen(WithTriples(), 640, 350)), "P", 48, 35},
     // 720 across: Hercules' 720x348
-    {"Hercules", WithWord(MakePcx(MakeSource(21, 5, 1, 1), WithTriples()), HResAt, 720), "P", 45, 29},
-    {"VgaColours", MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette()), "P", 6, 5},
-    {"Rgb", MakePcx(MakeSource(17, 3, 8, 3), {}), "RGB", 6, 5},
-    // wider than a 320-pixel mode: no mode, no aspect
+    {"Hercules", MakePcx(MakeSource(21, 5, 1, 1), OnScreen(WithTriples(), 720, 348)), "P", 45, 29},
+    {"VgaColours", MakePcx(MakeSource(30, 6, 8, 1), OnScreen(WithVgaPalette(), 320, 200)), "P", 6, 5},
+    // a picture that fills the screen was made on it, whatever the header names
+    {"FullVgaScreen", MakePcx(MakeSource(320, 200, 8, 1), WithVgaPalette()), "P", 6, 5},
+    // a 160x96 sprite whose header names the CGA's 640x200
+    {"CgaSprite", MakePcx(MakeSource(160, 96, 1, 1), OnScreen(WithTriples(), 640, 200)), "P", 12, 5},
+    // pictures no such screen showed: square
+    {"Rgb", MakePcx(MakeSource(17, 3, 8, 3), OnScreen({}, 320, 200)), "RGB", 0, 0},  // 24-bit is no display mode
+    {"Photo", MakePcx(MakeSource(300, 225, 8, 3), OnScreen({}, 72, 72)), "RGB", 0, 0},
     {"Rgba", MakePcx(MakeSource(330, 2, 8, 4), {}), "RGBA", 0, 0},
+    {"Mono640x480", MakePcx(MakeSource(640, 480, 1, 1), OnScreen(WithTriples(), 640, 480)), "P", 0, 0},  // larger than 640x200
+    {"TextureAt300Dpi", MakePcx(MakeSource(48, 48, 8, 1), OnScreen(WithVgaPalette(), 300, 300)), "P", 0, 0},
 };
 
 class PngRun : public PictureRun, public testing::WithParamInterface<PngCase> {};
@@ -350,9 +366,38 @@ TEST_F(PictureRun, PictureLargerThanTheMemoryIsAReadFailure) {
     EXPECT_EQ(exit_code, 1);
     EXPECT_EQ(FileBytes(Folder + ".err"), "hdrvue: " + Folder + "/HUGE.PCX: cannot read: Cannot allocate memory\n");
     std::string out = FileBytes(Folder + ".out");
-    size_t first = out.find("Picture: 30x6, 256 colours, intact\n");
+    size_t first = out.find("Picture: 30x6, 256 colours, pixels 1:1, intact\n");
     EXPECT_NE(first, std::string::npos) << out;
-    EXPECT_NE(out.find("Picture: 30x6, 256 colours, intact\n", first + 1), std::string::npos) << out;
+    EXPECT_NE(out.find("Picture: 30x6, 256 colours, pixels 1:1, intact\n", first + 1), std::string::npos) << out;
+}
+
+// --palette decodes every picture in the colours named: the PNG has them, JSON says so, and a
+// picture whose layout the kind does not fit is not decoded, the run ending as a usage error
+// with the other pictures done. A kind the option does not know is a usage error at once.
+TEST_F(PictureRun, PaletteOverridesEachPicturesColours) {
+    ASSERT_TRUE(Put("CGA.PCX", MakePcx(MakeSource(11, 4, 2, 1), WithTriples())));
+    ASSERT_TRUE(Put("VGA.PCX", MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette())));
+    Outcome outcome = Run({"-j", "-p", "--palette", "cga1-bright:1", "CGA", "VGA"});
+    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_EQ(outcome.err, "hdrvue: VGA.PCX: not decoded: cga1-bright is for 2-bit pictures, not 8 bits x 1 plane\n");
+    EXPECT_EQ(JqOf(Folder + ".out", ".[] | [.palette_kind, .png]"), "[\"overridden\",\"CGA.PNG\"]\n[null,null]\n");
+    std::string failure;
+    PillowPng back = ReadWithPillow(Folder + "/CGA.PNG", failure);
+    ASSERT_EQ(failure, "");
+    const std::vector<uint8_t> blue_and_bright_palette_one = {0, 0, 170, 85, 255, 255, 255, 85, 255, 255, 255, 255};
+    EXPECT_EQ(std::vector<uint8_t>(back.palette.begin(), back.palette.begin() + 12), blue_and_bright_palette_one);
+    const std::pair<std::vector<std::string>, const char*> refused[] = {
+        {{"-c", "--palette", "cga2", "CGA"}, "hdrvue: --palette: unknown palette kind 'cga2'"},
+        {{"-c", "--palette", "ega:3", "CGA"}, "hdrvue: --palette: ega takes no background\n"},
+        {{"-c", "--palette", "cga0:16", "CGA"}, "hdrvue: --palette: the background of cga0 is 0..15, not '16'\n"},
+        {{"--palette", "cga0", "CGA"}, "hdrvue: '--palette' colours what '--check', '--png' or '--show' decode\n"},
+    };
+    for (const auto& [arguments, said] : refused) {
+        Outcome usage = Run(arguments);
+        EXPECT_EQ(usage.exit_code, 2) << said;
+        EXPECT_TRUE(usage.err.starts_with(said)) << usage.err;
+        EXPECT_EQ(usage.out, "") << said;
+    }
 }
 
 // Standard input is read as far as its header can use, and not at all past a first byte that no
@@ -377,7 +422,7 @@ TEST_F(PictureRun, StandardInputIsCheckedAndNotWritten) {
     Outcome plain = Run({"-n", "PIC"});
     Outcome piped = Run({"-c", "-p", "-"}, "", AsText(file));
     EXPECT_EQ(piped.exit_code, 0) << piped.err;
-    EXPECT_EQ(piped.out, plain.out + "Picture: 30x6, 256 colours, intact\n");
+    EXPECT_EQ(piped.out, plain.out + "Picture: 30x6, 256 colours, pixels 1:1, intact\n");
     EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"PIC.PCX"});
 }
 

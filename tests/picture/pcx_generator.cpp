@@ -97,6 +97,8 @@ std::vector<uint8_t> MakePcx(const SourcePicture& source, const PcxOptions& opti
     PutWord(file, 6, uint16_t(options.y_min));
     PutWord(file, 8, uint16_t(options.x_min + int(source.width) - 1));
     PutWord(file, 10, uint16_t(options.y_min + int(source.height) - 1));
+    PutWord(file, 12, options.h_res);
+    PutWord(file, 14, options.v_res);
     std::copy(options.palette.begin(), options.palette.end(), file.begin() + 16);
     file[65] = uint8_t(source.planes);
     PutWord(file, 66, uint16_t(BytesPerLine(source)));
@@ -128,6 +130,14 @@ PcxOptions CgaChoice(uint8_t background, uint8_t choice) {
     PcxOptions options;
     options.palette[0] = uint8_t(background << 4);
     options.palette[3] = choice;
+    return options;
+}
+
+PcxOptions CgaScreen(std::array<uint8_t, 12> bytes, uint16_t h_res, uint16_t v_res) {
+    PcxOptions options{.version = 5, .h_res = h_res, .v_res = v_res};
+    std::copy(bytes.begin(), bytes.end(), options.palette.begin());
+    const char path[] = "C:\\PAINT\\PICTURE.PCX";
+    std::copy(path, path + sizeof path, options.palette.begin() + bytes.size());
     return options;
 }
 

@@ -25,6 +25,7 @@ struct PcxOptions {
     uint8_t version = 5;
     uint8_t encoding = 1;           // 0: raw lines
     int16_t x_min = 0, y_min = 0;   // the upper left corner; the lower right follows the size
+    uint16_t h_res = 0, v_res = 0;  // the screen the header names
     RunStyle runs = RunStyle::PerPlane;
     bool empty_runs = false;        // a "C0 xx" pair, which gives nothing, before every piece
     bool overlong_last_run = false; // the last byte as a run of five, past the raster's end
@@ -47,6 +48,9 @@ std::array<uint8_t, 48> DistinctTriples();   // sixteen colours, no two alike, n
 PcxOptions WithTriples(PcxOptions options = {});  // those sixteen in the header
 // Header bytes 16 and 19 of a CGA picture: background nibble, then burst, palette, brightness.
 PcxOptions CgaChoice(uint8_t background, uint8_t choice);
+// A picture as the version-5 paint program wrote it on a CGA screen: header bytes 16..27 as
+// given, a DOS path after them, and the screen in h_res and v_res.
+PcxOptions CgaScreen(std::array<uint8_t, 12> bytes, uint16_t h_res, uint16_t v_res);
 std::vector<uint8_t> VgaPalette();           // the marker 12 and 256 distinct triples
 std::vector<uint8_t> Junk(size_t count);     // bytes that are neither marker nor palette
 void PutWord(std::vector<uint8_t>& bytes, size_t at, uint16_t value);  // little-endian

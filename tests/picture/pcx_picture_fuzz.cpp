@@ -1,6 +1,7 @@
 // Fuzzes the PCX decoder: any file is either refused with a reason or decoded row by row into
 // pixels that the picture's own description allows (every index below its colours), with no
-// row after damage, and intact exactly when no finding is damage; its rows skipped find the same.
+// row after the raster's damage, never intact with rows missing, and intact exactly when no
+// finding is damage; its rows skipped find the same, and a user's colours fit or are refused.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -30,12 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool damage = std::any_of(picture.findings.begin(), picture.findings.end(),
                               [](const PcxFinding& finding) { return finding.damage; });
     Require(damage == !picture.intact, "intact does not match the findings");
-    Require(picture.intact == (picture.rows_decoded == picture.height), "rows missing but intact");
+    Require(!picture.intact || picture.rows_decoded == picture.height, "rows missing but intact");
     Require(!DecodePcxRow(picture, pixels.data()), "a row after the end");
     PcxPicture skipped;  // the rows read without their pixels, as a check reads them
     OpenPcxPicture(data, size, skipped);
     while (SkipPcxRow(skipped)) {}
     Require(skipped.rows_decoded == picture.rows_decoded && skipped.findings == picture.findings,
             "rows skipped find otherwise than rows decoded");
+    for (PaletteChoice choice : {PaletteChoice::Cga1Bright, PaletteChoice::Ega, PaletteChoice::Mono,
+                                 PaletteChoice::Header}) {  // the colours a user sets: they fit, or refuse
+        PcxPicture overridden;
+        if (!OpenPcxPicture(data, size, overridden, {choice, 9}).empty()) continue;
+        Require(overridden.palette_kind == PaletteKind::Overridden && overridden.colours == picture.colours,
+                "an override opened without its colours");
+    }
     return 0;
 }

@@ -44,7 +44,7 @@ struct DecodeCase {
 };
 
 const Rgb Black{0, 0, 0}, Blue{0, 0, 170}, Green{0, 170, 0}, Cyan{0, 170, 170}, Red{170, 0, 0},
-    Magenta{170, 0, 170}, Brown{170, 85, 0}, LightGrey{170, 170, 170}, LightGreen{85, 255, 85},
+    Magenta{170, 0, 170}, Brown{170, 85, 0}, LightGrey{170, 170, 170}, LightBlue{85, 85, 255}, LightGreen{85, 255, 85},
     LightCyan{85, 255, 255}, LightRed{255, 85, 85}, LightMagenta{255, 85, 255},
     Yellow{255, 255, 85}, White{255, 255, 255};
 
@@ -96,17 +96,63 @@ DecodeCase DecodeCases[] = {
      PaletteKind::HeaderTriples, 16, {}, NoFindings},
     {"RunPastRaster", Oracle::Generator, MakeSource(10, 3, 8, 3), {.overlong_last_run = true},
      PaletteKind::None, 0, {}, {{"a run goes past the last line", false}}},
-    // The CGA rule: background from byte 16's high nibble, byte 19 chooses the palette.
-    {"CgaPaletteZero", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(1, 0x00), PaletteKind::CgaRule, 4,
+    // the run is cut where the raster ends, so the 256-colour palette is found right after it
+    {"RunPastRasterBeforePalette", Oracle::Generator, MakeSource(10, 3, 8, 1),
+     {.overlong_last_run = true, .after_raster = WithPalette(VgaPalette(), Junk(40))},
+     PaletteKind::Vga256, 256, {{0, 255, 0}}, {{"a run goes past the last line", false}}},
+    // two bytes of data at most two runs: a raster of 63 + 1 bytes in three is as full as data gets
+    {"RasterAsLongAsItsDataCanHold", Oracle::Generator, SolidSource(128, 1, 4, 1, 9), {},
+     PaletteKind::PcDefaults, 16, {}, NoFindings},
+    // The CGA's settings, as the older writers kept them: background from byte 16's high nibble,
+    // byte 19 chooses the palette.
+    {"CgaPaletteZero", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(1, 0x00), PaletteKind::CgaChoice, 4,
      {Blue, Green, Red, Brown}, NoFindings},
-    {"CgaPaletteZeroBright", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(0, 0x20), PaletteKind::CgaRule, 4,
+    {"CgaPaletteZeroBright", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(0, 0x20), PaletteKind::CgaChoice, 4,
      {Black, LightGreen, LightRed, Yellow}, NoFindings},
-    {"CgaPaletteOne", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(6, 0x40), PaletteKind::CgaRule, 4,
+    {"CgaPaletteOne", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(6, 0x40), PaletteKind::CgaChoice, 4,
      {Brown, Cyan, Magenta, LightGrey}, NoFindings},
-    {"CgaPaletteOneBright", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(15, 0x60), PaletteKind::CgaRule, 4,
+    {"CgaPaletteOneBright", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(15, 0x60), PaletteKind::CgaChoice, 4,
      {White, LightCyan, LightMagenta, White}, NoFindings},
-    {"CgaNoColourBurst", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(4, 0x80), PaletteKind::CgaRule, 4,
+    {"CgaNoColourBurst", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(4, 0x80), PaletteKind::CgaChoice, 4,
      {Red, Cyan, Red, LightGrey}, NoFindings},
+    // without colour burst the palette bit is not looked at
+    {"CgaNoColourBurstPaletteOne", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(2, 0xC0), PaletteKind::CgaChoice, 4,
+     {Green, Cyan, Red, LightGrey}, NoFindings},
+    // As the version-5 writer left them on the CGA screen, with the header bytes 16..27 of real
+    // pictures, each shown as its picture says: the palette from bytes 20 and 21, not byte 19.
+    {"CgaLightCyanMagentaWhite", Oracle::Generator, MakeSource(320, 200, 2, 1),
+     CgaScreen({0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 320, 200),
+     PaletteKind::CgaEntryOne, 4, {Black, LightCyan, LightMagenta, White}, NoFindings},
+    {"CgaBrightPaletteZeroOnBlue", Oracle::Generator, MakeSource(320, 200, 2, 1),
+     CgaScreen({0x13, 0x13, 0x13, 0xA4, 0xFF, 0x67, 0, 0, 0, 0, 0, 0}, 320, 200),
+     PaletteKind::CgaEntryOne, 4, {Blue, LightGreen, LightRed, Yellow}, NoFindings},
+    // byte 19 0xF0 would be colour burst off; the background is cyan like colour 1
+    {"CgaDimPaletteOneOnCyan", Oracle::Generator, MakeSource(320, 200, 2, 1),
+     CgaScreen({0x3E, 0x3E, 0x3E, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0}, 320, 200),
+     PaletteKind::CgaEntryOne, 4, {Cyan, Cyan, Magenta, LightGrey}, NoFindings},
+    // a part of the screen, which h_res and v_res name
+    {"CgaScreenNamed", Oracle::Generator, MakeSource(40, 10, 2, 1),
+     CgaScreen({0x40, 0x40, 0x40, 0x00, 0xAA, 0x00, 0, 0, 0, 0, 0, 0}, 320, 200),
+     PaletteKind::CgaEntryOne, 4, {Red, Green, Red, Brown}, NoFindings},
+    // 640x200: a 0 bit black, a 1 bit the colour register's, byte 16 = 0xFF: white
+    {"CgaForegroundWhite", Oracle::Generator, MakeSource(640, 200, 1, 1),
+     CgaScreen({0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 640, 200), PaletteKind::CgaForeground, 2,
+     {Black, White}, NoFindings},
+    {"CgaForegroundLightRed", Oracle::Generator, MakeSource(100, 20, 1, 1),
+     CgaScreen({0xC0, 0, 0, 0x55, 0x55, 0x55, 0, 0, 0, 0, 0, 0}, 640, 200), PaletteKind::CgaForeground, 2,
+     {Black, LightRed}, NoFindings},
+    // Triples read as RGB where the CGA's settings cannot be: a register of black on the 640x200
+    // screen (black and white as RGB), a 2-bit picture larger than the CGA's screen, one of an
+    // older version, one of no screen.
+    {"CgaScreenBlackRegister", Oracle::Pcxtoppm, MakeSource(64, 20, 1, 1),
+     CgaScreen({0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}, 640, 200),
+     PaletteKind::HeaderTriples, 2, {Black, White}, NoFindings},
+    {"TwoBitLargerThanTheScreen", Oracle::Pcxtoppm, MakeSource(330, 4, 2, 1), WithTriples({.h_res = 320, .v_res = 200}),
+     PaletteKind::HeaderTriples, 4, {{0, 255, 40}, {17, 242, 51}, {34, 229, 62}, {51, 216, 73}}, NoFindings},
+    {"TwoBitOlderVersionOnTheScreen", Oracle::Pcxtoppm, MakeSource(40, 10, 2, 1),
+     WithTriples({.version = 2, .h_res = 320, .v_res = 200}), PaletteKind::HeaderTriples, 4, {{0, 255, 40}}, NoFindings},
+    {"OneBitOlderVersionOnTheScreen", Oracle::Pcxtoppm, MakeSource(40, 10, 1, 1),
+     WithTriples({.version = 2, .h_res = 640, .v_res = 200}), PaletteKind::HeaderTriples, 2, {{0, 255, 40}}, NoFindings},
     // Defaults: version 3 keeps no palette, and neither does an all-zero one.
     {"VersionThree", Oracle::Generator, MakeSource(15, 4, 4, 1), WithTriples({.version = 3}), PaletteKind::PcDefaults, 16,
      {Black, Blue, Green, Cyan}, NoFindings},
@@ -253,7 +299,11 @@ std::vector<uint8_t> PatchedByte(std::vector<uint8_t> file, size_t at, uint8_t v
 }
 
 const std::vector<uint8_t> Small = MakePcx(MakeSource(50, 4, 8, 1), {});  // bytes_per_line 50
-const std::vector<uint8_t> SmallRaw = MakePcx(MakeSource(50, 4, 8, 3), {.encoding = 0});
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> file, size_t bytes) {
+    file.resize(file.size() - bytes);
+    return file;
+}
 
 // A 65535x65535 header in a file of 1 KB: the corners -32768 and 32766.
 std::vector<uint8_t> Huge(std::vector<uint8_t> file, uint8_t planes) {
@@ -277,7 +327,8 @@ const RefusalCase RefusalCases[] = {
     {"PlanarBytesPerLineTooSmall", MakePcx(MakeSource(17, 2, 1, 4, 2), {}), "BytesPerLine 2 too small for width 17"},
     {"HugeRle", Huge(Small, 1), "the data cannot hold 65535x65535 pixels"},
     {"HugeRawRgba", Huge(PatchedByte(Small, 2, 0), 4), "the data cannot hold 65535x65535 pixels"},
-    {"RawCut", std::vector<uint8_t>(SmallRaw.begin(), SmallRaw.end() - 1), "the data cannot hold 50x4 pixels"},
+    // the 128x1 raster of RasterAsLongAsItsDataCanHold, its last byte cut: 63 of 64 bytes at most
+    {"DataOneByteShortOfTheRaster", Cut(MakePcx(SolidSource(128, 1, 4, 1, 9), {}), 1), "the data cannot hold 128x1 pixels"},
     {"ShortHeader", std::vector<uint8_t>(Small.begin(), Small.begin() + 127), "not a PCX picture (shorter than its 128-byte header)"},
     {"NotPcx", PatchedByte(Small, 0, 'P'), "not a PCX picture (first byte 80)"},
 };
@@ -312,6 +363,9 @@ const CutCase CutCases[] = {
     // four planes of 2 bytes: cut in the third plane of the third line
     {"MidPlane", MakeSource(16, 5, 1, 4), {.runs = RunStyle::Pairs}, 16 * 2 + 9, 2},
     {"BeforeAnyRow", MakeSource(8, 6, 8, 3), {.runs = RunStyle::Pairs}, 7, 0},
+    // uncompressed, three planes of 50 bytes: two lines and 10 bytes of the third
+    {"Uncompressed", MakeSource(50, 4, 8, 3), {.encoding = 0}, 150 * 2 + 10, 2},
+    {"UncompressedBeforeAnyRow", MakeSource(50, 4, 8, 3), {.encoding = 0}, 149, 0},
 };
 
 void PrintTo(const CutCase& cut, std::ostream* out) { *out << cut.name; }
@@ -344,6 +398,145 @@ TEST_P(PictureCutTest, KeepsTheRowsBeforeTheCut) {
 
 INSTANTIATE_TEST_SUITE_P(Picture, PictureCutTest, testing::ValuesIn(CutCases),
                          [](const testing::TestParamInfo<CutCase>& info) { return info.param.name; });
+
+// A file cut anywhere inside its 256-colour palette is damaged, though every row is whole: a
+// picture of the 256-colour screen as its sample, VGA256.PCX, is. Cut before the marker, it has
+// lost its palette, which the version that keeps one always writes after such a picture.
+TEST(PicturePalette, CutPaletteIsDamage) {
+    PcxOptions options{.h_res = 320, .v_res = 200, .after_raster = VgaPalette()};
+    std::vector<uint8_t> whole = MakePcx(MakeSource(256, 64, 8, 1), options);
+    for (size_t cut = 1; cut <= 769; cut++) {
+        std::vector<uint8_t> file = Cut(whole, cut), pixels;
+        PcxPicture picture;
+        ASSERT_EQ(DecodeAll(file, picture, pixels), "") << cut;
+        EXPECT_FALSE(picture.intact) << cut << " bytes cut";
+    }
+    struct {
+        size_t cut;
+        uint8_t version;
+        PcxFinding finding;
+    } const Ends[] = {
+        {1, 5, {"the 256-colour palette is cut short", true}},  // its last raster byte is no marker
+        {769, 5, {"the 256-colour palette is missing", true}},
+        {769, 4, {"no 256-colour palette", false}},  // a version that kept no such palette
+    };
+    for (const auto& end : Ends) {
+        std::vector<uint8_t> file = Cut(whole, end.cut), pixels;
+        file[1] = end.version;
+        PcxPicture picture;
+        ASSERT_EQ(DecodeAll(file, picture, pixels), "");
+        EXPECT_EQ(picture.findings, std::vector<PcxFinding>{end.finding}) << end.cut;
+        EXPECT_EQ(picture.palette_kind, PaletteKind::Greys);
+        EXPECT_EQ(picture.rows_decoded, 64u);
+    }
+}
+
+// --palette's text: each kind by its name, a CGA kind with its background, and the texts that
+// name none, which leave the override as it was.
+struct ParseCase {
+    const char* text;
+    PaletteChoice choice;
+    uint8_t background;
+    std::string refusal;
+};
+
+const std::string KindList = "(cga0, cga0-bright, cga1, cga1-bright, cga-mode5, ega, mono, header; "
+                             "a CGA kind with :N for its background 0..15)";
+const PaletteOverride Untouched{PaletteChoice::Header, 7};
+
+const ParseCase ParseCases[] = {
+    {"cga0", PaletteChoice::Cga0, 0, ""},
+    {"cga0-bright", PaletteChoice::Cga0Bright, 0, ""},
+    {"cga1", PaletteChoice::Cga1, 0, ""},
+    {"cga1-bright:15", PaletteChoice::Cga1Bright, 15, ""},
+    {"cga-mode5:04", PaletteChoice::CgaMode5, 4, ""},
+    {"ega", PaletteChoice::Ega, 0, ""},
+    {"mono", PaletteChoice::Mono, 0, ""},
+    {"header", PaletteChoice::Header, 0, ""},
+    {"cga2", Untouched.choice, Untouched.background, "unknown palette kind 'cga2' " + KindList},
+    {"", Untouched.choice, Untouched.background, "unknown palette kind '' " + KindList},
+    {"CGA1", Untouched.choice, Untouched.background, "unknown palette kind 'CGA1' " + KindList},
+    {"cga1:16", Untouched.choice, Untouched.background, "the background of cga1 is 0..15, not '16'"},
+    {"cga1:", Untouched.choice, Untouched.background, "the background of cga1 is 0..15, not ''"},
+    {"cga0:-1", Untouched.choice, Untouched.background, "the background of cga0 is 0..15, not '-1'"},
+    {"cga0:3:4", Untouched.choice, Untouched.background, "the background of cga0 is 0..15, not '3:4'"},
+    {"cga0:007", Untouched.choice, Untouched.background, "the background of cga0 is 0..15, not '007'"},
+    {"ega:3", Untouched.choice, Untouched.background, "ega takes no background"},
+    {"mono:0", Untouched.choice, Untouched.background, "mono takes no background"},
+};
+
+TEST(PaletteOverride, ReadsEachKindAndRefusesTheRest) {
+    for (const ParseCase& c : ParseCases) {
+        PaletteOverride override = Untouched;
+        EXPECT_EQ(ParsePaletteOverride(c.text, override), c.refusal) << c.text;
+        EXPECT_EQ(override.choice, c.choice) << c.text;
+        EXPECT_EQ(int(override.background), int(c.background)) << c.text;
+    }
+}
+
+// A picture opened with an override takes its colours, whatever its file's rule, and is
+// refused where they do not fit its layout.
+struct OverrideCase {
+    const char* name;
+    SourcePicture source;
+    PcxOptions options;
+    const char* option;
+    std::vector<Rgb> palette;  // the first colours
+    const char* refusal;
+};
+
+const std::array<uint8_t, 12> CgaScreenBytes{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+
+const OverrideCase OverrideCases[] = {
+    {"Cga0OnBlue", MakeSource(14, 3, 2, 1), WithTriples(), "cga0:1", {Blue, Green, Red, Brown}, ""},
+    {"Cga0Bright", MakeSource(14, 3, 2, 1), WithTriples(), "cga0-bright", {Black, LightGreen, LightRed, Yellow}, ""},
+    {"Cga1OverTheCgaRule", MakeSource(32, 4, 2, 1), CgaScreen(CgaScreenBytes, 320, 200), "cga1",
+     {Black, Cyan, Magenta, LightGrey}, ""},
+    {"Cga1BrightOnLightBlue", MakeSource(14, 3, 2, 1), {}, "cga1-bright:9", {LightBlue, LightCyan, LightMagenta, White}, ""},
+    {"CgaMode5OnYellow", MakeSource(14, 3, 2, 1), {}, "cga-mode5:14", {Yellow, Cyan, Red, LightGrey}, ""},
+    {"Cga1TwoPlanes", MakeSource(14, 3, 1, 2), WithTriples(), "cga1", {Black, Cyan, Magenta, LightGrey}, ""},
+    {"EgaSixteen", MakeSource(15, 4, 4, 1), WithTriples(), "ega", {Black, Blue, Green, Cyan, Red}, ""},
+    {"EgaEight", MakeSource(15, 4, 1, 3), WithTriples(), "ega", {Black, Blue, Green, Cyan, Red, Magenta, Brown, LightGrey}, ""},
+    {"Mono", MakeSource(20, 4, 1, 1), WithTriples(), "mono", {Black, White}, ""},
+    {"HeaderOverTheCgaRule", MakeSource(32, 4, 2, 1), CgaScreen(CgaScreenBytes, 320, 200), "header",
+     {Black, {0, 255, 255}, {255, 0, 255}, White}, ""},
+    {"CgaOnEightBits", MakeSource(9, 3, 8, 1), {.after_raster = VgaPalette()}, "cga1", {},
+     "cga1 is for 2-bit pictures, not 8 bits x 1 plane"},
+    {"CgaOnOneBit", MakeSource(9, 3, 1, 1), {}, "cga0:3", {}, "cga0 is for 2-bit pictures, not 1 bit x 1 plane"},
+    {"MonoOnTwoBits", MakeSource(9, 3, 2, 1), {}, "mono", {}, "mono is for 1-bit pictures, not 2 bits x 1 plane"},
+    {"EgaOnRgb", MakeSource(9, 3, 8, 3), {}, "ega", {}, "ega is for pictures of up to 16 colours, not 8 bits x 3 planes"},
+    {"HeaderOnEightBits", MakeSource(9, 3, 8, 1), {.after_raster = VgaPalette()}, "header", {},
+     "header is for pictures of up to 16 colours, not 8 bits x 1 plane"},
+};
+
+void PrintTo(const OverrideCase& c, std::ostream* out) { *out << c.name; }
+
+class PaletteOverrideTest : public testing::TestWithParam<OverrideCase> {};
+
+TEST_P(PaletteOverrideTest, SetsTheColoursOrRefuses) {
+    const OverrideCase& c = GetParam();
+    PaletteOverride override;
+    ASSERT_EQ(ParsePaletteOverride(c.option, override), "");
+    std::vector<uint8_t> file = MakePcx(c.source, c.options);
+    PcxPicture picture;
+    std::string refused = OpenPcxPicture(file.data(), file.size(), picture, override);
+    EXPECT_EQ(refused, c.refusal);
+    if (!refused.empty()) {
+        EXPECT_TRUE(picture.scan_line.empty()) << "memory taken for a picture refused";
+        return;
+    }
+    EXPECT_EQ(picture.palette_kind, PaletteKind::Overridden);
+    EXPECT_STREQ(PaletteKindName(picture.palette_kind), "overridden");
+    for (size_t index = 0; index < c.palette.size(); index++)
+        EXPECT_EQ(Rgb({picture.palette[index][0], picture.palette[index][1], picture.palette[index][2]}),
+                  c.palette[index]) << "colour " << index;
+    std::vector<uint8_t> pixels, row(size_t(picture.width) * picture.channels);
+    while (DecodePcxRow(picture, row.data())) pixels.insert(pixels.end(), row.begin(), row.end());
+    EXPECT_TRUE(pixels == c.source.pixels) << "the pixels differ from the source picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Picture, PaletteOverrideTest, testing::ValuesIn(OverrideCases),
+                         [](const testing::TestParamInfo<OverrideCase>& info) { return info.param.name; });
 
 // The 256-colour palette at the end wins over a marker right after the raster, and version and
 // PaletteInfo leave the choice alone.

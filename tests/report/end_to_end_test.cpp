@@ -395,6 +395,8 @@ const FolderFile CompletionFolder[] = {
     {"PIC.V1.PCX", "VGA256.PCX"},
     {"PIC.TXT.PCX", "VGA256.PCX"},
     {"dos.pcx", "VGA256.PCX"},    // a DOS disk's short name as Linux shows it
+    {"a.b/PIC.PCX", "VGA16.PCX"},  // a folder with an extension of its own, as on DOS
+    {"a.b/PIC", "RGB24.PCX"},
 };
 
 struct CompletionCase {
@@ -414,6 +416,9 @@ const CompletionCase CompletionCases[] = {
     {"Complete", "PIC.PCX", "CGA2", "PIC.RPT"},      // as typed
     {"OtherExtension", "PIC.TXT", "HERC", "PIC.RPT"},  // any extension is kept
     {"EarlierDot", "PIC.V1.", "EGA16", "PIC.RPT"},   // only the first dot counts
+    {"DotInAFolder", "a.b/PIC", "VGA16", "a.b/PIC.RPT"},  // of the name's last part
+    {"ThisFolder", "./PIC", "CGA2", "./PIC.RPT"},
+    {"FolderAbove", "a.b/../PIC", "CGA2", "a.b/../PIC.RPT"},
     // found whatever its case: the report beside it, and line 13, in its letters
     {"OtherCase", "DOS", "VGA256", "dos.rpt"},
 };
@@ -422,6 +427,7 @@ class CompletionRun : public ProgramRun, public testing::WithParamInterface<Comp
 
 TEST_P(CompletionRun, OpensTheCompletedName) {
     const CompletionCase& completion = GetParam();
+    std::filesystem::create_directory(Folder + "/a.b");
     for (const FolderFile& file : CompletionFolder) ASSERT_TRUE(CopySample(Folder, file.sample, file.name));
     StartInFolder();
     WaitForPrompt();
