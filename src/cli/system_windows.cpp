@@ -36,11 +36,14 @@ static BOOL WINAPI GiveBackCodePageOnEnd(DWORD) {
 }
 
 // Where standard output or error is a console, it shows what the program writes as UTF-8, as a
-// terminal on Linux does; a file or a pipe gets the same bytes as on Linux either way.
+// terminal on Linux does; a file or a pipe gets the same bytes as on Linux either way. Standard
+// output to a console is buffered as to a file: the C run-time leaves it unbuffered there, and
+// writes some of an unbuffered stream's bytes one at a time, which splits a character.
 static void TakeConsole() {
     DWORD mode = 0;
-    bool console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ||
-                   GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
+    bool output_console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
+    bool console = output_console || GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
+    if (output_console) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     UINT found = console ? GetConsoleOutputCP() : CP_UTF8;
     if (found == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return;
     FoundCodePage = found;
