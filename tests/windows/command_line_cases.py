@@ -133,13 +133,19 @@ WINDOWS_CASES = [
 
 
 def Run(command, folder, stdin_sample):
+    """The outputs go to files, not pipes: a process that wine starts beside the program (its
+    services, on a server's first use) may keep a pipe open long after the program ended."""
     stdin = open(os.path.join(SAMPLES, stdin_sample), "rb") if stdin_sample else subprocess.DEVNULL
+    outputs = os.path.join(SCRATCH, "outputs")
     try:
-        done = subprocess.run(command, cwd=folder, stdin=stdin, capture_output=True, timeout=120)
+        with open(outputs + ".out", "w+b") as out, open(outputs + ".err", "w+b") as err:
+            code = subprocess.run(command, cwd=folder, stdin=stdin, stdout=out, stderr=err, timeout=120).returncode
+            out.seek(0)
+            err.seek(0)
+            return out.read(), err.read(), code
     finally:
         if stdin_sample:
             stdin.close()
-    return done.stdout, done.stderr, done.returncode
 
 
 def Files(root):
