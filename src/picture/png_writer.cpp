@@ -17,6 +17,11 @@
 namespace {
 
 constexpr int ShapeTolerancePercent = 4;  // how far a square block's shape may be from the pixel's
+// The deflate stream in chunks of 64 KB (libpng's 8 KB cost 12 bytes every 8 KB), from zlib's
+// largest hash (libpng's default is the one below): both as Pillow writes, whose palette
+// pictures then come out byte for byte the same size.
+constexpr size_t IdatBytes = 65536;
+constexpr int ZlibMemoryLevel = 9;
 
 // libpng reports a failed write only through its error handler, which must not return: it
 // goes back to the setjmp of the call that failed. It stays quiet, so that the program says in
@@ -60,6 +65,8 @@ void WritePalette(PngWriter& writer, const PcxPicture& picture, int transparent)
 void ChooseCompression(PngWriter& writer, int bits, png_uint_32 width, png_uint_32 height) {
     if (bits < 8) return;  // libpng's own: None, the default strategy
     bool indexed = writer.channels == 1;
+    png_set_compression_buffer_size(writer.png, IdatBytes);
+    png_set_compression_mem_level(writer.png, ZlibMemoryLevel);
     png_set_compression_strategy(writer.png, indexed ? Z_DEFAULT_STRATEGY : Z_RLE);
     // Up and Paeth need the row above, which libpng keeps only for a picture whose filters at
     // its first row use it; a picture one pixel wide or high takes libpng's own.
