@@ -61,7 +61,7 @@ struct Command {
     const char* label;
     std::vector<std::string> words;
     bool many;            // takes all of a set's pictures in one call
-    const char* written;  // for PIC.PCX it writes PIC and this ("" nothing)
+    std::vector<std::string> writes;  // for PIC.PCX it writes PIC and each of these, its PNG first
 };
 
 // hdrvue's command and the programs it is set beside, run in turn in each run.
@@ -80,25 +80,25 @@ const char PillowSave[] =
     "    try: Image.open(name).save(name[:-4] + '.pillow.png')\n    except Exception: pass\n";
 
 const Contest Decoding = {
-    {"hdrvue -n --check", {HDRVUE_PROGRAM, "-n", "--check", "{}"}, true, ""},
-    {{"pcxtoppm > /dev/null", {"pcxtoppm", "{}"}, false, ""},
-     {"Pillow open().load() (or refuse)", {"/usr/bin/python3", "-c", PillowLoad, "{}"}, true, ""},
-     {"convert x.pcx null:", {"/usr/bin/convert", "{}", "null:"}, true, ""}},
+    {"hdrvue -n --check", {HDRVUE_PROGRAM, "-n", "--check", "{}"}, true, {}},
+    {{"pcxtoppm > /dev/null", {"pcxtoppm", "{}"}, false, {}},
+     {"Pillow open().load() (or refuse)", {"/usr/bin/python3", "-c", PillowLoad, "{}"}, true, {}},
+     {"convert x.pcx null:", {"/usr/bin/convert", "{}", "null:"}, true, {}}},
     "at most 0.5 of the fastest other's time",
 };
 
 const Contest PngWriting = {
-    {"hdrvue --png (and its reports)", {HDRVUE_PROGRAM, "--png", "{}"}, true, ".PNG"},
-    {{"Pillow save() (or refuse)", {"/usr/bin/python3", "-c", PillowSave, "{}"}, true, ".pillow.png"},
+    {"hdrvue --png (and its reports)", {HDRVUE_PROGRAM, "--png", "{}"}, true, {".PNG", ".RPT"}},
+    {{"Pillow save() (or refuse)", {"/usr/bin/python3", "-c", PillowSave, "{}"}, true, {".pillow.png"}},
      {"pcxtoppm | pnmtopng", {"sh", "-c", "pcxtoppm \"$1\" | pnmtopng >\"${1%.PCX}.netpbm.png\"", "sh", "{}"}, false,
-      ".netpbm.png"}},
-    "at most 0.5 of the fastest other's time, PNGs no larger than Pillow's",
+      {".netpbm.png"}}},
+    "at most 0.5 of the fastest other's time; in 8 bits, PNGs no larger than Pillow's",
 };
 
 // The least a decode can take: the whole file read and passed over once.
 const Contest DecodeLimit = {
     Decoding.ours,
-    {{"read_limit (one read, one memchr pass)", {HDRVUE_READ_LIMIT, "{}"}, false, ""}},
+    {{"read_limit (one read, one memchr pass)", {HDRVUE_READ_LIMIT, "{}"}, false, {}}},
     "at most 1.5 of the limit's time",
 };
 
@@ -262,13 +262,23 @@ double Median(std::vector<double> values) {
 
 bool Takes(const Command& command, const PictureSet& set) { return command.many || set.paths.size() == 1; }
 
+std::string Stem(const std::string& path) { return path.substr(0, path.size() - 4); }  // less ".PCX"
+
+// Each run of a command writes its files anew, as its first run did: replacing a file costs
+// more than making one (a report is replaced safely, its data on the disk first).
+void RemoveWritten(const Command& command, const PictureSet& set) {
+    std::error_code ignored;  // none there yet
+    for (const std::string& path : set.paths)
+        for (const std::string& written : command.writes) std::filesystem::remove(Stem(path) + written, ignored);
+}
+
 // The bytes of the PNGs a command wrote of the set's pictures, and how many it wrote.
 uintmax_t WrittenBytes(const Command& command, const PictureSet& set, size_t& files) {
     uintmax_t bytes = 0;
     files = 0;
     for (const std::string& path : set.paths) {
         std::error_code error;
-        uintmax_t size = std::filesystem::file_size(path.substr(0, path.size() - 4) + command.written, error);
+        uintmax_t size = std::filesystem::file_size(Stem(path) + command.writes[0], error);
         if (!error) bytes += size, files++;
     }
     return bytes;
@@ -279,15 +289,15 @@ std::string ProgramRow(const Command& command, const ProgramRuns& runs, const Pi
     int length = std::snprintf(row, sizeof row, "  %-40s %9.1f ms  peak %6.1f MB, exit %d", command.label,
                                Median(runs.seconds) * 1000, runs.max_rss_kb / 1024.0, runs.exit_status);
     size_t files = 0;
-    uintmax_t bytes = *command.written ? WrittenBytes(command, set, files) : 0;
-    if (*command.written)
+    uintmax_t bytes = command.writes.empty() ? 0 : WrittenBytes(command, set, files);
+    if (!command.writes.empty())
         std::snprintf(row + length, sizeof row - size_t(length), "  %zu PNG%s, %ju bytes", files, files == 1 ? "" : "s", bytes);
     return row;
 }
 
 // hdrvue's PNGs' bytes as a share of another's, where both wrote as many.
 std::string BytesShare(const Command& ours, const Command& other, const PictureSet& set) {
-    if (!*ours.written || !*other.written) return "";
+    if (ours.writes.empty() || other.writes.empty()) return "";
     size_t our_files = 0, other_files = 0;
     double share = double(WrittenBytes(ours, set, our_files)) / double(WrittenBytes(other, set, other_files));
     if (our_files != other_files) return "  (not as many PNGs)";
@@ -307,6 +317,7 @@ std::vector<std::string> MeasureContest(const PictureSet& set, const Contest& co
     for (int run = 0; run < Runs; run++)
         for (size_t at = 0; at < commands.size(); at++) {
             Run figures;
+            RemoveWritten(*commands[at], set);
             RunOnce(Expand(*commands[at], set), figures);
             runs[at].seconds.push_back(figures.seconds);
             runs[at].max_rss_kb = std::max(runs[at].max_rss_kb, figures.max_rss_kb);

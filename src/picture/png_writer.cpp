@@ -79,8 +79,8 @@ void ChooseCompression(PngWriter& writer, int bits, png_uint_32 width, png_uint_
 void WriteHeader(PngWriter& writer, const PcxPicture& picture, PixelAspect aspect, const PngChoices& choices) {
     int bits = picture.channels == 1 ? IndexBits(picture.colours) : 8;
     png_uint_32 width = picture.width * writer.block.width, height = picture.height * writer.block.height;
-    png_set_IHDR(writer.png, writer.info, width, height, bits, ColourType(picture.channels), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(writer.png, writer.info, width, height, bits, ColourType(picture.channels), PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (picture.channels == 1) WritePalette(writer, picture, choices.transparent);
     // pHYs counts pixels a unit: a pixel's width to height is the inverse of its counts. Square
     // blocks are square pixels, which need no chunk.
@@ -132,7 +132,7 @@ void WriteRow(PngWriter& writer) {
     size_t bytes = writer.rows.size() / 2;
     uint8_t* row = writer.rows.data();
     uint8_t* above = row + bytes;
-    // libpng sets its buffers up at the first row for the filters then given: that row takes its choice
+    // libpng sets its buffers up at the first row for the filters then given: it chooses that row's
     if (writer.chosen_filters != 0 && writer.row_written) {
         bool up = UpSuits(row, above, bytes, writer.channels);
         png_set_filter(writer.png, PNG_FILTER_TYPE_BASE, up ? PNG_FILTER_UP : writer.chosen_filters & ~PNG_FILTER_UP);
@@ -162,12 +162,17 @@ bool EndPng(PngWriter& writer) {
 
 PixelBlock SquareBlock(PixelAspect aspect) {
     if (aspect.num <= 0 || aspect.den <= 0) return {};
-    // the exact block, num x den, is within; no block of more pixels need be tried
-    unsigned most = unsigned(aspect.num) * unsigned(aspect.den);
-    for (unsigned area = 1; area < most; area++)
-        for (unsigned width = 1; width <= area; width++)
-            if (area % width == 0 && ShapeWithin(width, area / width, aspect)) return {width, area / width};
-    return {unsigned(aspect.num), unsigned(aspect.den)};
+    // The exact block, num x den, is within; a block of fewer pixels within 4% of its shape is at
+    // most 2% higher. Of the blocks of each height, the two widths either side of the exact
+    // shape are the nearest to it.
+    PixelBlock best {unsigned(aspect.num), unsigned(aspect.den)};
+    for (unsigned height = 1; height <= 2 * unsigned(aspect.den); height++) {
+        unsigned narrower = height * unsigned(aspect.num) / unsigned(aspect.den);
+        for (unsigned width : {narrower, narrower + 1})
+            if (width > 0 && width * height < best.width * best.height && ShapeWithin(width, height, aspect))
+                best = {width, height};
+    }
+    return best;
 }
 
 TransparentFit FitTransparent(const PcxPicture& picture, int index) {
