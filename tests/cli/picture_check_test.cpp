@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -329,7 +330,10 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, PlaceRun, testing::ValuesIn(PlaceCases),
 // A file-size limit fails the PNG's write: the run is not killed by it, and the old PNG stays
 // whole, with no part of the new one left behind.
 TEST_F(PictureRun, FailedWriteKeepsTheOldPng) {
-    ASSERT_TRUE(Put("BIG.PCX", MakePcx(MakeSource(400, 300, 8, 3), {})));
+    SourcePicture noise = MakeSource(400, 300, 8, 3);
+    std::mt19937 random(31);
+    for (uint8_t& byte : noise.pixels) byte = uint8_t(random());  // no PNG holds it in 4000 bytes
+    ASSERT_TRUE(Put("BIG.PCX", MakePcx(noise, {})));
     ASSERT_TRUE(std::ofstream(Folder + "/BIG.PNG") << "old");
     rlimit own {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &own), 0);
