@@ -101,6 +101,7 @@ CASES = [
     ("standard input", OddFiles, ["-"], None, "VGA16.PCX", []),
     ("standard input checked, beside a file", OddFiles, ["-c", "-", "LOCKED", "-n"], None, "RGB24.PCX", []),
     ("a path past the old limit", DeepFolders, [DEEP + "/CGA2", "-p"], None, None, []),
+    ("every sample as a PNG of square pixels", AllSamples, ["--png-square"] + SAMPLE_NAMES, None, None, []),
     ("a palette given", AllSamples, ["-p", "--palette", "cga1-bright:4", "CGA4", "CGA2"], None, None, []),
     ("a palette that does not fit", AllSamples, ["-c", "--palette", "mono", "VGA256"], None, None, []),
     ("an output folder made, typed with '\\'", AllSamples, ["-o", "made/below", "CGA2", "-p"],
