@@ -23,6 +23,7 @@ constexpr unsigned Uncompressed = 0, RunLength = 1;
 
 constexpr uint8_t VgaPaletteMarker = 0x0C;  // the byte before the 256-colour palette
 constexpr size_t VgaPaletteSize = 768;
+static_assert(PcxTailSize == 1 + VgaPaletteSize);
 // The version of the paint program that kept no palette: its pictures take the PC's colours.
 constexpr uint8_t VersionWithoutPalette = 3;
 
@@ -72,7 +73,7 @@ const Layout* FindLayout(unsigned bits, unsigned planes) {
 }
 
 // The most raster bytes the data can give: a byte pair at most a whole run, a raw byte itself.
-uint64_t MostRasterBytes(unsigned encoding, size_t data) {
+uint64_t MostRasterBytes(unsigned encoding, uint64_t data) {
     if (encoding == Uncompressed) return data;
     return uint64_t(data / 2) * LongestRun + data % 2;
 }
@@ -125,28 +126,31 @@ void SetCgaPalette(PcxPicture& picture, const uint8_t* palette) {
 }
 
 // The 256-colour palette is the file's last 769 bytes when they begin with its marker; else it
-// may follow the raster at once. Without either, the indices are grey levels.
-void ChooseVgaPalette(PcxPicture& picture, const uint8_t* file, size_t size) {
-    const uint8_t* end = file + size;
-    if (size >= HeaderSize + 1 + VgaPaletteSize && end[-1 - int(VgaPaletteSize)] == VgaPaletteMarker) {
-        picture.raster_end = end - 1 - VgaPaletteSize;
-        return SetPalette(picture, PaletteKind::Vga256, end - VgaPaletteSize);
+// may follow the raster at once, which a window that ends before the raster does cannot tell yet.
+// Without either, the indices are grey levels.
+void ChooseVgaPalette(PcxPicture& picture, const PcxFileView& view) {
+    if (view.size >= HeaderSize + PcxTailSize && *view.tail == VgaPaletteMarker) {
+        picture.data_end = view.size - PcxTailSize;
+        return SetPalette(picture, PaletteKind::Vga256, view.tail + 1);
     }
+    if (view.head_size < view.size) {
+        SetGreys(picture);  // until the raster's end is known
+        picture.palette_after_raster = true;
+        return;
+    }
+    const uint8_t* end = view.head + view.size;
     uint64_t raster = uint64_t(picture.bytes_per_line) * picture.height;
     const uint8_t* after = nullptr;
     if (picture.encoding == RunLength) after = RasterEnd(picture.next, end, raster);
-    else if (raster <= size - HeaderSize) after = file + HeaderSize + raster;
-    if (after && size_t(end - after) > VgaPaletteSize && *after == VgaPaletteMarker)
-        return SetPalette(picture, PaletteKind::Vga256, after + 1);
-    SetGreys(picture);
-    Note(picture, "no 256-colour palette", false);
+    else if (raster <= view.size - HeaderSize) after = view.head + HeaderSize + raster;
+    TakePaletteAfterRaster(picture, after, after ? size_t(end - after) : 0);
 }
 
-void ChoosePalette(PcxPicture& picture, const uint8_t* file, size_t size) {
-    const uint8_t* header_palette = file + PaletteAt;
+void ChoosePalette(PcxPicture& picture, const PcxFileView& view) {
+    const uint8_t* header_palette = view.head + PaletteAt;
     picture.colours = picture.channels == 1 ? 1u << (picture.bits_per_pixel * picture.planes) : 0;
     if (picture.colours == 0) return;
-    if (picture.colours == 256) return ChooseVgaPalette(picture, file, size);
+    if (picture.colours == 256) return ChooseVgaPalette(picture, view);
     if (picture.colours == 2) {
         if (std::memcmp(header_palette, header_palette + 3, 3) != 0)
             return SetPalette(picture, PaletteKind::HeaderTriples, header_palette);
@@ -157,12 +161,13 @@ void ChoosePalette(PcxPicture& picture, const uint8_t* file, size_t size) {
         return SetPalette(picture, PaletteKind::HeaderTriples, header_palette);
     }
     bool all_zero = std::count(header_palette, header_palette + HeaderPaletteSize, 0) == HeaderPaletteSize;
-    if (file[VersionAt] == VersionWithoutPalette || all_zero)
+    if (view.head[VersionAt] == VersionWithoutPalette || all_zero)
         return SetPalette(picture, PaletteKind::PcDefaults, &PcColours[0][0]);
     SetPalette(picture, PaletteKind::HeaderTriples, header_palette);
 }
 
-// Why the header describes no picture that can be decoded, or "".
+// Why the header describes no picture that can be decoded, or "": `size` is the file's, as far as
+// the header goes.
 std::string RefuseHeader(const uint8_t* file, size_t size, const PcxPicture& picture) {
     std::string not_pcx = NotPcxHeader(file, size);
     if (!not_pcx.empty()) return not_pcx;
@@ -211,14 +216,24 @@ size_t FillBytes(PcxPicture& picture, uint8_t* out, size_t count) {
     return done;
 }
 
+// Where the window ends in the file: before the raster's data does only for a file read through one.
+uint64_t WindowEnd(const PcxPicture& picture) { return picture.window_at + uint64_t(picture.raster_end - picture.window); }
+
+// The data ended within a line; or the window did, a line's empty runs ("C0 xx", which give
+// nothing) filling more than it holds.
+void NoteLineCut(PcxPicture& picture) {
+    std::string row = std::to_string(picture.rows_decoded + 1);
+    if (WindowEnd(picture) < picture.data_end) return Note(picture, "row " + row + " too long to decode through a window", true);
+    Note(picture, "data ends at row " + row + " of " + std::to_string(picture.height), true);
+}
+
 // Reads the next scan line plane by plane, noting a run carried from one plane, or line, into
 // the next. False when the data ends before the line does.
 bool ReadScanLine(PcxPicture& picture) {
     size_t bytes = picture.bytes_per_line;
     for (unsigned plane = 0; plane < picture.planes; plane++) {
         if (FillBytes(picture, picture.scan_line.data() + plane * bytes, bytes) < bytes) {
-            Note(picture, "data ends at row " + std::to_string(picture.rows_decoded + 1) + " of " +
-                              std::to_string(picture.height), true);
+            NoteLineCut(picture);
             return false;
         }
         if (picture.run_left == 0) continue;
@@ -279,29 +294,61 @@ uint64_t PcxBytesUsable(const uint8_t* header) {
     return HeaderSize + 2 * raster + 1 + VgaPaletteSize;
 }
 
-std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture) {
+std::string OpenPcxWindow(const PcxFileView& view, PcxPicture& picture) {
     picture = PcxPicture{};
-    if (size >= HeaderSize) {
+    const uint8_t* file = view.head;
+    if (view.size >= HeaderSize) {
         picture.encoding = file[EncodingAt];
         picture.bits_per_pixel = file[BitsPerPixelAt];
         picture.planes = file[PlanesAt];
         picture.bytes_per_line = Word(file, BytesPerLineAt);
         picture.layout = LayoutText(picture.bits_per_pixel, picture.planes);
     }
-    std::string refused = RefuseHeader(file, size, picture);
+    std::string refused = RefuseHeader(file, size_t(std::min<uint64_t>(view.size, HeaderSize)), picture);
     if (!refused.empty()) return refused;
     picture.width = unsigned(Extent(file, XMinAt, XMaxAt));
     picture.height = unsigned(Extent(file, YMinAt, YMaxAt));
     picture.channels = FindLayout(picture.bits_per_pixel, picture.planes)->channels;
+    picture.window = file;
     picture.next = file + HeaderSize;
-    picture.raster_end = file + size;
-    ChoosePalette(picture, file, size);
+    picture.data_end = view.size;
+    ChoosePalette(picture, view);
+    picture.raster_end = file + std::min<uint64_t>(view.head_size, picture.data_end);
     uint64_t raster = uint64_t(picture.bytes_per_line) * picture.planes * picture.height;
-    if (raster > MostRasterBytes(picture.encoding, picture.raster_end - picture.next))
+    if (raster > MostRasterBytes(picture.encoding, picture.data_end - HeaderSize))
         return "the data cannot hold " + std::to_string(picture.width) + "x" +
                std::to_string(picture.height) + " pixels";
     picture.scan_line.resize(size_t(picture.bytes_per_line) * picture.planes + RunSlack);
     return "";
+}
+
+std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture) {
+    size_t tail = std::min(size, PcxTailSize);
+    return OpenPcxWindow({file, size, size, file + size - tail}, picture);
+}
+
+uint64_t PcxNextOffset(const PcxPicture& picture) { return picture.window_at + uint64_t(picture.next - picture.window); }
+
+// A raster byte takes two bytes of data at most (a run of one); only empty runs take more.
+bool PcxWindowShort(const PcxPicture& picture) {
+    uint64_t row_most = 2 * uint64_t(picture.bytes_per_line) * picture.planes;
+    return WindowEnd(picture) < picture.data_end && uint64_t(picture.raster_end - picture.next) < row_most;
+}
+
+void MovePcxWindow(PcxPicture& picture, const uint8_t* window, size_t count, uint64_t at) {
+    uint64_t next_at = PcxNextOffset(picture);
+    picture.window = window;
+    picture.window_at = at;
+    picture.next = window + (next_at - at);
+    picture.raster_end = window + std::min<uint64_t>(count, picture.data_end - at);
+}
+
+void TakePaletteAfterRaster(PcxPicture& picture, const uint8_t* bytes, size_t count) {
+    picture.palette_after_raster = false;
+    if (bytes && count > VgaPaletteSize && *bytes == VgaPaletteMarker)
+        return SetPalette(picture, PaletteKind::Vga256, bytes + 1);
+    SetGreys(picture);
+    Note(picture, "no 256-colour palette", false);
 }
 
 bool SkipPcxRow(PcxPicture& picture) {
