@@ -56,19 +56,34 @@ bool EndPng(PngWriter& writer, const uint8_t* zero_row) {
     return true;
 }
 
-}  // namespace
-
-bool StartPng(PngWriter& writer, FILE* file, const PcxPicture& picture, PixelAspect aspect) {
+// A writer for rows of row_bytes to file; false when libpng could not make one.
+bool CreateWriter(PngWriter& writer, FILE* file, unsigned rows, unsigned row_bytes) {
     writer = PngWriter{};
     writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
     if (writer.png) writer.info = png_create_info_struct(writer.png);
     writer.failed = !writer.info;
     if (writer.failed) return false;
-    writer.rows_left = picture.height;
-    writer.row_bytes = picture.width * picture.channels;
-    if (setjmp(png_jmpbuf(writer.png))) return Failed(writer);
+    writer.rows_left = rows;
+    writer.row_bytes = row_bytes;
     png_init_io(writer.png, file);
+    return true;
+}
+
+}  // namespace
+
+bool StartPng(PngWriter& writer, FILE* file, const PcxPicture& picture, PixelAspect aspect) {
+    if (!CreateWriter(writer, file, picture.height, picture.width * picture.channels)) return false;
+    if (setjmp(png_jmpbuf(writer.png))) return Failed(writer);
     WriteHeader(writer, picture, aspect);
+    return true;
+}
+
+bool StartRgbPng(PngWriter& writer, FILE* file, unsigned width, unsigned height) {
+    if (!CreateWriter(writer, file, height, width * 3)) return false;
+    if (setjmp(png_jmpbuf(writer.png))) return Failed(writer);
+    png_set_IHDR(writer.png, writer.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(writer.png, writer.info);
     return true;
 }
 
