@@ -19,6 +19,7 @@
 #include "report/pcx_report.h"
 #include "cli/picture_check.h"
 #include "cli/picture_fields.h"
+#include "cli/thumbnail.h"
 #include "report/picture_step.h"
 #include "terminal/signals_and_modes.h"
 
@@ -37,11 +38,14 @@ static bool Recursive;             // --recursive: a folder named is walked for 
 static const char* OutputFolder;   // --output's folder as given; nullptr for beside each picture
 static bool ShowHeaders;  // more than one picture: each report under its name, as head does
 static bool AnyShown;     // a report (or a JSON object) is printed: the next one is set apart
+static const char* ThumbnailSize;  // --thumbnail's SIZE as given; nullptr without it
 
-constexpr int CsvOption = 256;  // --csv, which has no short form
+constexpr int CsvOption = 256;        // --csv and --thumbnail, which have no short form
+constexpr int ThumbnailOption = 257;
 
 static const char UsageText[] =
     "Usage: hdrvue [OPTION]... PICTURE...\n"
+    "  or:  hdrvue --thumbnail SIZE PICTURE OUT.PNG\n"
     "Report the header of each PCX PICTURE on standard output and in a .RPT file\n"
     "beside it.\n"
     "A PICTURE without a dot gets .PCX, and names one file whatever its letter case;\n"
@@ -60,12 +64,16 @@ static const char UsageText[] =
     "                    (PIC.PCX gives PIC.PNG)\n"
     "  -s, --show        show each picture after its report, on the terminal of\n"
     "                    standard output (not with -j or --csv)\n"
+    "      --thumbnail SIZE PICTURE OUT.PNG\n"
+    "                    write only PICTURE's thumbnail, at most SIZE pixels (1 to\n"
+    "                    4096) either way, as OUT.PNG, as file managers ask for it\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "\n"
     "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
     "a report or PNG not written, a folder not read, or (with -c, -p or -s) a picture\n"
-    "damaged or not decoded; 2 a usage error; 255 Ctrl-C on the text screen.\n";
+    "damaged or not decoded, or no thumbnail written; 2 a usage error; 255 Ctrl-C\n"
+    "on the text screen.\n";
 
 static const option LongOptions[] = {
     {"no-write", no_argument, nullptr, 'n'},
@@ -76,6 +84,7 @@ static const option LongOptions[] = {
     {"check", no_argument, nullptr, 'c'},
     {"png", no_argument, nullptr, 'p'},
     {"show", no_argument, nullptr, 's'},
+    {"thumbnail", required_argument, nullptr, ThumbnailOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -272,12 +281,20 @@ static int OptionsTogether() {
     return PictureOutputs.show ? ShowTerminalRefused() : -1;
 }
 
+// --thumbnail, given alone with its PICTURE and OUT.PNG: the thumbnail's exit code.
+static int RunThumbnail(int argc, char** argv, int options) {
+    std::string problem = ThumbnailUsageProblem(ThumbnailSize, argc - optind, options - 1);
+    if (!problem.empty()) return UsageError(problem);
+    return WriteThumbnail(ThumbnailSizeOf(ThumbnailSize), argv[optind], argv[optind + 1]);
+}
+
 // -1 when pictures are to be reported; else the exit code of a run that ends with its options.
 static int ReadOptions(int argc, char** argv) {
     opterr = 0;  // our own one-line messages, under the program's name rather than its path
-    for (int ended = -1; ended < 0;) {
+    for (int ended = -1, options = 0; ended < 0; ++options) {
         switch (getopt_long(argc, argv, ":no:rjcpshV", LongOptions, nullptr)) {
-        case -1: return optind < argc ? OptionsTogether() : UsageError("no picture named");
+        case -1: if (ThumbnailSize != nullptr) return RunThumbnail(argc, argv, options);
+                 return optind < argc ? OptionsTogether() : UsageError("no picture named");
         case 'n': Options.write_report = false; break;
         case 'o': OutputFolder = optarg; break;
         case 'r': Recursive = true; break;
@@ -286,9 +303,10 @@ static int ReadOptions(int argc, char** argv) {
         case 'c': CheckLineAdded = Options.read_whole_file = true; break;
         case 'p': PictureOutputs.write_png = Options.read_whole_file = true; break;
         case 's': PictureOutputs.show = Options.read_whole_file = true; break;
+        case ThumbnailOption: ThumbnailSize = optarg; break;
         case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);
         case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
-        case ':': return UsageError("option '" + OptionGiven(argv) + "' needs a folder");
+        case ':': return UsageError("option '" + OptionGiven(argv) + (optopt == ThumbnailOption ? "' needs a SIZE" : "' needs a folder"));
         default: return UsageError("unknown option '" + OptionGiven(argv) + "'");
         }
     }
