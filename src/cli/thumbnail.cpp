@@ -1,7 +1,9 @@
 #include "cli/thumbnail.h"
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,9 +48,9 @@ struct PictureFile {
 // of; or not, for a failure that FailureLine tells.
 enum class ThumbnailEnd { Written, NoPicture, Failed };
 
-// The file step that just failed, told as the failure of the file named.
+// A failure, told as the failure of the file named; any file step's failure pending is taken.
 static ThumbnailEnd Failed(const char* name, const std::string& failure) {
-    FailureLine = FailureMessage(name, failure + IoFailureReason);
+    FailureLine = FailureMessage(name, failure);
     IoResult();
     return ThumbnailEnd::Failed;
 }
@@ -75,7 +77,7 @@ static bool ReadPictureBytes(const PictureFile& file, uint64_t at, uint8_t* buff
     count = size_t(std::min<uint64_t>(count, file.span.size - std::min(at, file.span.size)));
     got = ReadFileBytesAt(file.handle, file.span.start + at, buffer, count);
     if (LastIoResult == 0) return true;
-    Failed(file.path, "cannot read: ");
+    Failed(file.path, "cannot read: " + IoFailureReason);
     return false;
 }
 
@@ -137,37 +139,30 @@ static GridSize ThumbnailSizeFor(const PcxPicture& picture, PixelAspect shape, i
     return FitPicture(int(picture.width), int(picture.height), shape, {size, size}, 1, 1);
 }
 
-// The thumbnail being written.
-struct ThumbnailFile {
+// The thumbnail's PNG, made in memory: OUT is touched only once the picture proved whole.
+struct ThumbnailPng {
     PngWriter writer;
-    int handle = -1;
-    FILE* stream = nullptr;
+    FILE* stream = nullptr;  // over bytes, from open_memstream
+    char* bytes = nullptr;
+    size_t size = 0;
     bool whole = false;  // every write so far went through
 };
 
-// OUT replaced whole, never through a link, and never the picture itself; false when it cannot be.
-static bool StartThumbnailFile(const char* out_path, FileIdentity picture, GridSize size, ThumbnailFile& out) {
-    out.handle = CreateSystemPath(out_path, picture);
-    if (out.handle < 0) return false;
-    out.stream = OpenFileStream(out.handle);
-    out.whole = out.stream != nullptr && StartRgbPng(out.writer, out.stream, unsigned(size.width), unsigned(size.height));
-    return true;
+static bool StartThumbnailPng(GridSize size, ThumbnailPng& png) {
+    png.stream = open_memstream(&png.bytes, &png.size);
+    png.whole = png.stream != nullptr && StartRgbPng(png.writer, png.stream, unsigned(size.width), unsigned(size.height));
+    return png.stream != nullptr;
 }
 
-// OUT takes its name only when the picture gave every row and each was written; else it is
-// removed (the stream's close leaves a failure pending), and whatever had the name stays as it
-// was. False when the picture was whole but its thumbnail could not be written.
-static bool FinishThumbnailFile(ThumbnailFile& out, bool picture_whole) {
-    bool written = out.stream != nullptr && FinishPng(out.writer, out.stream) && out.whole;
-    if (out.stream != nullptr) CloseFileStream(out.stream, written && picture_whole);
-    FileIdentity named {};
-    CloseTextFile(out.handle, named);
-    return IoResult() == 0 || !picture_whole;
+// The PNG's bytes complete; false when any write of them failed (no memory).
+static bool FinishThumbnailPng(ThumbnailPng& png) {
+    png.whole = FinishPng(png.writer, png.stream) && png.whole;
+    return std::fclose(png.stream) == 0 && png.whole;
 }
 
 // Every row of the picture read in turn, those the scaling takes decoded, and each thumbnail row
 // they complete written. False when the picture is not whole or the file could not be read.
-static bool ScaleRows(const PictureFile& file, PcxPicture& picture, RowScaling& scaling, ThumbnailFile& out) {
+static bool ScaleRows(const PictureFile& file, PcxPicture& picture, RowScaling& scaling, ThumbnailPng& png) {
     Row.resize(size_t(picture.width) * picture.channels);
     Rgb.resize(size_t(picture.width) * 3);
     Scaled.resize(size_t(scaling.width) * 3);
@@ -177,9 +172,26 @@ static bool ScaleRows(const PictureFile& file, PcxPicture& picture, RowScaling& 
         if (!taken) continue;
         RowToRgb(picture, Row.data(), Rgb.data());
         AddSourceRow(scaling, Rgb.data());
-        while (NextScaledRow(scaling, Scaled.data())) out.whole = WritePngRow(out.writer, Scaled.data()) && out.whole;
+        while (NextScaledRow(scaling, Scaled.data())) png.whole = WritePngRow(png.writer, Scaled.data()) && png.whole;
     }
     return picture.intact;
+}
+
+// OUT holds the PNG whole, or is as it was. An empty file there is the temporary of the file
+// manager that asked (XFCE's tumbler reads it through the handle it made it with): it is filled
+// in place, and emptied again if that fails. Anything else is replaced by a new file, never
+// through a link nor over the picture. False when it could not be written.
+static bool WriteThumbnailFile(const char* out_path, FileIdentity picture, const ThumbnailPng& png) {
+    int handle = OpenEmptyFile(out_path, picture);
+    bool in_place = handle >= 0;
+    if (!in_place) handle = CreateSystemPath(out_path, picture);
+    if (handle < 0) return false;
+    FILE* stream = OpenFileStream(handle);
+    if (stream != nullptr) CloseFileStream(stream, std::fwrite(png.bytes, 1, png.size, stream) == png.size);
+    FileIdentity named {};
+    if (in_place) CloseFilledFile(handle);
+    else CloseTextFile(handle, named);
+    return IoResult() == 0;
 }
 
 static ThumbnailEnd MakeThumbnail(const PictureFile& file, FileIdentity identity, int size, const char* out_path) {
@@ -190,23 +202,26 @@ static ThumbnailEnd MakeThumbnail(const PictureFile& file, FileIdentity identity
     GridSize thumbnail = ThumbnailSizeFor(picture, ThumbnailShape(header), size);
     RowScaling scaling;
     StartRowScaling(scaling, int(picture.width), int(picture.height), thumbnail.width, thumbnail.height);
-    ThumbnailFile out;
-    if (!StartThumbnailFile(out_path, identity, thumbnail, out)) return Failed(out_path, "not written: ");
-    bool scaled = ScaleRows(file, picture, scaling, out);
-    if (!FinishThumbnailFile(out, scaled)) return Failed(out_path, "not written: ");
-    if (!FailureLine.empty()) return ThumbnailEnd::Failed;
-    return scaled ? ThumbnailEnd::Written : ThumbnailEnd::NoPicture;
+    ThumbnailPng png;
+    if (!StartThumbnailPng(thumbnail, png)) return Failed(out_path, std::string("not written: ") + std::strerror(errno));
+    bool scaled = ScaleRows(file, picture, scaling, png);
+    bool made = FinishThumbnailPng(png);
+    ThumbnailEnd end = !FailureLine.empty() ? ThumbnailEnd::Failed : scaled ? ThumbnailEnd::Written : ThumbnailEnd::NoPicture;
+    if (end == ThumbnailEnd::Written && !made) end = Failed(out_path, std::string("not written: ") + std::strerror(ENOMEM));
+    if (end == ThumbnailEnd::Written && !WriteThumbnailFile(out_path, identity, png)) end = Failed(out_path, "not written: " + IoFailureReason);
+    std::free(png.bytes);
+    return end;
 }
 
 // The picture file opened, and its thumbnail made.
 static ThumbnailEnd MakeThumbnailOf(const char* picture_path, int size, const char* out_path) {
     FileIdentity identity {};
     int handle = OpenSystemPath(picture_path, identity);
-    if (handle < 0) return Failed(picture_path, "cannot open: ");
+    if (handle < 0) return Failed(picture_path, "cannot open: " + IoFailureReason);
     uint64_t file_size = 0;
     ThumbnailEnd end = FileSizeOf(handle, file_size)
                            ? MakeThumbnail({picture_path, handle, FirstPicture(file_size)}, identity, size, out_path)
-                           : Failed(picture_path, "cannot read: ");
+                           : Failed(picture_path, "cannot read: " + IoFailureReason);
     CloseFile(handle);
     IoResult();  // a file opened for reading only: its close fails nothing that was written
     return end;

@@ -89,6 +89,14 @@ int CreateTextFile(std::string_view name, FileIdentity keep, bool exact_case);
 // code page and in no other case.
 int OpenSystemPath(const std::string& path, FileIdentity& identity);
 int CreateSystemPath(const std::string& path, FileIdentity keep);
+// A file that another program made empty for us to fill, and then reads through its own handle
+// (a file manager's temporary for a thumbnail), cannot be replaced by a new file: it is written in
+// place. The empty regular file at the path (never through a link, never the file keep nor a
+// read-only one), opened to be written; -1, with no failure, when there is no such file there.
+// CloseFilledFile empties it again when a failure is pending, so that it holds every byte
+// written or none.
+int OpenEmptyFile(const std::string& path, FileIdentity keep);
+void CloseFilledFile(int handle);
 void WriteTextLine(int handle, std::string_view line);  // the bytes, then CR LF
 // A stream over the new file, for a writer that writes through one (the PNG writer); nullptr,
 // with the failure, when none could be made. CloseFileStream, before CloseTextFile, leaves a

@@ -543,6 +543,26 @@ int CreateTextFile(std::string_view name, FileIdentity keep, bool exact_case) {
 
 int CreateSystemPath(const std::string& path, FileIdentity keep) { return CreateFileAt(path, keep, true); }
 
+// The path is looked at as itself and opened without following a link, and the file opened is
+// judged again: only an empty regular file of no other name (a hard link would write another
+// file) that may be replaced.
+int OpenEmptyFile(const std::string& path, FileIdentity keep) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != 0) return -1;
+    int handle = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (handle < 0) return -1;
+    bool empty = fstat(handle, &status) == 0 && status.st_size == 0 && status.st_nlink == 1 &&
+                 RefusalOf(FactsOf(status), keep) == nullptr;
+    if (empty) return handle;
+    close(handle);
+    return -1;
+}
+
+void CloseFilledFile(int handle) {
+    if (LastIoResult != 0 && ftruncate(handle, 0) != 0) FailWithErrno(DiskWriteError);
+    if (close(handle) != 0) FailWithErrno(DiskWriteError);
+}
+
 static void WriteAll(int handle, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t put = write(handle, bytes.data(), bytes.size());

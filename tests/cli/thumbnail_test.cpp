@@ -4,6 +4,7 @@
 // Pillow's own area scaling (BOX) of the picture's full-size PNG.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,6 +221,26 @@ TEST_F(ThumbnailRun, OutIsNeverWrittenThroughALinkNorOverThePicture) {
     ASSERT_TRUE(std::ofstream(Folder + "/OLD.PNG") << "old");
     EXPECT_EQ(Run({"--thumbnail", "128", "PIC.PCX", "OLD.PNG"}).exit_code, 0);
     EXPECT_EQ(FileBytes(Folder + "/OLD.PNG").substr(0, 8), "\x89PNG\r\n\x1a\n") << "an older file is replaced";
+}
+
+// An empty OUT is the temporary of the file manager that asked, which reads it through the handle
+// it made it with (XFCE's tumbler does): it is filled in place, and stays empty for no picture.
+TEST_F(ThumbnailRun, EmptyOutIsFilledInPlace) {
+    ASSERT_TRUE(Put("PIC.PCX", MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette())));
+    ASSERT_TRUE(Put("CUT.PCX", Cut()));
+    ASSERT_TRUE(Put("THUMB.PNG", {}));
+    int held = open((Folder + "/THUMB.PNG").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    EXPECT_EQ(Run({"--thumbnail", "128", "CUT.PCX", "THUMB.PNG"}).exit_code, 1);
+    EXPECT_EQ(FileBytes(Folder + "/THUMB.PNG"), "");
+    Outcome outcome = Run({"--thumbnail", "128", "PIC.PCX", "THUMB.PNG"});
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    char signature[8] = {};
+    EXPECT_EQ(read(held, signature, sizeof signature), ssize_t(sizeof signature));
+    close(held);
+    EXPECT_EQ(std::string(signature, sizeof signature), "\x89PNG\r\n\x1a\n") << "not written where the handle reads";
+    EXPECT_EQ(Read("THUMB.PNG").width, 30u);
+    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"CUT.PCX", "PIC.PCX", "THUMB.PNG"}));
 }
 
 // The paths are the system's as a file manager hands them: any characters, in no code page.
