@@ -44,9 +44,9 @@ struct PictureFile {
     PictureSpan span;
 };
 
-// How a thumbnail ended: written; not, for a file that is no picture whole, which nothing is said
-// of; or not, for a failure that FailureLine tells.
-enum class ThumbnailEnd { Written, NoPicture, Failed };
+// How far a thumbnail got: its picture opened, so far; written; not, for a file that is no picture
+// whole, which nothing is said of; or not, for a failure that FailureLine tells.
+enum class ThumbnailEnd { Opened, Written, NoPicture, Failed };
 
 // A failure, told as the failure of the file named; any file step's failure pending is taken.
 static ThumbnailEnd Failed(const char* name, const std::string& failure) {
@@ -76,7 +76,7 @@ std::string ThumbnailUsageProblem(std::string_view size, int operands, int other
 static bool ReadPictureBytes(const PictureFile& file, uint64_t at, uint8_t* buffer, size_t count, size_t& got) {
     count = size_t(std::min<uint64_t>(count, file.span.size - std::min(at, file.span.size)));
     got = ReadFileBytesAt(file.handle, file.span.start + at, buffer, count);
-    if (LastIoResult == 0) return true;
+    if (IoResult() == 0) return true;
     Failed(file.path, "cannot read: " + IoFailureReason);
     return false;
 }
@@ -108,7 +108,7 @@ static ThumbnailEnd FindPaletteAfterRaster(const PictureFile& file, PcxPicture& 
     size_t got = 0;
     if (!ReadPictureBytes(file, PcxNextOffset(scan), after, sizeof after, got)) return ThumbnailEnd::Failed;
     TakePaletteAfterRaster(picture, after, got);
-    return MoveWindow(file, picture) ? ThumbnailEnd::Written : ThumbnailEnd::Failed;
+    return MoveWindow(file, picture) ? ThumbnailEnd::Opened : ThumbnailEnd::Failed;
 }
 
 // The picture opened through the window over its first bytes, its palette found. A file that
@@ -123,7 +123,7 @@ static ThumbnailEnd OpenPicture(const PictureFile& file, PcxPicture& picture, Pc
     if (!OpenPcxWindow({Window.data(), head, size, Tail}, picture).empty()) return ThumbnailEnd::NoPicture;
     std::memcpy(&header, Window.data(), sizeof header);
     if (picture.palette_after_raster) return FindPaletteAfterRaster(file, picture);
-    return ThumbnailEnd::Written;
+    return ThumbnailEnd::Opened;
 }
 
 // The shape of the picture's pixel on its display: the one choice of it for the thumbnail.
@@ -198,7 +198,7 @@ static ThumbnailEnd MakeThumbnail(const PictureFile& file, FileIdentity identity
     PcxPicture picture;
     PcxHeader header {};
     ThumbnailEnd opened = OpenPicture(file, picture, header);
-    if (opened != ThumbnailEnd::Written) return opened;
+    if (opened != ThumbnailEnd::Opened) return opened;
     GridSize thumbnail = ThumbnailSizeFor(picture, ThumbnailShape(header), size);
     RowScaling scaling;
     StartRowScaling(scaling, int(picture.width), int(picture.height), thumbnail.width, thumbnail.height);
