@@ -83,6 +83,9 @@ bool StartRgbPng(PngWriter& writer, FILE* file, unsigned width, unsigned height)
     if (setjmp(png_jmpbuf(writer.png))) return Failed(writer);
     png_set_IHDR(writer.png, writer.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // A thumbnail is read once, by the file manager that asked, which keeps it in its cache as a
+    // PNG of its own making: compressed fast, not small.
+    png_set_compression_level(writer.png, 1);
     png_write_info(writer.png, writer.info);
     return true;
 }

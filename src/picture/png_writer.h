@@ -22,7 +22,8 @@ struct PngWriter {
 // Writes the PNG's header (and palette) for picture to file, with a pHYs chunk for the pixel's
 // aspect where it is not square. False when it could not.
 bool StartPng(PngWriter& writer, FILE* file, const PcxPicture& picture, PixelAspect aspect);
-// Writes the header of an RGB image of square pixels, width * 3 bytes a row. False when it could not.
+// Writes the header of an RGB image of square pixels (a thumbnail, compressed fast), width * 3
+// bytes a row. False when it could not.
 bool StartRgbPng(PngWriter& writer, FILE* file, unsigned width, unsigned height);
 // Writes one row as DecodePcxRow gives it (or of the RGB image). False once a write has failed.
 bool WritePngRow(PngWriter& writer, const uint8_t* pixels);
