@@ -1,8 +1,8 @@
-// The PCX picture behind the header: the whole file in, its pixels out one row at a time, and
-// what was found on the way (damage, oddities of the writer) as findings in plain words. Every
-// size is checked against what the file's bytes can hold before anything is allocated, and a
-// picture takes one scan line of memory whatever its size. Standard C++ only: the command line
-// and the web page both decode with it.
+// The PCX picture behind the header: the whole file in (or a window over it, moved along), its
+// pixels out one row at a time, and what was found on the way (damage, oddities of the writer)
+// as findings in plain words. Every size is checked against what the file's bytes can hold before
+// anything is allocated, and a picture takes one scan line of memory whatever its size. Standard
+// C++ only: the command line and the web page both decode with it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
