@@ -1,6 +1,7 @@
 // The program on a POSIX system: its arguments as the system gives them, and a terminal to draw
 // on, the text screen's and the pictures'.
 #include "cli/system.h"
+#include <stdio.h>
 #include <unistd.h>
 #include "boxkit/dialogs.h"
 #include "pc/host.h"
@@ -24,3 +25,7 @@ std::string ShowProblem() {
     if (!TerminalCanShowScreen()) RefuseTerminal();
     return "";
 }
+
+FILE* OpenMemoryStream(char** bytes, size_t* size) { return open_memstream(bytes, size); }
+
+bool CloseMemoryStream(FILE* stream) { return std::fclose(stream) == 0; }

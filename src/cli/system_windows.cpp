@@ -4,6 +4,8 @@
 // drawn on, so the text screen and --show are for another system's build.
 #include "cli/system.h"
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 #include <cstdio>
 #include <cstdlib>
@@ -79,3 +81,42 @@ std::string ShowProblem() { return "'--show' is not in the Windows build: it sho
 // The stand-in for the show's module, which the Windows build does not link: --show is refused
 // before any picture is read (ShowProblem), so no picture comes here.
 void ShowPicture(const RgbImage&, PixelAspect) {}
+
+// The C run-time of Windows has no stream over memory: the bytes go to a temporary file that the
+// system keeps in its cache (and removes as it is closed), and are read back whole as it closes.
+static char** MemoryBytes;
+static size_t* MemorySize;
+
+FILE* OpenMemoryStream(char** bytes, size_t* size) {
+    wchar_t folder[MAX_PATH + 1] = {};
+    wchar_t name[MAX_PATH + 1] = {};
+    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"hdr", 0, name) == 0) return nullptr;
+    HANDLE system = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (system == INVALID_HANDLE_VALUE) return nullptr;
+    int handle = _open_osfhandle(reinterpret_cast<intptr_t>(system), _O_RDWR | _O_BINARY);
+    FILE* stream = handle < 0 ? nullptr : _fdopen(handle, "w+b");
+    if (stream == nullptr) {
+        if (handle >= 0) _close(handle);
+        else CloseHandle(system);
+        return nullptr;
+    }
+    MemoryBytes = bytes;
+    MemorySize = size;
+    *bytes = nullptr;
+    *size = 0;
+    return stream;
+}
+
+bool CloseMemoryStream(FILE* stream) {
+    bool read = std::fflush(stream) == 0 && !std::ferror(stream);
+    long size = read ? std::ftell(stream) : -1;
+    char* bytes = size >= 0 ? static_cast<char*>(std::malloc(size_t(size) + 1)) : nullptr;
+    read = bytes != nullptr && std::fseek(stream, 0, SEEK_SET) == 0 &&
+           std::fread(bytes, 1, size_t(size), stream) == size_t(size);
+    bool closed = std::fclose(stream) == 0;
+    if (!read) std::free(bytes);
+    *MemoryBytes = read ? bytes : nullptr;
+    *MemorySize = read ? size_t(size) : 0;
+    return read && closed;
+}

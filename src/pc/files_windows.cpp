@@ -193,21 +193,24 @@ static void TakeDiskName(std::string& path) {
 // The disk holds one file for each name whatever its case.
 bool HasCaseVariant(std::string_view) { return false; }
 
-int OpenExistingFile(std::string_view name, std::string& found, FileIdentity& identity) {
-    std::string given_path = SystemFileName(name);
-    found = std::string(name);
-    if (RefusedDevice(given_path)) return -1;
+// A regular file opened for reading, a link followed (a folder opens too, to be refused with
+// anything else that is no regular file); the system's handle, or INVALID_HANDLE_VALUE with the
+// failure.
+static HANDLE OpenForReading(const std::string& path) {
+    if (RefusedDevice(path)) return INVALID_HANDLE_VALUE;
     DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE system = CreateFileW(SystemPath(given_path).c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);  // a folder opens too, to be refused below
+    HANDLE system = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (system == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         FailWithError(DosErrorOfOpen(error), error);
-        return -1;
     }
-    std::string path = given_path;
-    TakeDiskName(path);
-    found = FoundName(name, given_path, path);
+    return system;
+}
+
+// The descriptor of a file just opened, with its identity, when it is a regular file; anything
+// else is closed unread.
+static int RegularFileOnly(HANDLE system, FileIdentity& identity) {
     BY_HANDLE_FILE_INFORMATION facts {};
     if (GetFileType(system) != FILE_TYPE_DISK || !GetFileInformationByHandle(system, &facts) ||
         (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -224,6 +227,22 @@ int OpenExistingFile(std::string_view name, std::string& found, FileIdentity& id
     return handle;
 }
 
+int OpenExistingFile(std::string_view name, std::string& found, FileIdentity& identity) {
+    std::string given_path = SystemFileName(name);
+    found = std::string(name);
+    HANDLE system = OpenForReading(given_path);
+    if (system == INVALID_HANDLE_VALUE) return -1;
+    std::string path = given_path;
+    TakeDiskName(path);
+    found = FoundName(name, given_path, path);
+    return RegularFileOnly(system, identity);
+}
+
+int OpenSystemPath(const std::string& path, FileIdentity& identity) {
+    HANDLE system = OpenForReading(path);
+    return system == INVALID_HANDLE_VALUE ? -1 : RegularFileOnly(system, identity);
+}
+
 size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count) {
     HANDLE system = SystemHandle(handle);
     size_t total = 0;
@@ -233,6 +252,38 @@ size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count) {
         if (!ReadFile(system, buffer + total, asked, &got, nullptr)) {
             DWORD error = GetLastError();
             if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;  // a pipe whose writer is gone: its end
+            FailWithError(DiskReadError, error);
+            return 0;
+        }
+        if (got == 0) break;
+        total += got;
+    }
+    return total;
+}
+
+bool FileSizeOf(int handle, uint64_t& size) {
+    LARGE_INTEGER bytes {};
+    if (!GetFileSizeEx(SystemHandle(handle), &bytes)) {
+        FailWithError(DiskReadError, GetLastError());
+        return false;
+    }
+    size = uint64_t(bytes.QuadPart);
+    return true;
+}
+
+// A read at an offset of its own, as pread reads: the offset goes with each read.
+size_t ReadFileBytesAt(int handle, uint64_t offset, uint8_t* buffer, size_t count) {
+    HANDLE system = SystemHandle(handle);
+    size_t total = 0;
+    while (total < count) {
+        OVERLAPPED at {};
+        at.Offset = DWORD(offset + total);
+        at.OffsetHigh = DWORD((offset + total) >> 32);
+        DWORD got = 0;
+        DWORD asked = DWORD(std::min<size_t>(count - total, 1u << 30));
+        if (!ReadFile(system, buffer + total, asked, &got, &at)) {
+            DWORD error = GetLastError();
+            if (error == ERROR_HANDLE_EOF) break;
             FailWithError(DiskReadError, error);
             return 0;
         }
@@ -354,8 +405,7 @@ static HANDLE MakeTemporaryFile() {
 
 // The file is written under its hidden name, and takes its own only in CloseTextFile, once it is
 // whole. Windows keeps no Unix mode bits: the file has what the folder gives every new file.
-int CreateTextFile(std::string_view name, FileIdentity keep, bool) {
-    std::string path = SystemFileName(name);
+static int CreateFileAt(std::string path, FileIdentity keep) {
     FileIdentity replaced {};
     if (!MayReplace(path, keep, replaced)) return -1;
     CatchConsoleEnd();
@@ -376,6 +426,41 @@ int CreateTextFile(std::string_view name, FileIdentity keep, bool) {
         TemporaryPath.clear();
     }
     return handle;
+}
+
+int CreateTextFile(std::string_view name, FileIdentity keep, bool) { return CreateFileAt(SystemFileName(name), keep); }
+
+int CreateSystemPath(const std::string& path, FileIdentity keep) { return CreateFileAt(path, keep); }
+
+// The path is looked at as itself and opened without following a link, and the file opened is
+// judged again: only an empty regular file of no other name (a hard link would write another
+// file) that may be replaced.
+int OpenEmptyFile(const std::string& path, FileIdentity keep) {
+    WIN32_FIND_DATAW entry {};
+    if (!DeviceNamed(path).empty() || !FolderEntryOf(path, entry) || entry.nFileSizeLow != 0 || entry.nFileSizeHigh != 0) return -1;
+    DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE system = CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (system == INVALID_HANDLE_VALUE) return -1;
+    BY_HANDLE_FILE_INFORMATION facts {};
+    bool told = GetFileType(system) == FILE_TYPE_DISK && GetFileInformationByHandle(system, &facts);
+    DWORD attributes = facts.dwFileAttributes;
+    FileFacts judged {bool(attributes & FILE_ATTRIBUTE_REPARSE_POINT), !(attributes & FILE_ATTRIBUTE_DIRECTORY),
+                      bool(attributes & FILE_ATTRIBUTE_READONLY), IdentityOf(facts)};
+    bool empty = told && facts.nFileSizeLow == 0 && facts.nFileSizeHigh == 0 && facts.nNumberOfLinks == 1 &&
+                 RefusalOf(judged, keep) == nullptr;
+    int handle = empty ? _open_osfhandle(reinterpret_cast<intptr_t>(system), _O_WRONLY | _O_BINARY) : -1;
+    if (handle < 0) CloseHandle(system);
+    return handle;
+}
+
+void CloseFilledFile(int handle) {
+    LARGE_INTEGER start {};
+    HANDLE system = SystemHandle(handle);
+    if (LastIoResult != 0 && !(SetFilePointerEx(system, start, nullptr, FILE_BEGIN) && SetEndOfFile(system))) {
+        FailWithError(DiskWriteError, GetLastError());
+    }
+    if (_close(handle) != 0) FailWithErrno(DiskWriteError);
 }
 
 static void WriteAll(int handle, std::string_view bytes) {
