@@ -1,12 +1,18 @@
 #!/usr/bin/python3
 """The web page end to end, in a real headless chromium driven by chromedriver.
 
-browser_test.py PAGE NATIVE_BUILD: PAGE is build-web/hdrvue.html, NATIVE_BUILD the native build
-folder (its terminal_screen shows what the terminal build shows, for the same picture and keys).
-Each case runs on a freshly loaded page. Prints a line per case and, last, "N passed, N failed";
-exits non-zero when any case failed.
+browser_test.py PAGE NATIVE_BUILD [--shuffle [SEED]] [--case TEXT]...: PAGE is
+build-web/hdrvue.html, NATIVE_BUILD the native build folder (its terminal_screen shows what the
+terminal build shows, for the same picture and keys). Each case runs on a freshly loaded page and
+downloads into a folder of its own, so that the cases pass in any order: --shuffle runs them in
+an order drawn from SEED (a random one when none is given, printed first, so that a failing order
+can be run again), --case only those whose name holds TEXT. Prints a line per case and, last,
+"N passed, N failed"; exits non-zero when any case failed.
 """
+import argparse
 import base64
+import io
+import random
 import os
 import shutil
 import subprocess
@@ -20,7 +26,21 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-PAGE, NATIVE_BUILD = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+
+
+def Arguments():
+    parser = argparse.ArgumentParser(description="The web page's cases in headless chromium.")
+    parser.add_argument("page")
+    parser.add_argument("native_build")
+    parser.add_argument("--shuffle", nargs="?", type=int, const=-1, metavar="SEED",
+                        help="run the cases in an order drawn from SEED (drawn at random when not given)")
+    parser.add_argument("--case", action="append", default=[], metavar="TEXT",
+                        help="run only the cases whose name holds TEXT (may be given more than once)")
+    return parser.parse_args()
+
+
+ARGUMENTS = Arguments()
+PAGE, NATIVE_BUILD = os.path.abspath(ARGUMENTS.page), os.path.abspath(ARGUMENTS.native_build)
 SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples")
 WAIT_S = 20  # generous: a loaded machine
 
@@ -39,8 +59,12 @@ def StartBrowser(profile, downloads):
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # chromium refuses to run its sandbox as root
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+    DownloadInto(driver, downloads)
     return driver
+
+
+def DownloadInto(driver, downloads):
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
 
 
 def WaitUntil(what, condition):
@@ -117,6 +141,18 @@ def Type(driver, keys):
     ActionChains(driver).send_keys(keys).perform()
 
 
+# Returns once the page has handled the input and the window changes sent before: mouse movements
+# and a resize reach the page in the next frame (or the one after, for those that came as it
+# began), and what the page put off to a task of its own then runs before this script's own.
+SETTLED_SCRIPT = """
+const done = arguments[arguments.length - 1];
+requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done)));"""
+
+
+def Settled(driver):
+    driver.execute_async_script(SETTLED_SCRIPT)
+
+
 def Expect(condition, message):
     if not condition:
         raise Failure(message)
@@ -149,12 +185,22 @@ def ExpectSameCells(page, terminal):
             Expect(glyph == " " or a == b, f"row {row} column {column} {glyph!r}: text colour {a} on the page, {b}")
 
 
+def Downloaded(downloads, name):
+    """The bytes of a download into the case's own folder, once it is there whole (chromium gives
+    it its name when it is done); the file is removed, so that the next download of the name is
+    a new file again."""
+    path = os.path.join(downloads, name)
+    WaitUntil("the download of " + name, lambda: os.path.exists(path)
+              and not any(entry.endswith(".crdownload") for entry in os.listdir(downloads)))
+    with open(path, "rb") as file:
+        data = file.read()
+    os.remove(path)
+    return data
+
+
 def Download(driver, name, downloads):
     driver.find_element(By.LINK_TEXT, name).click()
-    path = os.path.join(downloads, name)
-    WaitUntil("the download of " + name, lambda: os.path.exists(path) and not os.path.exists(path + ".crdownload"))
-    with open(path, "rb") as file:
-        return file.read()
+    return Downloaded(downloads, name)
 
 
 def PromptLikeTheTerminal(driver, downloads):
@@ -211,14 +257,13 @@ def ReportLikeTheTerminal(driver, downloads, picture, typed, picked=False):
         Expect(driver.find_element(By.ID, "picture").get_property("value").endswith(picture),
                "the picker does not say what was added")
         PickFromList(driver, picture)
-        WaitUntil("the keys back with the screen", lambda: driver.execute_script("return document.activeElement.id") == "screen")
     else:
         Type(driver, typed + Keys.ENTER)
     WaitForReport(driver)
     ExpectSameCells(Grid(driver), terminal)
     with open(os.path.join(folder, report), "rb") as file:
         Expect(Download(driver, report, downloads) == file.read(), "the downloaded report differs from the native one")
-    Type(driver, "q")
+    Type(driver, "q")  # at once after the click on the download, as a person may
     Expect(WaitForEnd(driver) == "hdrvue ended with exit code 0", "status: " + Status(driver))
     shutil.rmtree(folder)
 
@@ -232,8 +277,10 @@ def MouseCases(driver, downloads):
     Type(driver, "VGA256")
     ActionChains(driver).move_to_element(Screen(driver)).click().perform()
     WaitForReport(driver)
+    driver.execute_script("window.movements = 0; document.getElementById('screen').addEventListener('mousemove', () => ++movements)")
     ActionChains(driver).move_by_offset(120, 60).move_by_offset(-200, -100).perform()
-    time.sleep(0.2)
+    Settled(driver)
+    WaitUntil("the movements taken by the program", lambda: driver.execute_script("return movements > 0 && hdrvue.waiting()"))
     Expect("Press any key" in RowText(driver, 21) and not Status(driver), "a movement closed the report")
     ActionChains(driver).click().perform()
     Expect(WaitForEnd(driver) == "hdrvue ended with exit code 0", "status: " + Status(driver))
@@ -387,12 +434,36 @@ def FocusingClick(driver, downloads):
         WaitForReport(driver)
 
 
+# Once the next click's event is over (a listener of the window's hears it last), a key is
+# pressed, dispatched to whatever has the focus then, as a person's key right after the click
+# would go.
+KEY_AFTER_CLICK_SCRIPT = """
+const key = arguments[0];
+addEventListener('click', () => document.activeElement.dispatchEvent(
+  new KeyboardEvent('keydown', {key, bubbles: true, cancelable: true})), {once: true});"""
+
+
+def KeyRightAfterClick(driver, downloads):
+    """A key pressed right after a click on a download, a file's in the list or the picture's
+    PNG, goes to the program, however soon it comes."""
+    OpenPage(driver)
+    WaitForView(driver, "VGA256.PCX")
+    png = WaitUntil("the PNG link", lambda: (lambda link: link.is_displayed() and link)(driver.find_element(By.ID, "viewpng")))
+    for typed, link, name in [("V", driver.find_element(By.LINK_TEXT, "VGA256.PCX"), "VGA256.PCX"), ("G", png, "VGA256.PNG")]:
+        driver.execute_script(KEY_AFTER_CLICK_SCRIPT, typed)
+        link.click()
+        Downloaded(downloads, name)
+        WaitUntil(f"the key after the click on {name} in the field", lambda: typed in RowText(driver, 16)[21:57])
+    Expect(RowText(driver, 16)[21:57].rstrip() == "VG", f"the field: {RowText(driver, 16)!r}")
+
+
 def SetViewport(driver, width, height, zoom):
     """The window's inner size in CSS pixels, and device pixels to one of them (a zoom)."""
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                            {"width": width, "height": height, "deviceScaleFactor": zoom, "mobile": False})
     WaitUntil(f"a {width}x{height} window", lambda: driver.execute_script(
         "return [innerWidth, innerHeight, devicePixelRatio]") == [width, height, zoom])
+    Settled(driver)  # the page refitted to it
 
 
 # The geometry of the page: whether it scrolls, each hook's rectangle, the grid's rows and font.
@@ -519,6 +590,14 @@ def NormalRunQuiet(driver, downloads):
     Expect(not errors, f"console errors: {errors}")
 
 
+# Whether a collection leaves none of the modules: a weak reference holds its module until the
+# task that looked at it is over, so the count is taken in a task of its own.
+COLLECTED_SCRIPT = """
+const done = arguments[arguments.length - 1];
+gc();
+setTimeout(() => done(modules.filter(module => module.deref()).length === 0));"""
+
+
 def RunsLeaveNothing(driver, downloads):
     """Each finished run's module is collected: a weak reference to it is cleared by a collection."""
     OpenPage(driver)
@@ -532,12 +611,11 @@ def RunsLeaveNothing(driver, downloads):
     WaitForRow(driver, 15, "Type a .PCX file name")
     Type(driver, Keys.ESCAPE)
     WaitForEnd(driver)
-    driver.set_script_timeout(10)
-    alive = driver.execute_async_script("""
-const done = arguments[arguments.length - 1];
-gc();
-setTimeout(() => { gc(); setTimeout(() => done(modules.filter(module => module.deref()).length), 50); }, 50);""")
-    Expect(alive == 0, f"{alive} of 4 finished runs' modules still alive after a collection")
+    try:
+        WaitUntil("the finished runs' modules collected", lambda: driver.execute_async_script(COLLECTED_SCRIPT))
+    except Failure:
+        raise Failure(f"{driver.execute_script('return modules.filter(module => module.deref()).length')} of 4"
+                      " finished runs' modules still alive after collections")
 
 
 # Ways a run can fail that the test makes, each by taking away what the runtime calls (a function
@@ -679,10 +757,11 @@ def WaitForView(driver, name):
                      and View(driver))
 
 
-def PngPixels(path):
-    """A PNG's size and its pixels as RGBA, read by Pillow; and its pixel shape (pHYs), if any."""
+def PngPixels(png):
+    """A PNG's size and its pixels as RGBA, read by Pillow from a path or a file object; and its
+    pixel shape (pHYs), if any."""
     from PIL import Image
-    with Image.open(path) as image:
+    with Image.open(png) as image:
         return image.size, image.convert("RGBA").tobytes(), image.info.get("aspect")
 
 
@@ -690,11 +769,7 @@ def DownloadView(driver, downloads, name):
     link = WaitUntil("the PNG link", lambda: (lambda link: link.is_displayed() and link)(driver.find_element(By.ID, "viewpng")))
     Expect(link.get_attribute("download") == name, f"the PNG is named {link.get_attribute('download')!r}, not {name!r}")
     link.click()
-    path = os.path.join(downloads, name)
-    WaitUntil("the download of " + name, lambda: os.path.exists(path) and not os.path.exists(path + ".crdownload"))
-    pixels = PngPixels(path)
-    os.remove(path)
-    return pixels
+    return PngPixels(io.BytesIO(Downloaded(downloads, name)))
 
 
 def CorpusFolder():
@@ -781,7 +856,6 @@ def ViewBesideOrBelow(driver, downloads):
             Type(driver, "VGA256" + Keys.ENTER)
             WaitForReport(driver)
             WaitForView(driver, "VGA256.PCX")
-            time.sleep(0.1)  # a refit after the window's change
             screen, view, scrolls = driver.execute_script("""
 const rect = id => document.getElementById(id).getBoundingClientRect().toJSON(), page = document.documentElement;
 return [rect('screen'), rect('view'), page.scrollWidth > innerWidth || page.scrollHeight > innerHeight];""")
@@ -813,6 +887,7 @@ CASES = [
     ("a picture picked from the list gives the typed name's report (VGA256)",
      lambda d, dl: ReportLikeTheTerminal(d, dl, "VGA256.PCX", "VGA256", picked=True)),
     ("the click that focuses the screen is no mouse button", FocusingClick),
+    ("a key right after a click on a download goes to the program", KeyRightAfterClick),
     ("the page fits 640x480 to 1920x1080 without scrolling, cells as the terminal's", PageFitsEveryWindow),
     ("a normal run: no console error, no cursor after the end", NormalRunQuiet),
     ("a finished run's module is collected", RunsLeaveNothing),
@@ -829,26 +904,43 @@ CASES = [
 ]
 
 
+def ChosenCases():
+    """The cases to run, in the order asked for; and the line that says how they were chosen."""
+    cases = [case for case in CASES if not ARGUMENTS.case or any(text in case[0] for text in ARGUMENTS.case)]
+    if ARGUMENTS.shuffle is None:
+        return cases, None
+    seed = ARGUMENTS.shuffle if ARGUMENTS.shuffle >= 0 else random.randrange(1 << 32)
+    random.Random(seed).shuffle(cases)
+    return cases, f"cases shuffled with seed {seed} (--shuffle {seed} runs this order again)"
+
+
 def main():
+    cases, order = ChosenCases()
+    if order:
+        print(order)
     scratch = tempfile.mkdtemp()
-    downloads = os.path.join(scratch, "downloads")
-    os.mkdir(downloads)
-    driver = StartBrowser(os.path.join(scratch, "profile"), downloads)
+    driver = StartBrowser(os.path.join(scratch, "profile"), scratch)
     passed = failed = 0
     try:
-        for name, case in CASES:
+        for number, (name, case) in enumerate(cases):
+            # A download lands in the case's own folder, where no file of an earlier case's can
+            # be taken for it.
+            downloads = os.path.join(scratch, f"downloads-{number}")
+            os.mkdir(downloads)
             try:
+                DownloadInto(driver, downloads)
                 case(driver, downloads)
                 passed += 1
                 print("ok   " + name)
             except Exception as error:  # a case's failure, or the browser's: the next case goes on
                 failed += 1
                 print(f"FAIL {name}: {error}")
+            sys.stdout.flush()
     finally:
         driver.quit()
         shutil.rmtree(scratch, ignore_errors=True)
     print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
+    return 1 if failed or not cases else 0
 
 
 if __name__ == "__main__":
