@@ -401,16 +401,112 @@ def SecondRunWithoutReload(driver, downloads):
 
 
 def FocusShown(driver, downloads):
+    """The note below the screen says how to move the focus on while the screen has it, asks for
+    the click that gives it back while it has not, and says nothing once the run has ended."""
     OpenPage(driver)
     note = driver.find_element(By.ID, "focusnote")
-    Expect(not note.is_displayed(), "the note shows while the screen has the focus")
+    Expect("Ctrl+. moves on" in note.text, f"with the focus, the note says {note.text!r}")
     driver.execute_script("document.getElementById('screen').blur()")
-    Expect(note.is_displayed(), "nothing shows that the screen lost the focus")
+    Expect(note.text == "Click the screen to type.", f"without the focus, the note says {note.text!r}")
     driver.execute_script("document.getElementById('screen').focus()")
     Type(driver, Keys.ESCAPE)
     WaitForEnd(driver)
     driver.execute_script("document.getElementById('screen').blur()")
-    Expect(not note.is_displayed(), "the note asks for a click after the program has ended")
+    Expect(note.text == "", f"after the program has ended, the note says {note.text!r}")
+
+
+def FocusKey(driver, back=False):
+    keys = [Keys.CONTROL] + ([Keys.SHIFT] if back else [])
+    chain = ActionChains(driver)
+    for key in keys:
+        chain.key_down(key)
+    chain.send_keys(".")
+    for key in reversed(keys):
+        chain.key_up(key)
+    chain.perform()
+
+
+def ActiveId(driver):
+    return driver.execute_script("return document.activeElement.id")
+
+
+def FocusKeyLeavesTheScreen(driver, downloads):
+    """Tab is the program's, so Ctrl+. moves the focus on from the screen to what follows it (the
+    list of files), and with Shift to what comes before it ("Choose files"); the program hears
+    nothing of it and runs on."""
+    OpenPage(driver)
+    Type(driver, "V" + Keys.TAB)
+    WaitUntil("the V in the field", lambda: RowText(driver, 16)[21:57].rstrip() == "V")
+    Expect(ActiveId(driver) == "screen", f"Tab moved the focus to {ActiveId(driver)!r}")
+    FocusKey(driver)
+    follows = driver.execute_script("""
+const active = document.activeElement, screen = document.getElementById('screen');
+return active !== screen && !!(screen.compareDocumentPosition(active) & Node.DOCUMENT_POSITION_FOLLOWING)""")
+    Expect(follows, f"Ctrl+. left the focus on {driver.execute_script('return document.activeElement.outerHTML')[:80]!r}")
+    driver.execute_script("document.getElementById('screen').focus()")
+    FocusKey(driver, back=True)
+    Expect(ActiveId(driver) == "picture", f"Ctrl+Shift+. moved the focus to {ActiveId(driver)!r}")
+    Expect(RowText(driver, 16)[21:57].rstrip() == "V" and not Status(driver),
+           f"the program heard the focus key: {RowText(driver, 16)!r}, {Status(driver)!r}")
+
+
+def FirstClickFocuses(driver, downloads):
+    """The first click on the screen of a run that has had no key yet, which a person makes to
+    begin, only gives the screen the focus (it has it from the start): the run goes on and takes
+    the name typed next; after that a click is the left button, which confirms. The same in a
+    run begun with Run again."""
+    OpenPage(driver)
+    for begun in ["with the page", "with Run again"]:
+        ActionChains(driver).move_to_element(Screen(driver)).click().perform()
+        Type(driver, "VGA256")
+        try:
+            WaitUntil("the name typed after the first click", lambda: RowText(driver, 16)[21:57].rstrip() == "VGA256")
+        except Failure:
+            raise Failure(f"a run begun {begun}: after its first click, row 16 {RowText(driver, 16)!r},"
+                          f" status {Status(driver)!r}")
+        ActionChains(driver).move_to_element(Screen(driver)).click().perform()
+        WaitForReport(driver)
+        Type(driver, "q")
+        WaitForEnd(driver)
+        driver.find_element(By.ID, "again").click()
+        WaitForRow(driver, 15, "Type a .PCX file name")
+
+
+# Names of pictures, and why the prompt cannot take the name a picture's button would type
+# (None: it can).
+TYPED_NAMES = [
+    ("A" * 32 + ".PCX", None),  # the field's 36 characters, whole
+    ("\u00c7A.PCX", None),  # Ç is the PC's code 128, which the field takes
+    ("A" * 33 + ".PCX", "the name is longer than the prompt's 36 characters"),
+    ("caf\u00e9.pcx", 'the prompt cannot take "\u00e9"'),  # é is in the code page, above what the field takes
+    ("\u753b.pcx", 'the prompt cannot take "\u753b"'),  # not in the code page
+]
+
+
+def ReportButtonsThatCannotType(driver, downloads):
+    """A picture whose name the prompt cannot take keeps its download link, and its Report button
+    is disabled with the reason beside it; typed into the prompt, such a name is indeed not
+    opened, where each name whose button works is reported."""
+    OpenPage(driver, [])
+    names = [name for name, _ in TYPED_NAMES]
+    driver.execute_script(DROP_SCRIPT, names, SampleBytes("CGA2.PCX"))
+    WaitUntil("the pictures listed", lambda: sorted(FileNames(driver)) == sorted(names))
+    for name, why in TYPED_NAMES:
+        pick = driver.find_element(By.CSS_SELECTOR, f'#files .pick[data-name="{name}"]')
+        entry = pick.find_element(By.XPATH, "..").text
+        Expect(pick.is_enabled() == (why is None), f"{name}: the button is {'en' if pick.is_enabled() else 'dis'}abled")
+        Expect(why is None or f"({why})" in entry, f"{name}: the entry says {entry!r}, not why")
+    for name, why in TYPED_NAMES:
+        if why is None:
+            PickFromList(driver, name)
+            WaitForReport(driver)
+            Type(driver, "q")
+        else:
+            driver.execute_script(PASTE_SCRIPT, name + "\n")
+        status = WaitForEnd(driver)
+        Expect(("cannot open" in status) == (why is not None), f"{name} typed into the prompt: {status!r}")
+        driver.find_element(By.ID, "again").click()
+        WaitForRow(driver, 15, "Type a .PCX file name")
 
 
 def FocusingClick(driver, downloads):
@@ -565,6 +661,44 @@ def PageFitsEveryWindow(driver, downloads):
     finally:
         driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
     Expect(max(proportions) - min(proportions) < 0.02 * max(proportions), f"the grid's proportions: {proportions}")
+
+
+# Where the page's parts are: the screen, the picture's place, the list of files, the status line.
+PLACES_SCRIPT = """
+return Object.fromEntries(['screen', 'viewpanel', 'folder', 'ending'].map(id =>
+  [id, document.getElementById(id).getBoundingClientRect().toJSON()]));"""
+# The room left below the list of files, its margin and the page's own taken out.
+ROOM_BELOW_SCRIPT = """
+const folder = document.getElementById('folder');
+return innerHeight - folder.getBoundingClientRect().bottom - parseFloat(getComputedStyle(folder).marginBottom)
+       - parseFloat(getComputedStyle(document.body).marginBottom);"""
+
+
+def ListTakesTheRoom(driver, downloads):
+    """At 800x600 the list of files takes the room the window has below the screen and the
+    picture's place, down to the window's bottom; nothing moves when the first picture is added,
+    nor when the list grows long."""
+    try:
+        OpenPage(driver, [])
+        SetViewport(driver, 800, 600, 1)
+        before = driver.execute_script(PLACES_SCRIPT)
+        below = driver.execute_script(ROOM_BELOW_SCRIPT)
+        Expect(abs(below) < 1, f"{below} pixels below the list of files")
+        Expect(before["folder"]["top"] >= max(before["screen"]["bottom"], before["viewpanel"]["bottom"]),
+               f"the list at {before['folder']}, above the screen's or the picture's end")
+        for added in ["the first picture", "a thousand files"]:
+            if added == "the first picture":
+                driver.find_element(By.ID, "picture").send_keys(os.path.abspath(os.path.join(SAMPLES, "VGA256.PCX")))
+                WaitForView(driver, "VGA256.PCX")
+            else:
+                driver.execute_script(DROP_SCRIPT, [f"P{n:04}.PCX" for n in range(1000)], SampleBytes("CGA2.PCX"))
+                WaitUntil("a thousand files listed", lambda: len(FileNames(driver)) == 1001)
+            Settled(driver)
+            after = driver.execute_script(PLACES_SCRIPT)
+            moved = [place for place in before if after[place] != before[place]]
+            Expect(not moved, f"with {added}, moved: " + ", ".join(f"{place} {before[place]} to {after[place]}" for place in moved))
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
 def SevereLog(driver):
@@ -888,6 +1022,10 @@ CASES = [
      lambda d, dl: ReportLikeTheTerminal(d, dl, "VGA256.PCX", "VGA256", picked=True)),
     ("the click that focuses the screen is no mouse button", FocusingClick),
     ("a key right after a click on a download goes to the program", KeyRightAfterClick),
+    ("the first click on the screen of a run without a key only focuses it", FirstClickFocuses),
+    ("Ctrl+. moves the focus on from the screen, with Shift back", FocusKeyLeavesTheScreen),
+    ("a Report button that cannot type its name is disabled, and says why", ReportButtonsThatCannotType),
+    ("at 800x600 the list takes the window's room, and nothing moves as files come", ListTakesTheRoom),
     ("the page fits 640x480 to 1920x1080 without scrolling, cells as the terminal's", PageFitsEveryWindow),
     ("a normal run: no console error, no cursor after the end", NormalRunQuiet),
     ("a finished run's module is collected", RunsLeaveNothing),
