@@ -385,18 +385,22 @@ def DroppedPicture(driver, downloads):
 
 
 def SecondRunWithoutReload(driver, downloads):
+    """Run again runs on the folder the page keeps: its report, written over the first run's for
+    another picture of the same name, is listed and downloads as the new one."""
     OpenPage(driver)
-    Type(driver, Keys.ESCAPE)
-    WaitForEnd(driver)
     driver.execute_script("window.firstRun = true")  # gone if the page were loaded again
-    driver.find_element(By.ID, "again").click()
-    WaitUntil("a new run", lambda: not Status(driver))
-    WaitForRow(driver, 15, "Type a .PCX file name")
-    Type(driver, "VGA256" + Keys.ENTER)
-    WaitForReport(driver)
-    Expect(FileNames(driver) == ["VGA256.PCX", "VGA256.RPT"], f"files: {FileNames(driver)}")
-    Type(driver, "q")
-    Expect(WaitForEnd(driver) == "hdrvue ended with exit code 0", "status: " + Status(driver))
+    for picture, mode in [("VGA256.PCX", b"7:VGA Lo 256-color"), ("CGA2.PCX", b"1:CGA Hi 2-color")]:
+        if picture != "VGA256.PCX":
+            driver.execute_script(DROP_SCRIPT, "VGA256.PCX", SampleBytes(picture))
+            driver.find_element(By.ID, "again").click()
+            WaitUntil("a new run", lambda: not Status(driver))
+            WaitForRow(driver, 15, "Type a .PCX file name")
+        Type(driver, "VGA256" + Keys.ENTER)
+        WaitForReport(driver)
+        Expect(FileNames(driver) == ["VGA256.PCX", "VGA256.RPT"], f"files: {FileNames(driver)}")
+        Expect(mode in Download(driver, "VGA256.RPT", downloads), f"the report of {picture} does not say {mode}")
+        Type(driver, "q")
+        Expect(WaitForEnd(driver) == "hdrvue ended with exit code 0", "status: " + Status(driver))
     Expect(driver.execute_script("return window.firstRun") is True, "the page was loaded again")
 
 
@@ -818,7 +822,7 @@ def BadNamesRefused(driver, downloads):
         Expect(f'"{name}"' in refused, f"{name!r} is not said to be refused: {refused!r}")
     Expect('".dot.pcx"' not in refused, f"the dot-name refused: {refused!r}")
     WaitUntil("the dot-name listed", lambda: FileNames(driver) == [".dot.pcx"])
-    Type(driver, "A")  # a turn of the program, which lists its folder again
+    Type(driver, "A")  # a turn of the program, which would list its folder again after a change
     WaitUntil("the field showing A", lambda: RowText(driver, 16)[21:22] == "A")
     Expect(FileNames(driver) == [".dot.pcx"], f"files after a turn: {FileNames(driver)}")
     outside = driver.execute_script("return ['/evil.pcx', '/a', '/pc/a'].filter(path => run.module.FS.analyzePath(path).exists)")
