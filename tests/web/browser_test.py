@@ -19,6 +19,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -951,6 +952,61 @@ def PictureThatCannotShow(driver, downloads):
     Expect(not driver.find_element(By.ID, "viewpng").is_displayed(), "a PNG is offered for no picture")
 
 
+# Counts the bytes the page reads of the files it is given, as every read of a file's bytes (of
+# the file, or of a slice of it) goes.
+COUNT_READS_SCRIPT = """
+window.bytesRead = 0;
+const read = Blob.prototype.arrayBuffer;
+Blob.prototype.arrayBuffer = function () { bytesRead += this.size; return read.call(this); };"""
+
+
+def HeaderCanUse(picture):
+    """What a picture's header lets a decoder use at most: the header, the raster at two bytes a
+    byte (a run's count and its byte) and the 256-colour palette with its marker."""
+    import struct
+    (y_min,), (y_max,) = struct.unpack_from("<h", picture, 6), struct.unpack_from("<h", picture, 10)
+    planes, bytes_per_line = struct.unpack_from("<BH", picture, 65)
+    return 128 + 2 * bytes_per_line * planes * max(y_max - y_min + 1, 0) + 769
+
+
+def ReadsWhatTheHeaderCanUse(driver, downloads):
+    """A picture given to the page is read once, as far as its header can use and one byte more
+    (a file shorter than that whole): not again for a run, which reads its header alone, nor for
+    the viewer, which shows it as the command line's PNG does; its download is the whole file."""
+    folder = tempfile.mkdtemp()
+    with open(os.path.join(SAMPLES, "CGA2.PCX"), "rb") as file:
+        picture = file.read()
+    files = {"TAIL.PCX": picture + bytes(1 << 20), "SHORT.PCX": picture[:50]}
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as file:
+            file.write(data)
+    subprocess.run([os.path.join(NATIVE_BUILD, "hdrvue"), "--png", "TAIL.PCX"], cwd=folder, check=True, capture_output=True)
+    held = {"TAIL.PCX": HeaderCanUse(picture) + 1, "SHORT.PCX": 50}
+    OpenPage(driver, [])
+    driver.execute_script(COUNT_READS_SCRIPT)
+    driver.find_element(By.ID, "picture").send_keys("\n".join(os.path.join(folder, name) for name in files))
+    WaitUntil("the files listed", lambda: sorted(FileNames(driver)) == sorted(files))
+    read = driver.execute_script("return bytesRead")
+    # TAIL's header, to learn what the rest can be, then as far as that; SHORT whole with its header.
+    Expect(read == 128 + held["TAIL.PCX"] + 50, f"{read} bytes read, not the headers and {held}")
+    for run in range(2):
+        Type(driver, "TAIL" + Keys.ENTER)
+        WaitForReport(driver)
+        view = WaitForView(driver, "TAIL.PCX")
+        for name, size in held.items():
+            sizes = driver.execute_script("return [folder.get(arguments[0]).bytes.length, run.module.FS.stat('/pc/' + arguments[0]).size]", name)
+            Expect(sizes == [size, min(size, 128)], f"{name}: {sizes[0]} bytes held, {sizes[1]} in the run's folder")
+        Type(driver, "q")
+        WaitForEnd(driver)
+        driver.find_element(By.ID, "again").click()
+        WaitForRow(driver, 15, "Type a .PCX file name")
+    Expect(driver.execute_script("return bytesRead") == read, f"read again: {driver.execute_script('return bytesRead') - read} bytes")
+    _, pixels, _ = PngPixels(os.path.join(folder, "TAIL.PNG"))
+    Expect(view["pixels"] == pixels, "TAIL.PCX shows other pixels than the command line's PNG of it")
+    Expect(Download(driver, "TAIL.PCX", downloads) == files["TAIL.PCX"], "the download is not the whole file")
+    shutil.rmtree(folder)
+
+
 def ViewerFailureEndsNoRun(driver, downloads):
     """A viewer that fails (made to fail by the test, as by running out of memory) says so beside
     the screen and is replaced; the run goes on, and its report's picture shows."""
@@ -1042,8 +1098,20 @@ CASES = [
     ("a file that is no picture says why", PictureThatCannotShow),
     ("the reported picture shows after the report, at its pixel shape", ReportedPictureShown),
     ("a viewer that fails ends no run", ViewerFailureEndsNoRun),
+    ("a picture is read once, as far as its header can use", ReadsWhatTheHeaderCanUse),
     ("the picture beside the screen, or below it in a narrow window", ViewBesideOrBelow),
 ]
+
+
+def FailureText(error):
+    """A case's failure as it says it; the browser's in its first line (chromedriver's stack has
+    no names), with the step of the case it came from."""
+    if isinstance(error, Failure):
+        return str(error)
+    step = next((frame for frame in reversed(traceback.extract_tb(error.__traceback__))
+                 if os.path.abspath(frame.filename) == os.path.abspath(__file__)), None)
+    where = f" (at line {step.lineno}, in {step.name}: {step.line})" if step else ""
+    return (str(error).strip().splitlines() or [type(error).__name__])[0] + where
 
 
 def ChosenCases():
@@ -1076,7 +1144,7 @@ def main():
                 print("ok   " + name)
             except Exception as error:  # a case's failure, or the browser's: the next case goes on
                 failed += 1
-                print(f"FAIL {name}: {error}")
+                print(f"FAIL {name}: {FailureText(error)}")
             sys.stdout.flush()
     finally:
         driver.quit()
