@@ -63,14 +63,12 @@ static std::string FindingsNote(const PcxPicture& picture) {
     return damage + (oddities.empty() ? "" : "Found: " + oddities);
 }
 
-// The most of a file the viewer can use, from its header alone: the header, the raster at two
-// bytes a byte at most (a run's count and its byte), and the 256-colour palette with its marker.
+// The most of a file the viewer can use, from its header alone (the decoder's own bound): a
+// double, as the page's numbers are, which holds any such count exactly.
 EMSCRIPTEN_KEEPALIVE double PictureBytesWanted(size_t size) {
-    constexpr double MarkedPaletteBytes = 1 + 768;
-    PcxHeader header{};
-    std::memcpy(&header, PictureFile.data(), std::min(size, sizeof header));
-    int rows = std::max(int16_t(header.y_max) - int16_t(header.y_min) + 1, 0);  // the corners are signed
-    return sizeof header + 2.0 * header.bytes_per_line * header.planes * rows + MarkedPaletteBytes;
+    uint8_t header[sizeof(PcxHeader)] = {};
+    std::memcpy(header, PictureFile.data(), std::min(size, sizeof header));
+    return double(PcxBytesUsable(header));
 }
 
 EMSCRIPTEN_KEEPALIVE void ViewPicture(size_t size) {
