@@ -32,12 +32,16 @@ _hdrvue() {
     done
     if ((i == COMP_CWORD)) && [[ $word == -* ]]; then
         COMPREPLY=($(compgen -W '-n --no-write -o --output -r --recursive -j --json --csv -c --check -p --png -s --show
-            --palette -h --help -V --version' -- "$word"))
+            --palette --checksum -h --help -V --version' -- "$word"))
         return
     fi
     [[ $before == = ]] && before=${COMP_WORDS[COMP_CWORD-2]}  # --output=DIR, split at the '='
     if ((i == COMP_CWORD)) && [[ $before == --palette ]]; then
         COMPREPLY=($(compgen -W 'cga0 cga0-bright cga1 cga1-bright cga-mode5 ega mono header' -- "$word"))
+        return
+    fi
+    if ((i == COMP_CWORD)) && [[ $before == --checksum ]]; then
+        COMPREPLY=($(compgen -W 'sha256 sha1 md5' -- "$word"))
         return
     fi
     local folders_only=

@@ -13,6 +13,7 @@
 #include "pc/files.h"
 #include <sys/stat.h>
 #include "cli/csv_output.h"
+#include "cli/file_digest.h"
 #include "cli/folder_walk.h"
 #include "cli/json_output.h"
 #include "report/main_flow.h"
@@ -40,8 +41,9 @@ static bool PaletteMisfit;          // a picture's layout does not take the --pa
 static bool ShowHeaders;  // more than one picture: each report under its name, as head does
 static bool AnyShown;     // a report (or a JSON object) is printed: the next one is set apart
 
-constexpr int CsvOption = 256;      // --csv, which has no short form
-constexpr int PaletteOption = 257;  // --palette, nor this
+constexpr int CsvOption = 256;       // --csv, which has no short form
+constexpr int PaletteOption = 257;   // --palette, nor this
+constexpr int ChecksumOption = 258;  // --checksum, nor this
 
 static const char UsageText[] =
     "Usage: hdrvue [OPTION]... PICTURE...\n"
@@ -58,7 +60,8 @@ static const char UsageText[] =
     "  -j, --json        print one JSON array with an object for each picture instead\n"
     "      --csv         print a CSV table with a row for each picture instead\n"
     "  -c, --check       decode each picture too, and add a line: its size and\n"
-    "                    colours, and whether it is intact or damaged\n"
+    "                    colours, and its verdict: valid, well-formed (and the\n"
+    "                    rules it breaks), damaged, or not a picture\n"
     "  -p, --png         write each picture as PNG beside its report\n"
     "                    (PIC.PCX gives PIC.PNG)\n"
     "  -s, --show        show each picture after its report, on the terminal of\n"
@@ -66,6 +69,8 @@ static const char UsageText[] =
     "      --palette KIND  decode every picture in these colours, not its own:\n"
     "                    cga0, cga0-bright, cga1, cga1-bright, cga-mode5 (each may\n"
     "                    end :N, its background colour 0..15), ega, mono, header\n"
+    "      --checksum ALG  add the digest of each file read: sha256, sha1 or md5;\n"
+    "                    several set apart by commas, or the option given again\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "\n"
@@ -84,6 +89,7 @@ static const option LongOptions[] = {
     {"png", no_argument, nullptr, 'p'},
     {"show", no_argument, nullptr, 's'},
     {"palette", required_argument, nullptr, PaletteOption},
+    {"checksum", required_argument, nullptr, ChecksumOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -138,8 +144,9 @@ static std::string NameOnThePc(std::string_view given, std::string& name) {
     return "";
 }
 
-// The report's eleven lines, and the check's line after them when the picture was checked.
-static void PrintReport(std::string_view shown_name, const TextLine* lines, std::string_view check_line) {
+// The report's eleven lines, and after them what else was found of the picture (its check's
+// line, its digests), each ended.
+static void PrintReport(std::string_view shown_name, const TextLine* lines, std::string_view more_lines) {
     static std::string text;  // kept from picture to picture, so that its memory is taken once
     text.clear();
     if (ShowHeaders) {
@@ -150,10 +157,7 @@ static void PrintReport(std::string_view shown_name, const TextLine* lines, std:
         text += LineText(lines[i]);
         text += '\n';
     }
-    if (!check_line.empty()) {
-        text += check_line;
-        text += '\n';
-    }
+    text += more_lines;
     std::fwrite(text.data(), 1, text.size(), stdout);
     AnyShown = true;
 }
@@ -167,11 +171,37 @@ static void PrintFields(const PictureFields& fields) {
 }
 
 // A picture that failed before it had a report: one line on standard error, and in JSON or CSV
-// its name with what failed. The name is the system's, or the one given.
-static bool PictureFailed(std::string_view shown_name, std::string_view failure) {
-    if (Output != OutputFormat::Lines) PrintFields(FieldsOfPicture(shown_name, nullptr, "", failure));
+// its name with what failed (and, for a file read that is no picture, its digests and, checked,
+// its verdict). The name is the system's, or the one given.
+static bool PictureFailed(std::string_view shown_name, std::string_view failure, bool digested = false,
+                          const PictureCheck* check = nullptr) {
+    PictureRecord record {.shown_name = shown_name, .failure = failure, .check = check, .digested = digested};
+    if (Output != OutputFormat::Lines) PrintFields(FieldsOfPicture(record));
     Complain(FailureMessage(shown_name, failure));
     return false;
+}
+
+// The digests asked of the file the step read, from the bytes it read and the rest of the file
+// read on; the file closed. "" when they were made, or none were asked; else what failed.
+static std::string DigestPicture(const PictureStep& step) {
+    FileDigested = false;
+    if (PictureHandle < 0) return "";
+    StartFileDigests();
+    if (Options.read_whole_file) FeedFileDigests(PictureBytes.data(), PictureBytes.size());
+    else FeedFileDigests(reinterpret_cast<const uint8_t*>(&step.header), step.bytes_read);
+    bool whole = DigestRestOfFile(PictureHandle);
+    ClosePicture();
+    if (IoResult() != 0 || !whole) return "cannot read: " + IoFailureReason;
+    FinishFileDigests();
+    return "";
+}
+
+// The digests' lines after a report: "sha256: " and the digest's hex, for each asked.
+static std::string DigestLines() {
+    std::string lines;
+    for (size_t at = 0; at < DigestKindCount && FileDigested; at++)
+        if (DigestAsked[at]) lines += std::string(DigestName(DigestKind(at))) + ": " + FileDigestHex(DigestKind(at)) + "\n";
+    return lines;
 }
 
 // The report's name as the system has it; "" when none was written.
@@ -199,17 +229,26 @@ static bool ReportNamed(std::string_view given, size_t walked_from = std::string
     Options.output.walked_from = walked_from != std::string_view::npos ? walked_from : FolderOf(name).size();
     PictureStep step = ReportPicture(name, Options);
     std::string shown = SystemFileName(step.picture_name);
-    if (!step.picture_read) return PictureFailed(shown, step.failure);
+    std::string digest_failure = DigestPicture(step);
+    bool digested = AnyDigestAsked() && step.file_read;
     PictureCheck check {};
-    if (Options.read_whole_file) check = CheckPicture(step, Options, PictureOutputs);
+    if (Options.read_whole_file && step.file_read) check = CheckPicture(step, Options, PictureOutputs);
     const PictureCheck* checked = Options.read_whole_file ? &check : nullptr;
-    if (Output == OutputFormat::Lines) PrintReport(shown, step.lines, CheckLineAdded ? CheckLine(check) : "");  // line 13 is not printed
-    else PrintFields(FieldsOfPicture(shown, &step, ReportShown(step), step.failure, checked));
+    if (!step.picture_read) {
+        if (!digest_failure.empty()) Complain(FailureMessage(shown, digest_failure));
+        return PictureFailed(shown, step.failure, digested, step.file_read ? checked : nullptr);
+    }
+    std::string more_lines = CheckLineAdded ? CheckLine(check) + "\n" : "";
+    more_lines += DigestLines();
+    std::string_view failure = step.failure.empty() ? std::string_view(digest_failure) : step.failure;
+    if (Output == OutputFormat::Lines) PrintReport(shown, step.lines, more_lines);  // line 13 is not printed
+    else PrintFields(FieldsOfPicture({shown, &step, ReportShown(step), failure, checked, digested}));
     if (PictureOutputs.show) ShowCheckedPicture(step);
     PaletteMisfit = PaletteMisfit || !check.palette_misfit.empty();
     if (!step.failure.empty()) Complain(StepFailureMessage(step));
+    if (!digest_failure.empty()) Complain(FailureMessage(shown, digest_failure));
     if (!check.show_failure.empty()) Complain(FailureMessage(shown, check.show_failure));
-    return ToldCheck(shown, check) && step.failure.empty() && check.show_failure.empty();
+    return ToldCheck(shown, check) && step.failure.empty() && digest_failure.empty() && check.show_failure.empty();
 }
 
 // Each picture of a folder and of the folders below it; false when one failed or a folder could
@@ -265,6 +304,14 @@ static std::string OptionGiven(char** argv) {
     return PrintableText(option);
 }
 
+// The digests --checksum names; -1 when they are known, else a usage error's exit code.
+static int TakeChecksum(const char* names) {
+    std::string refusal = TakeDigestNames(names);
+    if (!refusal.empty()) return UsageError("--checksum: " + refusal);
+    Options.keep_file_open = true;
+    return -1;
+}
+
 // The colours --palette names; -1 when they are known, else a usage error's exit code.
 static int TakePalette(const char* kind) {
     std::string refusal = ParsePaletteOverride(kind, PictureOutputs.palette);
@@ -290,6 +337,13 @@ static int OptionsTogether() {
     return PictureOutputs.show ? ShowTerminalRefused() : -1;
 }
 
+// What an option that takes an argument lacks without it.
+static const char* ArgumentNeeded(int option) {
+    if (option == PaletteOption) return "a kind";
+    if (option == ChecksumOption) return "an algorithm";
+    return "a folder";
+}
+
 // -1 when pictures are to be reported; else the exit code of a run that ends with its options.
 static int ReadOptions(int argc, char** argv) {
     opterr = 0;  // our own one-line messages, under the program's name rather than its path
@@ -305,9 +359,10 @@ static int ReadOptions(int argc, char** argv) {
         case 'p': PictureOutputs.write_png = Options.read_whole_file = true; break;
         case 's': PictureOutputs.show = Options.read_whole_file = true; break;
         case PaletteOption: ended = TakePalette(optarg); break;
+        case ChecksumOption: ended = TakeChecksum(optarg); break;
         case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);
         case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
-        case ':': return UsageError("option '" + OptionGiven(argv) + (optopt == PaletteOption ? "' needs a kind" : "' needs a folder"));
+        case ':': return UsageError("option '" + OptionGiven(argv) + "' needs " + ArgumentNeeded(optopt));
         default: return UsageError("unknown option '" + OptionGiven(argv) + "'");
         }
     }

@@ -69,6 +69,7 @@ static void KeepFacts(const PcxPicture& picture, PictureCheck& check) {
     check.palette_kind = picture.palette_kind;
     check.findings = picture.findings;
     check.intact = picture.intact;
+    check.verdict = VerdictOf(picture.findings);
 }
 
 // Every row once, into the PNG and the picture to show as they want it; the rows a damage left
@@ -96,6 +97,8 @@ PictureCheck CheckPicture(const PictureStep& step, const StepOptions& step_optio
     check.palette_misfit = PaletteOverrideMisfit(options.palette, step.header.bits_per_pixel, step.header.planes);
     check.shape = PicturePixelShape(step.header);
     check.layout = picture.layout;
+    check.findings = picture.findings;
+    check.verdict = VerdictOf(picture.findings);
     if (!check.refusal.empty()) return check;
     PngFile png;
     bool writes_png = options.write_png && StepWritesFiles(step, step_options);
@@ -129,8 +132,11 @@ static std::string ColoursText(const PictureCheck& check) {
 }
 
 std::string CheckLine(const PictureCheck& check) {
+    if (check.verdict == PcxVerdict::NotAPicture) return "Picture: not a picture: " + check.refusal;
     std::string failure = CheckFailure(check);
     if (!failure.empty()) return "Picture: " + failure;
-    return "Picture: " + std::to_string(check.width) + "x" + std::to_string(check.height) + ", " +
-           ColoursText(check) + ", pixels " + check.shape.text + ", intact";
+    std::string line = "Picture: " + std::to_string(check.width) + "x" + std::to_string(check.height) + ", " +
+                       ColoursText(check) + ", pixels " + check.shape.text + ", " + std::string(VerdictText(check.verdict));
+    if (check.verdict == PcxVerdict::WellFormed) line += ": " + CodesOfLevel(check.findings, FindingLevel::Break);
+    return line;
 }

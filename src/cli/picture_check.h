@@ -20,6 +20,7 @@ struct CheckOptions {
 struct PictureCheck {
     bool checked;            // the picture was decoded, or refused by the decoder
     std::string refusal;     // why the decoder takes the file for no picture ("2 bits x 2 planes"), or ""
+    PcxVerdict verdict;      // by the worst of its findings
     std::string layout;      // "8 bits x 1 plane", as the header says even when refused
     unsigned width, height;
     unsigned colours;        // of its palette; 0 for direct colour (RGB, RGBA)
@@ -27,7 +28,7 @@ struct PictureCheck {
     PaletteKind palette_kind;
     std::string palette_misfit;  // why the colours asked for do not fit its layout, or ""
     PixelShape shape;            // of its pixels, as the screen it was made on showed them
-    std::vector<PcxFinding> findings;
+    std::vector<PcxFinding> findings;  // a picture refused has its reason alone
     bool intact;             // decoded, and no finding is damage
     std::string png_name;    // where the PNG went, as found on the disk; "" when none was to be written
     bool png_written;        // the PNG is on the disk whole
@@ -46,6 +47,8 @@ void ShowCheckedPicture(const PictureStep& step);
 // What the check found wrong, as messages say it ("damaged: data ends at row 57 of 200", "not
 // decoded: 2 bits x 2 planes"); "" for an intact picture.
 std::string CheckFailure(const PictureCheck& check);
-// The line after the report's eleven: "Picture: 320x200, 256 colours, pixels 5:6, intact", or
-// "Picture: " and the failure.
+// The line after the report's eleven, with the verdict: "Picture: 320x200, 256 colours, pixels
+// 5:6, valid", "..., well-formed: " and the codes of the rules broken, "Picture: damaged: data
+// ends at row 57 of 200", "Picture: not a picture: 2 bits x 2 planes"; a picture not decoded in
+// the colours asked, "Picture: not decoded: " and why.
 std::string CheckLine(const PictureCheck& check);

@@ -9,6 +9,7 @@
 #include "picture/pcx_picture.h"
 
 FileIdentity PictureIdentity;
+int PictureHandle = -1;
 static std::string ReportFileName;  // the report's name from CreateReport on, as found on the disk
 static bool ReportNameExact;        // CreateReport's exact_case, which WriteReport keeps
 
@@ -35,12 +36,22 @@ bool ReadPcxHeader(const PictureSource& source, PcxHeader& header, std::string& 
     std::memset(&header, 0, sizeof header);
     bytes_read = 0;
     PictureBytes.clear();
+    PictureHandle = -1;
     int handle = OpenPicture(source, found_name);
     if (handle < 0) return false;
     bytes_read = ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
-    if (source.whole && IoResult() == 0) ReadPictureBytes(handle, header, bytes_read);
+    if (source.whole && LastIoResult == 0) ReadPictureBytes(handle, header, bytes_read);
+    if (source.kept_open && LastIoResult == 0) {
+        PictureHandle = handle;
+        return true;
+    }
     if (!source.from_input) CloseFile(handle);
     return IoResult() == 0;
+}
+
+void ClosePicture() {
+    if (PictureHandle != StandardInputHandle && PictureHandle >= 0) CloseFile(PictureHandle);
+    PictureHandle = -1;
 }
 
 static bool SmallLettersOnly(std::string_view text) {

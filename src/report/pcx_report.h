@@ -19,6 +19,8 @@ struct PictureSource {
     bool from_input = false;  // standard input, a pipe or a file, read from where it stands: it has
                               // no folder, and is read as no picture on the disk
     bool whole = false;       // the bytes after the header too, for its picture to be decoded
+    bool kept_open = false;   // the file stays open once read (PictureHandle), for the rest of it
+                              // to be read on; ClosePicture closes it
 };
 constexpr std::string_view StandardInputName = "-";
 
@@ -31,6 +33,10 @@ constexpr std::string_view StandardInputName = "-";
 bool ReadPcxHeader(const PictureSource& source, PcxHeader& header, std::string& found_name, size_t& bytes_read);
 extern std::vector<uint8_t> PictureBytes;  // what the last read kept of the file: empty unless whole
 extern FileIdentity PictureIdentity;  // the picture last read (zero for standard input), which no file written for it may replace
+extern int PictureHandle;  // the picture a read kept open, where the read stopped; -1 for none
+// Closes the picture kept open (standard input stays open); a failure to close is pending, as
+// the read's would be.
+void ClosePicture();
 
 // The picture's name with at most its last four characters, and none of its folder's, replaced
 // by ".RPT", or ".rpt" when the characters it replaces hold letters, all of them small (a

@@ -80,9 +80,11 @@ static std::string NotAPicture(const PictureStep& step) {
 
 static bool ReadPicture(std::string_view name, const StepOptions& options, PictureStep& step) {
     bool from_input = options.dash_is_input && name == StandardInputName;
-    PictureSource source {.name = name, .from_input = from_input, .whole = options.read_whole_file};
+    PictureSource source {.name = name, .from_input = from_input, .whole = options.read_whole_file,
+                          .kept_open = options.keep_file_open};
     bool read = ReadPcxHeader(source, step.header, step.picture_name, step.bytes_read);
     step.picture = PictureIdentity;
+    step.file_read = read;
     if (!read) step.failure = PictureFailure();
     else if (options.pictures_only) step.failure = NotAPicture(step);
     return step.failure.empty();

@@ -20,6 +20,7 @@ struct StepOptions {
     bool pictures_only = false;  // a file whose first byte is not the maker's fails the step
     bool dash_is_input = false;  // the name "-" is standard input, which has no folder for a report
     bool read_whole_file = false;  // the file's bytes are read too (PictureBytes), for its picture to be decoded
+    bool keep_file_open = false;   // the file stays open once read (PictureHandle), for the rest to be read on
     OutputPlace output = {};       // where the files written for a picture go: beside it unless an output folder is set
 };
 
@@ -30,6 +31,7 @@ struct PictureStep {
     std::string report_name;   // as made from the picture's, then as found on the disk when checked
     PcxHeader header;          // zero beyond the bytes read
     size_t bytes_read;         // how many of the header's 128 bytes the file held
+    bool file_read;            // the file was opened and read, whatever it holds
     bool picture_read;         // the header was read (and is a picture's, where only those are taken)
     bool report_written;       // the report is on the disk whole
     std::string failure;       // what failed, as the messages say it ("cannot open: ..."); "" when nothing did

@@ -338,6 +338,10 @@ const UsageCase UsageCases[] = {
     {"OutputWithNoWrite", {"-n", "-o", ".", "VGA256"}, "hdrvue: --output with --no-write: there is nothing to write\n"},
     {"CsvAndJson", {"--csv", "-j", "VGA256"}, "hdrvue: --json and --csv cannot be given together\n"},
     {"PngWithoutWrite", {"-n", "-p", "VGA256"}, "hdrvue: '--png' writes files, which '--no-write' forbids\n"},
+    {"UnknownChecksum", {"--checksum", "sha256,sha512", "VGA256"},
+     "hdrvue: --checksum: unknown checksum 'sha512' (sha256, sha1, md5)\n"},
+    {"EmptyChecksum", {"--checksum=", "VGA256"}, "hdrvue: --checksum: unknown checksum '' (sha256, sha1, md5)\n"},
+    {"ChecksumWithoutAlgorithm", {"VGA256", "--checksum"}, "hdrvue: option '--checksum' needs an algorithm\n"},
 };
 
 class UsageRun : public CommandLineRun, public testing::WithParamInterface<UsageCase> {};

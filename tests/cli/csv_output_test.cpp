@@ -49,11 +49,12 @@ TEST(Csv, NamesThatLookLikeFormulasAreGuarded) {
 // its name, what failed in the last column, the rest empty.
 TEST(Csv, FailedPictureHasItsNameAndErrorOnly) {
     const std::string fields = "picture,report,manufacturer,version,encode_mode,bits_per_pixel,x_min,y_min,x_max,y_max,"
-                               "h_res,v_res,pmode,planes,bytes_per_line,palette,guess,guess_text,";
-    EXPECT_EQ(CsvHeaderRow(true), fields + "width,height,layout,palette_kind,colours,pixel_shape,pixel_shape_basis,findings,intact,png,png_error,error\r\n");
+                               "h_res,v_res,pmode,planes,bytes_per_line,palette,guess,guess_text,puid,mime,";
+    EXPECT_EQ(CsvHeaderRow(true), fields + "width,height,layout,palette_kind,colours,pixel_shape,pixel_shape_basis,"
+                                           "verdict,findings,intact,png,png_error,error\r\n");
     EXPECT_EQ(CsvHeaderRow(false), fields + "error\r\n");
-    std::string row = CsvRow(FieldsOfPicture("NONE.PCX", nullptr, "", "cannot open: No such file or directory"));
-    EXPECT_EQ(row, "NONE.PCX" + std::string(17, ',') + ",cannot open: No such file or directory\r\n");
+    std::string row = CsvRow(FieldsOfPicture({.shown_name = "NONE.PCX", .failure = "cannot open: No such file or directory"}));
+    EXPECT_EQ(row, "NONE.PCX" + std::string(19, ',') + ",cannot open: No such file or directory\r\n");
 }
 
 // Reads the CSV and the JSON of the same pictures and prints "same" when every reader gives every
