@@ -1,8 +1,8 @@
-# bash completion for hdrvue: its options, then the PCX pictures of a folder whatever the letter
-# case of their names (vga256.pcx, VGA256.PCX, Vga256.Pcx), matched ignoring case as the program
-# finds them, and the folders to go into; after -o or --output, folders only. A name is completed
-# whole, extension and all: that is the file the program opens, where a bare stem could be
-# completed to another file's name.
+# bash completion for hdrvue: its options, then the PCX pictures (and PCX clippings and DCX files)
+# of a folder whatever the letter case of their names (vga256.pcx, VGA256.PCX, Vga256.Pcx, FAX.DCX),
+# matched ignoring case as the program finds them, and the folders to go into; after -o or --output,
+# folders only. A name is completed whole, extension and all: that is the file the program opens,
+# where a bare stem could be completed to another file's name.
 
 # The word as the shell will hand it to hdrvue, as far as it is typed: its quotes and backslashes
 # taken away, so that a folder whose name needs quoting (sub\ dir/, 'sub dir'/) is looked into.
@@ -51,7 +51,7 @@ _hdrvue() {
     shell_options=$(shopt -p nocaseglob nullglob dotglob)
     shopt -s nocaseglob nullglob
     shopt -u dotglob
-    local pictures=("$typed"*.pcx) folders=("$typed"*/)
+    local pictures=("$typed"*.pcx "$typed"*.pcc "$typed"*.dcx) folders=("$typed"*/)
     eval "$shell_options"
     [[ -n $folders_only ]] && pictures=()
     COMPREPLY=("${pictures[@]}" "${folders[@]%/}")

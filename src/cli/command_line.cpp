@@ -51,13 +51,14 @@ static const char UsageText[] =
     "Report the header of each PCX PICTURE on standard output and in a .RPT file\n"
     "beside it.\n"
     "A PICTURE without a dot gets .PCX, and names one file whatever its letter case;\n"
+    "each page of a DCX file is a picture of its own;\n"
     "a PICTURE - is read from standard input and not written.\n"
     "With no argument, ask for one picture on a text screen.\n"
     "\n"
     "  -n, --no-write    print the reports, write no report file\n"
     "  -o, --output DIR  write each report into DIR, not beside its picture\n"
-    "  -r, --recursive   report every .pcx file (any letter case) in a folder named\n"
-    "                    and in the folders below it\n"
+    "  -r, --recursive   report every .pcx, .pcc and .dcx file (any letter case) in\n"
+    "                    a folder named and in the folders below it\n"
     "  -j, --json        print one JSON array with an object for each picture instead\n"
     "      --csv         print a CSV table with a row for each picture instead\n"
     "  -c, --check       decode each picture too, and add a line: its size and\n"
@@ -149,13 +150,15 @@ static std::string NameOnThePc(std::string_view given, std::string& name) {
 }
 
 // The report's eleven lines, and after them what else was found of the picture (its check's
-// line, its digests), each ended.
-static void PrintReport(std::string_view shown_name, const TextLine* lines, std::string_view more_lines) {
+// line, its digests), each ended; headed by the picture's name among others, and always a DCX
+// file's page.
+static void PrintReport(std::string_view shown_name, const PictureStep& step, std::string_view more_lines) {
     static std::string text;  // kept from picture to picture, so that its memory is taken once
     text.clear();
-    if (ShowHeaders) {
+    const TextLine* lines = step.lines;
+    if (ShowHeaders || step.pages > 0) {
         if (AnyShown) text += '\n';
-        text += "==> " + std::string(shown_name) + " <==\n";
+        text += ReportHeading(shown_name, step.page, step.pages) + "\n";
     }
     for (int i = 1; i <= ReportLineCount; ++i) {
         text += LineText(lines[i]);
@@ -174,15 +177,28 @@ static void PrintFields(const PictureFields& fields) {
     AnyShown = true;
 }
 
-// A picture that failed before it had a report: one line on standard error, and in JSON or CSV
-// its name with what failed (and, for a file read that is no picture, its digests and, checked,
-// its verdict). The name is the system's, or the one given.
-static bool PictureFailed(std::string_view shown_name, std::string_view failure, bool digested = false,
-                          const PictureCheck* check = nullptr) {
-    PictureRecord record {.shown_name = shown_name, .failure = failure, .check = check, .digested = digested};
+// A picture that failed before it had a report: one line on standard error under the name
+// told, and in JSON or CSV its record (its name with what failed, and for a file read that is no
+// picture, its page, its digests and, checked, its verdict).
+static bool PictureFailed(const PictureRecord& record, std::string_view told_name) {
     if (Output != OutputFormat::Lines) PrintFields(FieldsOfPicture(record));
-    Complain(FailureMessage(shown_name, failure));
+    Complain(FailureMessage(told_name, record.failure));
     return false;
+}
+
+// A name that cannot be used as given, or a file that cannot be read: the name the system has, or
+// the one given.
+static bool PictureFailed(std::string_view shown_name, std::string_view failure) {
+    return PictureFailed({.shown_name = shown_name, .failure = failure}, shown_name);
+}
+
+// What failed of the file itself, its report not written and its digests not made: told after its
+// first picture is.
+static std::vector<std::string> FileFailures;
+
+static void TellFileFailures() {
+    for (const std::string& message : FileFailures) Complain(message);
+    FileFailures.clear();
 }
 
 // The digests asked of the file the step read, from the bytes it read and the rest of the file
@@ -191,7 +207,7 @@ static std::string DigestPicture(const PictureStep& step) {
     FileDigested = false;
     if (PictureHandle < 0) return "";
     StartFileDigests();
-    if (Options.read_whole_file) FeedFileDigests(PictureBytes.data(), PictureBytes.size());
+    if (!PictureBytes.empty()) FeedFileDigests(PictureBytes.data(), PictureBytes.size());  // read whole, or a DCX file
     else FeedFileDigests(reinterpret_cast<const uint8_t*>(&step.header), step.bytes_read);
     bool whole = DigestRestOfFile(PictureHandle);
     ClosePicture();
@@ -222,8 +238,41 @@ static bool ToldCheck(std::string_view shown_name, const PictureCheck& check) {
     return failure.empty() && check.png_failure.empty();
 }
 
-// The picture's step, with no screen; false when it failed. The output folder stands for the
-// first `walked_from` bytes of the given name (a folder walked from), else for the picture's folder.
+// One picture of a file the step read: the file's own, or a DCX file's page. Its lines or its
+// fields, its check and its show, and what failed, told under its name (a page's as "FAX.DCX
+// page 2 of 3"); false when anything failed. The file's name is the system's.
+static bool ReportStepPicture(const PictureStep& step, std::string_view shown, std::string_view digest_failure) {
+    std::string told = step.page > 0 ? std::string(shown) + " page " + std::to_string(step.page) + " of " +
+                                           std::to_string(step.pages)
+                                     : std::string(shown);
+    PictureCheck check {};
+    if (Options.read_whole_file && step.file_read) check = CheckPicture(step, Options, PictureOutputs);
+    PictureRecord record {.shown_name = shown, .failure = step.failure, .check = Options.read_whole_file ? &check : nullptr,
+                          .digested = AnyDigestAsked() && step.file_read, .page = step.page, .pages = step.pages};
+    if (!step.picture_read) {
+        if (!step.file_read) record.check = nullptr;
+        PictureFailed(record, told);
+        TellFileFailures();
+        return false;
+    }
+    std::string more_lines = CheckLineAdded ? CheckLine(check) + "\n" : "";
+    more_lines += DigestLines();
+    std::string report_shown = ReportShown(step);
+    record.step = &step;
+    record.report_shown = report_shown;
+    if (step.failure.empty()) record.failure = digest_failure;
+    if (Output == OutputFormat::Lines) PrintReport(shown, step, more_lines);  // line 13 is not printed
+    else PrintFields(FieldsOfPicture(record));
+    if (PictureOutputs.show) ShowCheckedPicture(step);
+    PaletteMisfit = PaletteMisfit || !check.palette_misfit.empty();
+    TellFileFailures();
+    if (!check.show_failure.empty()) Complain(FailureMessage(told, check.show_failure));
+    return ToldCheck(told, check) && check.show_failure.empty();
+}
+
+// The picture's step, with no screen, and each of its pictures (a DCX file's pages); false when
+// any failed. The output folder stands for the first `walked_from` bytes of the given name (a
+// folder walked from), else for the picture's folder.
 static bool ReportNamed(std::string_view given, size_t walked_from = std::string_view::npos) {
     std::string name(given);
     if (given != StandardInputName) {
@@ -234,25 +283,13 @@ static bool ReportNamed(std::string_view given, size_t walked_from = std::string
     PictureStep step = ReportPicture(name, Options);
     std::string shown = SystemFileName(step.picture_name);
     std::string digest_failure = DigestPicture(step);
-    bool digested = AnyDigestAsked() && step.file_read;
-    PictureCheck check {};
-    if (Options.read_whole_file && step.file_read) check = CheckPicture(step, Options, PictureOutputs);
-    const PictureCheck* checked = Options.read_whole_file ? &check : nullptr;
-    if (!step.picture_read) {
-        if (!digest_failure.empty()) Complain(FailureMessage(shown, digest_failure));
-        return PictureFailed(shown, step.failure, digested, step.file_read ? checked : nullptr);
-    }
-    std::string more_lines = CheckLineAdded ? CheckLine(check) + "\n" : "";
-    more_lines += DigestLines();
-    std::string_view failure = step.failure.empty() ? std::string_view(digest_failure) : step.failure;
-    if (Output == OutputFormat::Lines) PrintReport(shown, step.lines, more_lines);  // line 13 is not printed
-    else PrintFields(FieldsOfPicture({shown, &step, ReportShown(step), failure, checked, digested}));
-    if (PictureOutputs.show) ShowCheckedPicture(step);
-    PaletteMisfit = PaletteMisfit || !check.palette_misfit.empty();
-    if (!step.failure.empty()) Complain(StepFailureMessage(step));
-    if (!digest_failure.empty()) Complain(FailureMessage(shown, digest_failure));
-    if (!check.show_failure.empty()) Complain(FailureMessage(shown, check.show_failure));
-    return ToldCheck(shown, check) && step.failure.empty() && digest_failure.empty() && check.show_failure.empty();
+    bool reported = step.failure.empty() && digest_failure.empty();
+    if (step.picture_read && !step.failure.empty()) FileFailures.push_back(StepFailureMessage(step));
+    if (!digest_failure.empty()) FileFailures.push_back(FailureMessage(shown, digest_failure));
+    if (step.pages == 0) return ReportStepPicture(step, shown, digest_failure) && reported;
+    for (unsigned page = 1; page <= step.pages; page++)
+        reported = ReportStepPicture(PageStep(step, page), shown, digest_failure) && reported;
+    return reported;
 }
 
 // Each picture of a folder and of the folders below it; false when one failed or a folder could

@@ -69,9 +69,15 @@ static void KeepFacts(const PcxPicture& picture, PictureCheck& check) {
     check.colours = picture.colours;
     check.channels = picture.channels;
     check.palette_kind = picture.palette_kind;
-    check.findings = picture.findings;
-    check.intact = picture.intact;
-    check.verdict = VerdictOf(picture.findings);
+}
+
+// What was found of the picture: what a DCX file's list says of its page, then the decode's.
+static void TakeFindings(const PictureStep& step, const std::vector<PcxFinding>& decoded, PictureCheck& check) {
+    check.findings = step.page_findings;
+    check.findings.insert(check.findings.end(), decoded.begin(), decoded.end());
+    check.verdict = VerdictOf(check.findings);
+    check.intact = check.verdict != PcxVerdict::Damaged && check.verdict != PcxVerdict::NotAPicture &&
+                   check.verdict != PcxVerdict::Unjudged;
 }
 
 // Every row once, into the PNG and the picture to show as they want it; the rows a damage left
@@ -95,12 +101,15 @@ PictureCheck CheckPicture(const PictureStep& step, const StepOptions& step_optio
     PcxPicture picture;
     ShownImage = {};
     check.checked = true;
-    check.refusal = OpenPcxPicture(PictureBytes.data(), PictureBytes.size(), picture, options.palette);
+    if (step.page_unread) {
+        TakeFindings(step, {}, check);  // no bytes to decode
+        return check;
+    }
+    check.refusal = OpenPcxPicture(PictureBytes.data() + step.picture_at, step.picture_size, picture, options.palette);
     check.palette_misfit = PaletteOverrideMisfit(options.palette, step.header.bits_per_pixel, step.header.planes);
     check.shape = PicturePixelShape(step.header);
     check.layout = picture.layout;
-    check.findings = picture.findings;
-    check.verdict = VerdictOf(picture.findings);
+    TakeFindings(step, picture.findings, check);
     if (!check.refusal.empty()) return check;
     PngFile png;
     bool writes_png = options.write_png && StepWritesFiles(step, step_options);
@@ -112,6 +121,7 @@ PictureCheck CheckPicture(const PictureStep& step, const StepOptions& step_optio
     if (png_started) FinishPngFile(step, check, png);
     if (png_started && !check.png_written) check.png_failure = "not written: " + IoFailureReason;
     KeepFacts(picture, check);
+    TakeFindings(step, picture.findings, check);
     return check;
 }
 

@@ -40,10 +40,11 @@ static PictureField TextOrNull(const char* name, std::string_view text) {
     return text.empty() ? NullField(name) : TextField(name, text);
 }
 
-// What the file is by its header: the format registry's identifier of its version, and its media type.
-static void AddFormatFields(PictureFields& fields, const PcxHeader& header) {
-    fields.push_back(TextOrNull("puid", PcxPuid(header.version)));
-    fields.push_back(TextField("mime", PcxMediaType));
+// What the file is: a DCX file's, or by its header the format registry's identifier of its version,
+// and its media type.
+static void AddFormatFields(PictureFields& fields, const PcxHeader& header, bool dcx) {
+    fields.push_back(TextOrNull("puid", dcx ? DcxPuid : PcxPuid(header.version)));
+    fields.push_back(TextField("mime", dcx ? DcxMediaType : PcxMediaType));
 }
 
 // Each digest asked, in lower-case hex; Null where the file could not be read whole.
@@ -85,11 +86,15 @@ static void AddCheckFields(PictureFields& fields, const PictureCheck& check) {
 PictureFields FieldsOfPicture(const PictureRecord& record) {
     PictureFields fields;
     fields.push_back(NameField("picture", record.shown_name));
+    if (record.pages > 0) {
+        fields.push_back({.name = "page", .kind = FieldKind::Number, .number = record.page});
+        fields.push_back({.name = "pages", .kind = FieldKind::Number, .number = record.pages});
+    }
     const PictureStep* step = record.step;
     if (step != nullptr) {
         fields.push_back(NameField("report", record.report_shown));
         AddHeaderFields(fields, step->header);
-        AddFormatFields(fields, step->header);
+        AddFormatFields(fields, step->header, record.pages > 0);
     }
     if (record.digested) AddDigestFields(fields);
     const PictureCheck* check = record.check;
@@ -106,7 +111,7 @@ std::vector<const char*> FieldNames(bool checked) {
     check.png_failure = "failed";
     std::vector<const char*> names;
     PictureRecord record {.shown_name = "", .step = &read_whole, .failure = "failed", .check = checked ? &check : nullptr,
-                          .digested = true};
+                          .digested = true, .page = 1, .pages = 1};
     for (const PictureField& field : FieldsOfPicture(record)) names.push_back(field.name);
     return names;
 }

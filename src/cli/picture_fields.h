@@ -30,9 +30,10 @@ struct PictureRecord {
     std::string_view failure = {};        // what failed, "" when nothing did
     const PictureCheck* check = nullptr;  // once decoded, or refused by the decoder (--check, --png)
     bool digested = false;                // its file was read for the digests asked (--checksum)
+    unsigned page = 0, pages = 0;         // a DCX file's page (PictureStep's)
 };
 
-// A picture's fields: its name (the system's); once its header is read (step not null), its
+// A picture's fields: its name (the system's), a DCX file's page and pages; once its header is read (step not null), its
 // report's name (Null when none was written), the header's fields under their record names, the
 // palette as sixteen entries of r, g, b, the guess as its number and its text, and the file's
 // format identifier and media type; the digests asked, once the file was read for them (Null

@@ -37,9 +37,9 @@ enum class FindingCode : uint8_t {
     PaletteCut,          // "the 256-colour palette is cut short": its marker, too few bytes after it
     PaletteMissing,      // "the 256-colour palette is missing": a picture of the 256-colour screen by
                          // the version that keeps the palette
-    PagePastEnd,         // "page 2 begins at byte 9000, past the file's end"
-    PageInHeader,        // "page 3 begins at byte 1200, within the header of page 2"
-    PageInList,          // "page 2 begins at byte 8, within the page list"
+    PagePastEnd,         // "the page begins at byte 9000, past the file's end"
+    PageInHeader,        // "the page begins at byte 1200, within the header of page 2"
+    PageInList,          // "the page begins at byte 8, within the page list"
     PageListCut,         // "the file ends within the page list"
     // well-formed
     UnknownVersion,      // "version 1 is none of the format's (0, 2, 3, 4, 5)"

@@ -29,11 +29,7 @@ constexpr size_t HResAt = 12, VResAt = 14;  // the header's resolution, which th
 
 class PictureRun : public CommandLineRun {
 protected:
-    bool Put(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream file(Folder + "/" + name, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return bool(file);
-    }
+    bool Put(const std::string& name, const std::vector<uint8_t>& bytes) { return PutFileBytes(Folder + "/" + name, bytes); }
 };
 
 std::string AsText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }

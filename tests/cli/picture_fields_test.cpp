@@ -5,7 +5,6 @@
 // md5sum of the same files.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,11 +16,7 @@ namespace {
 
 class FieldsRun : public CommandLineRun {
 protected:
-    bool Put(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream file(Folder + "/" + name, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return bool(file);
-    }
+    bool Put(const std::string& name, const std::vector<uint8_t>& bytes) { return PutFileBytes(Folder + "/" + name, bytes); }
     // The hex digest another program gives of a file of the folder.
     std::string DigestOf(const std::string& program, const std::string& name) {
         std::string line = ShellOutput(Folder, program + " < '" + name + "'");
