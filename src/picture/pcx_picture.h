@@ -1,8 +1,8 @@
-// The PCX picture behind the header: the whole file in, its pixels out one row at a time, and
-// what was found on the way (damage, oddities of the writer) as findings in plain words. Every
-// size is checked against what the file's bytes can hold before anything is allocated, and a
-// picture takes one scan line of memory whatever its size. Standard C++ only: the command line
-// and the web page both decode with it.
+// The PCX picture behind the header: the whole file in (or a window over it, moved along), its
+// pixels out one row at a time, and what was found on the way (damage, oddities of the writer)
+// as findings in plain words. Every size is checked against what the file's bytes can hold before
+// anything is allocated, and a picture takes one scan line of memory whatever its size. Standard
+// C++ only: the command line and the web page both decode with it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -94,9 +94,18 @@ struct PcxPicture {
 
     // The decoding position.
     const uint8_t* next = nullptr;        // the raster's next unread byte
-    const uint8_t* raster_end = nullptr;  // where the raster's bytes end (before a palette there)
+    const uint8_t* raster_end = nullptr;  // where the raster's bytes end (before a palette there),
+                                          // or the window does
+    // The part of the file the decoder has: all of it, or a window over it (OpenPcxWindow).
+    const uint8_t* window = nullptr;      // the file's byte at window_at
+    uint64_t window_at = 0;
+    uint64_t data_end = 0;                // where in the file the raster's bytes end
+    bool palette_after_raster = false;    // its 256-colour palette is to be looked for where the
+                                          // raster ends, beyond the window (TakePaletteAfterRaster)
     size_t run_left = 0;                  // bytes of a run that did not fit where it began
     uint8_t run_value = 0;                // the byte that run repeats
+    bool palette_kept = false;            // made on the 256-colour screen by the version that keeps
+                                          // the palette: without it, damage
     bool data_ended = false;              // the raster ended before its rows: no row after
     std::vector<uint8_t> scan_line;       // one line of every plane, as stored, and room past it
 };
@@ -123,6 +132,35 @@ uint64_t PcxBytesUsable(const uint8_t* header);
 // follows the raster once the last row is.
 std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture,
                            const PaletteOverride& override = {});
+
+// A file too large to hold whole (a thumbnail's picture, of any size) is decoded through a window
+// over it that the caller moves along. What the decoder is first given of it: the window over its
+// first bytes (all of a file shorter than the header), its size, and its last bytes, where a
+// 256-colour palette would be.
+constexpr size_t PcxTailSize = 769;  // the palette's marker and its 256 triples
+struct PcxFileView {
+    const uint8_t* head;
+    size_t head_size;
+    uint64_t size;
+    const uint8_t* tail;  // the file's last min(size, PcxTailSize) bytes
+};
+// OpenPcxPicture for such a file. A 256-colour picture whose palette is not at the file's end,
+// and whose raster goes on beyond the window, is opened with palette_after_raster set: its rows
+// read once (SkipPcxRow, on a copy) tell where the raster ends (PcxNextOffset), and the bytes
+// there, handed to TakePaletteAfterRaster, are its palette or not.
+std::string OpenPcxWindow(const PcxFileView& view, PcxPicture& picture, const PaletteOverride& override = {});
+// Where in the file the next raster byte is.
+uint64_t PcxNextOffset(const PcxPicture& picture);
+// True when the window may end before the next row does: it holds less than the most data a row
+// can take, and the raster goes on beyond it. The caller then moves it (MovePcxWindow).
+bool PcxWindowShort(const PcxPicture& picture);
+// The window now holds count bytes of the file from offset at, which is no later than the next
+// raster byte: those before it the decoder never reads again.
+void MovePcxWindow(PcxPicture& picture, const uint8_t* window, size_t count, uint64_t at);
+// The palette of a picture opened with palette_after_raster, from the count bytes at offset `at`
+// where its raster ended (none when it did not end whole): the marker and 256 triples, or grey
+// levels. The raster ends where a palette's marker is.
+void TakePaletteAfterRaster(PcxPicture& picture, const uint8_t* bytes, size_t count, uint64_t at);
 
 // The next row into pixels (width * channels bytes). False once every row is out, or when the
 // raster's data ends: the rows before stay good, and a finding says what is missing. Damage

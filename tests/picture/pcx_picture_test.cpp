@@ -11,6 +11,7 @@
 
 #include "picture/pcx_generator.h"
 #include "picture/pcx_picture.h"
+#include "picture/pcx_window.h"
 #include "support/pictures.h"
 #include "support/programs.h"
 #include "support/scratch.h"
@@ -556,6 +557,47 @@ TEST(PicturePalette, LastBytesWinAndVersionDoesNotMatter) {
     ASSERT_EQ(DecodeAll(file, picture, pixels), "");
     EXPECT_EQ(picture.palette_kind, PaletteKind::Vga256);
     EXPECT_EQ(Rgb({picture.palette[1][0], picture.palette[1][1], picture.palette[1][2]}), Rgb({254, 1, 248}));
+}
+
+// Through a window as small as its rows allow, moved on as the decoder asks, a file decodes as it
+// does held whole: the same refusal, palette, rows and findings, for every file of the corpus, cut
+// or refused (a 256-colour palette right after the raster found by a first reading of the rows).
+TEST(PictureWindow, DecodesAsTheWholeFile) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (const DecodeCase& c : DecodeCases) files.emplace_back(c.name, MakePcx(c.source, c.options));
+    for (const CutCase& c : CutCases) {
+        std::vector<uint8_t> file = MakePcx(c.source, c.options);
+        file.resize(PcxHeaderSize + c.keep);
+        files.emplace_back(c.name, file);
+    }
+    for (const RefusalCase& c : RefusalCases) files.emplace_back(c.name, c.file);
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        PcxPicture whole, windowed;
+        std::vector<uint8_t> whole_pixels, windowed_pixels;
+        std::string refused = DecodeAll(file, whole, whole_pixels);
+        EXPECT_EQ(DecodeThroughWindow(file, SmallestWindow(file), windowed, windowed_pixels), refused);
+        if (!refused.empty()) continue;
+        EXPECT_EQ(windowed.palette_kind, whole.palette_kind);
+        EXPECT_EQ(std::memcmp(windowed.palette, whole.palette, sizeof whole.palette), 0) << "the palettes differ";
+        EXPECT_EQ(windowed.findings, whole.findings);
+        EXPECT_EQ(windowed.rows_decoded, whole.rows_decoded);
+        EXPECT_TRUE(windowed_pixels == whole_pixels) << "the pixels differ";
+    }
+}
+
+// Empty runs ("C0 xx") can make a row's data longer than any window: that row is damage, and
+// says so, where a file held whole would decode on.
+TEST(PictureWindow, RowLongerThanTheWindowIsDamage) {
+    std::vector<uint8_t> file = MakePcx(MakeSource(4, 2, 8, 3), {});
+    for (int pair = 0; pair < 100; pair++) file.insert(file.begin() + PcxHeaderSize, {0xC0, 0x2A});
+    PcxPicture whole, picture;
+    std::vector<uint8_t> pixels;
+    ASSERT_EQ(DecodeAll(file, whole, pixels), "");
+    ASSERT_TRUE(whole.intact);
+    ASSERT_EQ(DecodeThroughWindow(file, 128, picture, pixels), "");
+    EXPECT_FALSE(picture.intact);
+    EXPECT_EQ(picture.findings.back(), Found(FindingCode::RowBeyondWindow, "row 1 too long to decode through a window"));
 }
 
 // Memory stays one scan line: a tall picture takes no more than one line of it.
