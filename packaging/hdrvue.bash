@@ -33,7 +33,7 @@ _hdrvue() {
     done
     if ((i == COMP_CWORD)) && [[ $word == -* ]]; then
         COMPREPLY=($(compgen -W '-n --no-write -o --output -r --recursive -j --json --csv -c --check -p --png -s --show
-            --png-square --palette --thumbnail --checksum -h --help -V --version' -- "$word"))
+            --png-square --palette --thumbnail --checksum --palette-out --transparent -h --help -V --version' -- "$word"))
         return
     fi
     if [[ $before == --thumbnail ]]; then
@@ -47,6 +47,14 @@ _hdrvue() {
     fi
     if ((i == COMP_CWORD)) && [[ $before == --checksum ]]; then
         COMPREPLY=($(compgen -W 'sha256 sha1 md5' -- "$word"))
+        return
+    fi
+    if ((i == COMP_CWORD)) && [[ $before == --palette-out ]]; then
+        COMPREPLY=($(compgen -W 'gpl pal act' -- "$word"))
+        return
+    fi
+    if ((i == COMP_CWORD)) && [[ $before == --transparent ]]; then
+        COMPREPLY=()  # an index 0..255
         return
     fi
     local folders_only=

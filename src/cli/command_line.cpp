@@ -43,11 +43,13 @@ static bool ShowHeaders;  // more than one picture: each report under its name, 
 static bool AnyShown;     // a report (or a JSON object) is printed: the next one is set apart
 static const char* ThumbnailSize;  // --thumbnail's SIZE as given; nullptr without it
 
-constexpr int CsvOption = 256;         // --csv, --palette, --png-square, --thumbnail and --checksum,
-constexpr int PaletteOption = 257;     // which have no short form
+constexpr int CsvOption = 256;         // --csv, --palette, --png-square, --thumbnail, --checksum,
+constexpr int PaletteOption = 257;     // --palette-out and --transparent, which have no short form
 constexpr int PngSquareOption = 258;
 constexpr int ThumbnailOption = 259;
 constexpr int ChecksumOption = 260;
+constexpr int PaletteOutOption = 261;
+constexpr int TransparentOption = 262;
 
 static const char UsageText[] =
     "Usage: hdrvue [OPTION]... PICTURE...\n"
@@ -79,6 +81,9 @@ static const char UsageText[] =
     "                    end :N, its background colour 0..15), ega, mono, header\n"
     "      --checksum ALG  add the digest of each file read: sha256, sha1 or md5;\n"
     "                    several set apart by commas, or the option given again\n"
+    "      --palette-out FORMAT  write each picture's palette beside its report:\n"
+    "                    gpl (GIMP), pal (JASC-PAL) or act (768 bytes)\n"
+    "      --transparent N  make palette index N (0..255) transparent in the PNG\n"
     "      --thumbnail SIZE PICTURE OUT.PNG\n"
     "                    write only PICTURE's thumbnail, at most SIZE pixels (1 to\n"
     "                    4096) either way, as OUT.PNG, as file managers ask for it\n"
@@ -102,6 +107,8 @@ static const option LongOptions[] = {
     {"show", no_argument, nullptr, 's'},
     {"palette", required_argument, nullptr, PaletteOption},
     {"checksum", required_argument, nullptr, ChecksumOption},
+    {"palette-out", required_argument, nullptr, PaletteOutOption},
+    {"transparent", required_argument, nullptr, TransparentOption},
     {"thumbnail", required_argument, nullptr, ThumbnailOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -237,13 +244,15 @@ static std::string ReportShown(const PictureStep& step) {
     return step.report_written ? SystemFileName(step.report_name) : "";
 }
 
-// A damaged picture, one the decoder refused, and a PNG not written: a line each on standard
-// error. True when there was none.
+// A damaged picture, one the decoder refused, and a PNG or a palette's file not written: a line
+// each on standard error. True when there was none.
 static bool ToldCheck(std::string_view shown_name, const PictureCheck& check) {
     std::string failure = check.checked ? CheckFailure(check) : "";
     if (!failure.empty()) Complain(FailureMessage(shown_name, failure));
     if (!check.png_failure.empty()) Complain(FailureMessage(SystemFileName(check.png_name), check.png_failure));
-    return failure.empty() && check.png_failure.empty();
+    if (!check.palette_file_failure.empty())
+        Complain(FailureMessage(SystemFileName(check.palette_file_name), check.palette_file_failure));
+    return failure.empty() && check.png_failure.empty() && check.palette_file_failure.empty();
 }
 
 // One picture of a file the step read: the file's own, or a DCX file's page. Its lines or its
@@ -350,6 +359,8 @@ static int TakeOutput(OutputFormat asked) {
 static const char* OptionArgument(int option) {
     if (option == PaletteOption) return "a kind";
     if (option == ChecksumOption) return "an algorithm";
+    if (option == PaletteOutOption) return "a format";
+    if (option == TransparentOption) return "an index";
     return option == ThumbnailOption ? "a SIZE" : "a folder";
 }
 
@@ -365,6 +376,24 @@ static int TakeChecksum(const char* names) {
     std::string refusal = TakeDigestNames(names);
     if (!refusal.empty()) return UsageError("--checksum: " + refusal);
     Options.keep_file_open = true;
+    return -1;
+}
+
+// The palette file --palette-out names; -1 when it is known, else a usage error's exit code.
+static int TakePaletteOut(const char* name) {
+    if (!ParsePaletteFormat(name, PictureOutputs.palette_out))
+        return UsageError("--palette-out: unknown format '" + PrintableText(name) + "' (gpl, pal, act)");
+    Options.read_whole_file = true;
+    return -1;
+}
+
+// The index --transparent names, 0..255; -1 when it is one, else a usage error's exit code.
+static int TakeTransparent(const char* index) {
+    std::string_view digits = index;
+    bool number = !digits.empty() && digits.size() <= 3 && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!number || std::stoi(index) > 255)
+        return UsageError("--transparent: a palette index is 0..255, not '" + PrintableText(index) + "'");
+    PictureOutputs.transparent = std::stoi(index);
     return -1;
 }
 
@@ -389,7 +418,11 @@ static int OptionsTogether() {
     if (PictureOutputs.write_png && !Options.write_report) {
         return UsageError(std::string(PictureOutputs.png_square ? "'--png-square'" : "'--png'") + " writes files, which '--no-write' forbids");
     }
+    if (PictureOutputs.palette_out != PaletteFormat::None && !Options.write_report)
+        return UsageError("'--palette-out' writes files, which '--no-write' forbids");
     if (PaletteGiven && !Options.read_whole_file) return UsageError("'--palette' colours what '--check', '--png' or '--show' decode");
+    if (PictureOutputs.transparent >= 0 && !PictureOutputs.write_png)
+        return UsageError("'--transparent' makes an index transparent in what '--png' writes");
     if (PictureOutputs.show && Output == OutputFormat::Json) return UsageError("'--show' draws pictures among the output, which '--json' keeps to JSON");
     if (PictureOutputs.show && Output == OutputFormat::Csv) return UsageError("'--show' draws pictures among the output, which '--csv' keeps to CSV");
     return PictureOutputs.show ? ShowTerminalRefused() : -1;
@@ -421,6 +454,8 @@ static int ReadOptions(int argc, char** argv) {
         case PaletteOption: ended = TakePalette(optarg); break;
         case ThumbnailOption: ThumbnailSize = optarg; break;
         case ChecksumOption: ended = TakeChecksum(optarg); break;
+        case PaletteOutOption: ended = TakePaletteOut(optarg); break;
+        case TransparentOption: ended = TakeTransparent(optarg); break;
         case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);
         case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
         case ':': return UsageError("option '" + OptionGiven(argv) + "' needs " + OptionArgument(optopt));

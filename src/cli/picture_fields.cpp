@@ -81,6 +81,10 @@ static void AddCheckFields(PictureFields& fields, const PictureCheck& check) {
     fields.push_back({.name = "intact", .kind = FieldKind::Bool, .number = check.intact});
     fields.push_back(NameField("png", check.png_written ? SystemFileName(check.png_name) : ""));
     if (!check.png_failure.empty()) fields.push_back(TextField("png_error", check.png_failure));
+    fields.push_back(check.transparent >= 0 ? DecodedNumber("transparent", true, unsigned(check.transparent))
+                                            : NullField("transparent"));
+    fields.push_back(NameField("palette_file", check.palette_file_written ? SystemFileName(check.palette_file_name) : ""));
+    if (!check.palette_file_failure.empty()) fields.push_back(TextField("palette_file_error", check.palette_file_failure));
 }
 
 PictureFields FieldsOfPicture(const PictureRecord& record) {
@@ -108,7 +112,7 @@ std::vector<const char*> FieldNames(bool checked) {
     PictureStep read_whole {};
     PictureCheck check {};
     check.checked = true;
-    check.png_failure = "failed";
+    check.png_failure = check.palette_file_failure = "failed";
     std::vector<const char*> names;
     PictureRecord record {.shown_name = "", .step = &read_whole, .failure = "failed", .check = checked ? &check : nullptr,
                           .digested = true, .page = 1, .pages = 1};

@@ -177,8 +177,15 @@ void ChooseVgaPalette(PcxPicture& picture, const PcxHeader& header, ModeGuess sc
     TakePaletteAfterRaster(picture, after, after ? size_t(end - after) : 0, after ? uint64_t(after - view.head) : 0);
 }
 
+// The header's triples give the picture no colour: it has direct colour or 256 colours, or it is
+// of the version that kept no palette and of a layout that takes the PC's colours (every one but
+// the 1- and 2-bit layouts, which the CGA's rules and the triples colour).
+bool TriplesUnused(const PcxHeader& header, const PcxPicture& picture) {
+    if (picture.colours == 0 || picture.colours == 256) return true;
+    return header.version == VersionWithoutPalette && picture.colours != 2 && picture.bits_per_pixel != 2;
+}
+
 void ChoosePalette(PcxPicture& picture, const PcxHeader& header, const PcxFileView& view) {
-    picture.colours = picture.channels == 1 ? 1u << (picture.bits_per_pixel * picture.planes) : 0;
     if (picture.colours == 0) return;
     ModeGuess screen = PicturePixelShape(header).screen;
     if (picture.colours == 256) return ChooseVgaPalette(picture, header, screen, view);
@@ -186,8 +193,7 @@ void ChoosePalette(PcxPicture& picture, const PcxHeader& header, const PcxFileVi
     if (picture.bits_per_pixel == 2) return ChooseFourColours(picture, header, screen);
     const uint8_t* triples = header.palette;
     bool all_zero = std::count(triples, triples + HeaderPaletteSize, 0) == HeaderPaletteSize;
-    if (header.version == VersionWithoutPalette || all_zero)
-        return SetPalette(picture, PaletteKind::PcDefaults, &PcColours[0][0]);
+    if (TriplesUnused(header, picture) || all_zero) return SetPalette(picture, PaletteKind::PcDefaults, &PcColours[0][0]);
     SetPalette(picture, PaletteKind::HeaderTriples, triples);
 }
 
@@ -282,14 +288,8 @@ void NoteHeaderRules(PcxPicture& picture, const PcxHeader& header) {
     const uint8_t* set = std::find_if(bytes + FillerAt, bytes + HeaderSize, [](uint8_t byte) { return byte != 0; });
     if (set != bytes + HeaderSize)  // the first byte set says it
         Note(picture, FindingCode::FillerSet, "filler byte " + std::to_string(set - bytes) + " is " + std::to_string(*set));
-}
-
-// A picture whose colours come from elsewhere than the header's triples, which hold some all the same.
-void NoteUnusedTriples(PcxPicture& picture, const PcxHeader& header) {
-    bool elsewhere = picture.colours == 0 || picture.colours == 256 ||
-                     (picture.palette_kind == PaletteKind::PcDefaults && header.version == VersionWithoutPalette);
     const uint8_t* triples = header.palette;
-    if (elsewhere && std::count(triples, triples + HeaderPaletteSize, 0) != HeaderPaletteSize)
+    if (TriplesUnused(header, picture) && std::count(triples, triples + HeaderPaletteSize, 0) != HeaderPaletteSize)
         Note(picture, FindingCode::HeaderPaletteUnused, "the header's 16 colours are not used");
 }
 
@@ -475,9 +475,9 @@ std::string OpenPcxWindow(const PcxFileView& view, PcxPicture& picture, const Pa
     picture.data_end = view.size;
     std::string misfit = PaletteOverrideMisfit(override, picture.bits_per_pixel, picture.planes);
     if (!misfit.empty()) return Refuse(picture, MakeFinding(FindingCode::PaletteKindMisfit, misfit));
-    NoteHeaderRules(picture, header);
+    picture.colours = picture.channels == 1 ? 1u << (picture.bits_per_pixel * picture.planes) : 0;
+    NoteHeaderRules(picture, header);  // before the palette's, which a window may find only later
     ChoosePalette(picture, header, view);
-    NoteUnusedTriples(picture, header);
     picture.raster_end = file + std::min<uint64_t>(view.head_size, picture.data_end);
     if (override.choice != PaletteChoice::File) SetOverride(picture, header, override);
     uint64_t raster = uint64_t(picture.bytes_per_line) * picture.planes * picture.height;

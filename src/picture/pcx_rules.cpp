@@ -40,6 +40,8 @@ constexpr FindingRule FindingRules[] = {
     {PageListUnended, "page-list-unended", Break},
     {RunCrossesPlane, "run-crosses-plane", Note},
     {HeaderPaletteUnused, "header-palette-unused", Note},
+    {NoPaletteToWrite, "no-palette-to-write", Note},
+    {TransparentUnfit, "transparent-index-unfit", Note},
     {PaletteKindMisfit, "palette-kind-misfit", Unjudged},
 };
 const size_t FindingRuleCount = std::size(FindingRules);

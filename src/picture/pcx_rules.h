@@ -57,9 +57,11 @@ enum class FindingCode : uint8_t {
     DataAfterRaster,     // "data follows the raster"
     DataAfterPalette,    // "data follows the 256-colour palette"
     PageListUnended,     // "the page list does not end in 0 after 1023 pages"
-    // valid still
+    // valid still; the last two say what a run could not do with the picture
     RunCrossesPlane,     // "runs cross planes": the format itself runs a line's planes on
     HeaderPaletteUnused, // "the header's 16 colours are not used"
+    NoPaletteToWrite,    // "an RGB picture has no palette to write" (--palette-out)
+    TransparentUnfit,    // "index 20 is beyond the picture's 16 colours: none made transparent" (--transparent)
     // unjudged
     PaletteKindMisfit,   // "cga1 is for 2-bit pictures, not 8 bits x 1 plane" (--palette)
 };

@@ -51,7 +51,7 @@ TEST(Csv, FailedPictureHasItsNameAndErrorOnly) {
     const std::string fields = "picture,page,pages,report,manufacturer,version,encode_mode,bits_per_pixel,x_min,y_min,x_max,y_max,"
                                "h_res,v_res,pmode,planes,bytes_per_line,palette,guess,guess_text,puid,mime,";
     EXPECT_EQ(CsvHeaderRow(true), fields + "width,height,layout,palette_kind,colours,pixel_shape,pixel_shape_basis,"
-                                           "verdict,findings,intact,png,png_error,error\r\n");
+                                           "verdict,findings,intact,png,png_error,transparent,palette_file,palette_file_error,error\r\n");
     EXPECT_EQ(CsvHeaderRow(false), fields + "error\r\n");
     std::string row = CsvRow(FieldsOfPicture({.shown_name = "NONE.PCX", .failure = "cannot open: No such file or directory"}));
     EXPECT_EQ(row, "NONE.PCX" + std::string(21, ',') + ",cannot open: No such file or directory\r\n");

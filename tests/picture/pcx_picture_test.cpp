@@ -166,6 +166,12 @@ DecodeCase DecodeCases[] = {
      PaletteKind::Vga256, 256, {{0, 255, 0}}, {Found(FindingCode::DataAfterRaster, "data follows the raster")}},
     {"PaletteBeforeJunk", Oracle::Generator, MakeSource(20, 6, 8, 1), {.after_raster = WithPalette(VgaPalette(), Junk(40))},
      PaletteKind::Vga256, 256, {{0, 255, 0}}, {Found(FindingCode::DataAfterPalette, "data follows the 256-colour palette")}},
+    // made on the 256-colour screen by the version that keeps its palette, and without it; the
+    // header's triples beside it (a window finds the palette's lack only once the rows are read)
+    {"VgaPaletteLostBesideTriples", Oracle::Generator, MakeSource(20, 6, 8, 1), WithTriples({.h_res = 320, .v_res = 200}),
+     PaletteKind::Greys, 256, {{0, 0, 0}, {1, 1, 1}},
+     {Found(FindingCode::HeaderPaletteUnused, "the header's 16 colours are not used"),
+      Found(FindingCode::PaletteMissing, "the 256-colour palette is missing")}},
     {"NoVgaPalette", Oracle::Generator, MakeSource(20, 6, 8, 1), {.version = 3, .after_raster = Junk(10)}, PaletteKind::Greys, 256,
      {{0, 0, 0}, {1, 1, 1}}, {Found(FindingCode::GreysWithoutPalette, "no 256-colour palette"), Found(FindingCode::DataAfterRaster, "data follows the raster")}},
 };
