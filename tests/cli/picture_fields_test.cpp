@@ -1,5 +1,6 @@
 // What an archivist files of each picture, as a script meets it: a folder of the generator's
-// pictures of each layout and version and damaged ones, and a file that is none, checked by the
+// pictures of each layout and version and damaged ones, a DCX file of three pages with one bad
+// offset, and a file that is none, checked by the
 // built hdrvue with every digest; the JSON read by jq and the CSV by csvkit give the same verdict,
 // codes, format identifier, media type and digests, the digests those of sha256sum, sha1sum and
 // md5sum of the same files.
@@ -82,6 +83,18 @@ TEST_F(FieldsRun, JsonAndCsvGiveTheVerdictCodesIdentifiersAndDigests) {
                     archive.mime + "\t" + DigestOf("sha256sum", archive.name) + "\t" + DigestOf("sha1sum", archive.name) +
                     "\t" + DigestOf("md5sum", archive.name) + "\n";
     }
+    // a DCX file of three pages, the second where no page can be: a row for each page, the file's
+    // identifier, media type and digests in each
+    std::vector<uint8_t> fax = MakeDcx({MakePcx(MakeSource(21, 5, 1, 1), {}), MakePcx(MakeSource(9, 4, 8, 3), {}),
+                                        MakePcx(MakeSource(13, 4, 1, 4), {})});
+    PutLong(fax, DcxOffsetAt(1), 70000);
+    ASSERT_TRUE(Put("FAX.DCX", fax));
+    arguments.push_back("FAX.DCX");
+    std::string fax_digests = DigestOf("sha256sum", "FAX.DCX") + "\t" + DigestOf("sha1sum", "FAX.DCX") + "\t" +
+                              DigestOf("md5sum", "FAX.DCX") + "\n";
+    expected += "FAX.DCX\twell-formed\tdata-after-raster\tx-fmt/348\timage/x-dcx\t" + fax_digests;
+    expected += "FAX.DCX\tdamaged\tpage-past-end\t\t\t" + fax_digests;
+    expected += "FAX.DCX\tvalid\t\tx-fmt/348\timage/x-dcx\t" + fax_digests;
     std::vector<std::string> json = arguments, csv = arguments;
     json.insert(json.begin(), "--json");
     csv.insert(csv.begin(), "--csv");
@@ -91,7 +104,8 @@ TEST_F(FieldsRun, JsonAndCsvGiveTheVerdictCodesIdentifiersAndDigests) {
                            "hdrvue: PALCUT.PCX: damaged: the 256-colour palette is cut short\n"
                            "hdrvue: RUN.PCX: damaged: a run goes past the last line\n"
                            "hdrvue: ODD.PCX: not decoded: 2 bits x 2 planes\n"
-                           "hdrvue: TEXT.PCX: not a PCX picture (first byte 104)\n");
+                           "hdrvue: TEXT.PCX: not a PCX picture (first byte 104)\n"
+                           "hdrvue: FAX.DCX page 2 of 3: the page begins at byte 70000, past the file's end\n");
     EXPECT_EQ(ShellOutput(Folder, std::string("jq -r ") + JsonRows + " '" + Folder + ".out'"), expected);
     Outcome as_csv = Run(csv);
     EXPECT_EQ(as_csv.exit_code, 1);
