@@ -1,9 +1,8 @@
 // What an archivist files of each picture, as a script meets it: a folder of the generator's
 // pictures of each layout and version and damaged ones, a DCX file of three pages with one bad
-// offset, and a file that is none, checked by the
-// built hdrvue with every digest; the JSON read by jq and the CSV by csvkit give the same verdict,
-// codes, format identifier, media type and digests, the digests those of sha256sum, sha1sum and
-// md5sum of the same files.
+// offset, and a file that is none, checked by the built hdrvue with every digest; the JSON read
+// by jq and the CSV by csvkit give the same verdict, codes, format identifier, media type and
+// digests, the digests those of sha256sum, sha1sum and md5sum of the same files.
 #include <gtest/gtest.h>
 
 #include <string>
