@@ -91,9 +91,10 @@ static const char UsageText[] =
     "  -V, --version     show the version and exit\n"
     "\n"
     "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
-    "a report or PNG not written, a folder not read, or (with -c, -p or -s) a picture\n"
-    "damaged or not decoded, or no thumbnail written; 2 a usage error, or --palette\n"
-    "of a kind that does not fit a picture; 255 Ctrl-C on the text screen.\n";
+    "a report, PNG or palette file not written, a folder not read, a file not read\n"
+    "to its end for --checksum, or (with -c, -p or -s) a picture damaged or not\n"
+    "decoded, or no thumbnail written; 2 a usage error, or --palette of a kind that\n"
+    "does not fit a picture; 255 Ctrl-C on the text screen.\n";
 
 static const option LongOptions[] = {
     {"no-write", no_argument, nullptr, 'n'},
