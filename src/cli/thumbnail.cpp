@@ -104,11 +104,11 @@ static ThumbnailEnd FindPaletteAfterRaster(const PictureFile& file, PcxPicture& 
     PcxPicture scan = picture;
     while (NextRow(file, scan, nullptr)) {}
     if (!FailureLine.empty()) return ThumbnailEnd::Failed;
-    if (!scan.intact) return ThumbnailEnd::NoPicture;
+    if (scan.data_ended) return ThumbnailEnd::NoPicture;
     uint8_t after[PcxTailSize];
     size_t got = 0;
     if (!ReadPictureBytes(file, PcxNextOffset(scan), after, sizeof after, got)) return ThumbnailEnd::Failed;
-    TakePaletteAfterRaster(picture, after, got);
+    TakePaletteAfterRaster(picture, after, got, PcxNextOffset(scan));
     return MoveWindow(file, picture) ? ThumbnailEnd::Opened : ThumbnailEnd::Failed;
 }
 
