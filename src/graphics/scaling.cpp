@@ -64,3 +64,63 @@ RgbImage ScaleByNearest(const RgbImage& image, int width, int height) {
     }
     return scaled;
 }
+
+// The taps of one side: each new pixel's covered sources with their overlaps (which add up to
+// from), or AreaSamplesMost sources at the centres of as many equal parts of it, weighing one each.
+static std::vector<AreaTap> AreaTaps(int from, int to, uint64_t& total) {
+    std::vector<AreaTap> taps;
+    bool sampled = int64_t(from) > int64_t(AreaSamplesMost) * to;
+    total = sampled ? AreaSamplesMost : uint64_t(from);
+    for (int n = 0; n < to; ++n) {
+        if (sampled) {
+            for (int64_t part = int64_t(n) * AreaSamplesMost; part < int64_t(n + 1) * AreaSamplesMost; ++part)
+                taps.push_back({int((2 * part + 1) * from / (2 * int64_t(to) * AreaSamplesMost)), n, 1});
+            continue;
+        }
+        int first = int(int64_t(n) * from / to), last = int((int64_t(n + 1) * from - 1) / to);
+        for (int i = first; i <= last; ++i) taps.push_back({i, n, uint32_t(Overlap(i, n, from, to))});
+    }
+    return taps;
+}
+
+void StartRowScaling(RowScaling& scaling, int from_width, int from_height, int width, int height) {
+    scaling.width = width;
+    scaling.height = height;
+    scaling.from_height = from_height;
+    scaling.across = AreaTaps(from_width, width, scaling.across_total);
+    scaling.down = AreaTaps(from_height, height, scaling.down_total);
+    scaling.next_down = 0;
+    scaling.row_given = -1;
+    scaling.row_sums.assign(size_t(width) * 3, 0);
+    scaling.sums.assign(size_t(width) * 3, 0);
+}
+
+int NextSourceRow(const RowScaling& scaling) {
+    if (scaling.next_down == scaling.down.size()) return scaling.from_height;
+    return scaling.down[scaling.next_down].source;
+}
+
+void AddSourceRow(RowScaling& scaling, const uint8_t* rgb) {
+    scaling.row_given = NextSourceRow(scaling);
+    std::fill(scaling.row_sums.begin(), scaling.row_sums.end(), 0);
+    for (const AreaTap& tap : scaling.across) {
+        for (int channel = 0; channel < 3; ++channel)
+            scaling.row_sums[size_t(tap.target) * 3 + channel] += uint64_t(rgb[size_t(tap.source) * 3 + channel]) * tap.weight;
+    }
+}
+
+// Each of the row's taps in turn adds the row to the new row it is of; the new row's last tap
+// completes it. The row given may go on into the next new row (a source row taller than a new one).
+bool NextScaledRow(RowScaling& scaling, uint8_t* rgb) {
+    while (scaling.next_down < scaling.down.size() && scaling.down[scaling.next_down].source == scaling.row_given) {
+        const AreaTap& tap = scaling.down[scaling.next_down++];
+        for (size_t k = 0; k < scaling.sums.size(); ++k) scaling.sums[k] += scaling.row_sums[k] * tap.weight;
+        bool last = scaling.next_down == scaling.down.size() || scaling.down[scaling.next_down].target != tap.target;
+        if (!last) continue;
+        uint64_t total = scaling.across_total * scaling.down_total;
+        for (size_t k = 0; k < scaling.sums.size(); ++k) rgb[k] = uint8_t((2 * scaling.sums[k] + total) / (2 * total));
+        std::fill(scaling.sums.begin(), scaling.sums.end(), 0);
+        return true;
+    }
+    return false;
+}

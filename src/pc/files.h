@@ -8,7 +8,8 @@
 // part of the path only; folders are taken as given). Several such files and none exact make
 // the name ambiguous: the step fails, and nothing is read or written. A folder's names are kept
 // only while they are known to be those it holds now. Also the folders a run makes for its
-// output, and a folder's entries for a walk through folders.
+// output, and a folder's entries for a walk through folders. Each system has its half of these
+// (files_posix.cpp, files_windows.cpp), which the build chooses; the DOS rules are one file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-#include <sys/types.h>
 
 extern uint16_t LastIoResult;  // the failure of the last file step, 0 when none is pending
 // Why the last failed file step failed, in words for a message to the user: the system's own text
@@ -33,11 +33,26 @@ constexpr uint16_t AccessDenied = 5;
 constexpr uint16_t DiskReadError = 100;
 constexpr uint16_t DiskWriteError = 101;
 
-// Which file a handle or a name stands for, whatever the path to it.
+// Which file a handle or a name stands for, whatever the path to it: on POSIX its device and inode
+// (st_dev, st_ino), on Windows its volume's serial number and its file index. A file's number is
+// never 0: a zero identity stands for no file.
 struct FileIdentity {
-    dev_t device;
-    ino_t inode;
+    uint64_t device;
+    uint64_t inode;
 };
+
+// The system's path separators: '/', and on Windows '\\' too. Every path is cut and joined here.
+bool IsPathSeparator(char byte);
+// Where the last part of a path begins: past its last separator (and on Windows past a drive's
+// "C:"); 0 for a name alone.
+size_t NameStart(std::string_view path);
+// A folder's path with a separator to append a name to: as it is when it ends in one, else with
+// the separator it already uses, or the system's own ('/'; '\\' on Windows) where it has none.
+std::string FolderWithSeparator(std::string_view folder);
+// Whether a system path names a folder, or a link to one: false, with the failure, when it does
+// not: FileNotFound where nothing is there (nor, it may be, the folders above it), else the
+// system's words, or "not a folder".
+bool IsFolderPath(const std::string& path);
 
 // Writes all of bytes to a descriptor, which may take them in pieces (a pipe, a terminal): a
 // write cut short by a signal goes on, one that would block waits for room. False, with errno,
@@ -49,10 +64,11 @@ bool WriteAllBytes(int fd, std::string_view bytes);
 void StartFileServices();
 uint16_t IoResult();  // the pending failure, cleared by this query
 
-// Standard input, output or error closed when the program started is /dev/null opened for
-// reading: an ended input, and output that fails as it would have on the closed descriptor, but
-// no file the program opens can take one of those numbers. main does this first, for the
-// command line as for the screen.
+// Standard input, output or error closed when the program started is /dev/null (Windows: NUL)
+// opened for reading: an ended input, and output that fails as it would have on the closed
+// descriptor, but no file the program opens can take one of those numbers. On Windows each is
+// put in binary mode too: the bytes as they are, LF lines as on Linux. main does this first, for
+// the command line as for the screen.
 void OpenStandardHandles();
 
 // Read only, and only a regular file: a folder, pipe, socket or device (or a link to one)
@@ -68,6 +84,10 @@ constexpr int StandardInputHandle = 0;  // open from the start, as on DOS
 // read; 0 on failure.
 size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count);
 void CloseFile(int handle);
+// For a file read through a window: its size (false on failure), and count bytes from an offset,
+// as ReadFileBytes reads them, fewer where the file ends.
+bool FileSizeOf(int handle, uint64_t& size);
+size_t ReadFileBytesAt(int handle, uint64_t offset, uint8_t* buffer, size_t count);
 // The rest of the file, from where it stands, appended to bytes until they hold `most` bytes or
 // the file ends: a regular file in one read of what it holds, a pipe in pieces. False on failure,
 // with nothing kept.
@@ -85,6 +105,19 @@ void CheckReplaceable(std::string& name, FileIdentity keep, bool exact_case, Fil
 // can leave behind: the handler removes it (SIGKILL excepted, for the instant of a link and a
 // rename).
 int CreateTextFile(std::string_view name, FileIdentity keep, bool exact_case);
+// OpenExistingFile and CreateTextFile for a path in the system's own bytes, as another program
+// hands it over (a file manager's picture and thumbnail, of any characters): that very name, in no
+// code page and in no other case.
+int OpenSystemPath(const std::string& path, FileIdentity& identity);
+int CreateSystemPath(const std::string& path, FileIdentity keep);
+// A file that another program made empty for us to fill, and then reads through its own handle
+// (a file manager's temporary for a thumbnail), cannot be replaced by a new file: it is written in
+// place. The empty regular file at the path (never through a link, never the file keep nor a
+// read-only one), opened to be written; -1, with no failure, when there is no such file there.
+// CloseFilledFile empties it again when a failure is pending, so that it holds every byte
+// written or none.
+int OpenEmptyFile(const std::string& path, FileIdentity keep);
+void CloseFilledFile(int handle);
 void WriteTextLine(int handle, std::string_view line);  // the bytes, then CR LF
 // A stream over the new file, for a writer that writes through one (the PNG writer); nullptr,
 // with the failure, when none could be made. CloseFileStream, before CloseTextFile, leaves a
@@ -116,12 +149,16 @@ struct FolderEntry {
 bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entries);
 
 // Inside the file services: the DOS rules, the same on every system (files.cpp), on which each
-// system's half builds (files_posix.cpp, the system calls). Paths here are the system's.
+// system's half builds (files_posix.cpp, files_windows.cpp: the system calls). Paths here are the
+// system's.
 
 void FailFileStep(uint16_t code, const std::string& reason);  // LastIoResult, IoFailureCode and IoFailureReason
+void FailWithErrno(uint16_t code);  // the C library's failure: the DOS error given, errno's words
+// What a regular file holds from where the handle stands; -1 for a pipe, whose size is not known.
+long long BytesLeftIn(int handle);
 extern const char NotRegularFile[];  // the reason for anything but a regular file
 
-// The folder's part of a path, '/' included: "" for a name in the working folder.
+// The folder's part of a path, its separator included: "" for a name in the working folder.
 std::string FolderOf(const std::string& path);
 // The names of one folder by the case they take ignoring the ASCII letters' case: the system's
 // half lists a folder into them and keeps them as the folder changes.

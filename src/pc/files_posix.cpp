@@ -33,12 +33,27 @@ static uint16_t DosErrorOfOpen(int error) {
     }
 }
 
-// A step the system refused: its DOS error, and the system's words for errno.
-static void FailWithErrno(uint16_t code) { FailFileStep(code, std::strerror(errno)); }
-
 static int FailedOpen() {
     FailWithErrno(DosErrorOfOpen(errno));
     return -1;
+}
+
+bool IsPathSeparator(char byte) { return byte == '/'; }
+
+size_t NameStart(std::string_view path) { return path.rfind('/') + 1; }
+
+std::string FolderWithSeparator(std::string_view folder) {
+    return folder.ends_with('/') ? std::string(folder) : std::string(folder) + "/";
+}
+
+bool IsFolderPath(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        FailWithErrno(DosErrorOfOpen(errno));
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) FailFileStep(PathNotFound, "not a folder");
+    return S_ISDIR(status.st_mode);
 }
 
 void StartFileServices() {
@@ -250,6 +265,18 @@ static int OpenForReading(const std::string& path) {
     return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 }
 
+// The handle of a regular file just opened, with its identity; anything else is closed unread.
+static int RegularFileOnly(int handle, FileIdentity& identity) {
+    struct stat status {};
+    if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(handle);
+        FailFileStep(AccessDenied, NotRegularFile);
+        return -1;
+    }
+    identity = {status.st_dev, status.st_ino};
+    return handle;
+}
+
 int OpenExistingFile(std::string_view name, std::string& found, FileIdentity& identity) {
     std::string given_path = SystemFileName(name);
     std::string path = given_path;
@@ -260,14 +287,12 @@ int OpenExistingFile(std::string_view name, std::string& found, FileIdentity& id
     if (handle < 0) return FailedOpen();
     if (path == given_path) TakeDiskName(path);
     found = FoundName(name, given_path, path);
-    struct stat status {};
-    if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(handle);
-        FailFileStep(AccessDenied, NotRegularFile);
-        return -1;
-    }
-    identity = {status.st_dev, status.st_ino};
-    return handle;
+    return RegularFileOnly(handle, identity);
+}
+
+int OpenSystemPath(const std::string& path, FileIdentity& identity) {
+    int handle = OpenForReading(path);
+    return handle < 0 ? FailedOpen() : RegularFileOnly(handle, identity);
 }
 
 size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count) {
@@ -285,57 +310,40 @@ size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count) {
     return total;
 }
 
+bool FileSizeOf(int handle, uint64_t& size) {
+    struct stat status {};
+    if (fstat(handle, &status) != 0) {
+        FailWithErrno(DiskReadError);
+        return false;
+    }
+    size = uint64_t(status.st_size);
+    return true;
+}
+
+size_t ReadFileBytesAt(int handle, uint64_t offset, uint8_t* buffer, size_t count) {
+    size_t total = 0;
+    while (total < count) {
+        ssize_t got = pread(handle, buffer + total, count - total, off_t(offset + total));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            FailWithErrno(DiskReadError);
+            return 0;
+        }
+        if (got == 0) break;
+        total += size_t(got);
+    }
+    return total;
+}
+
 void CloseFile(int handle) {
     if (close(handle) != 0) FailWithErrno(DiskReadError);  // a file opened for reading only
 }
 
-// Room for a file larger than the memory fails the read as the system would fail it, instead of
-// ending the program (a build without exceptions, the page's, never reads a file whole).
-static bool MadeRoom(std::vector<uint8_t>& bytes, uint64_t size) {
-    if (size > bytes.max_size()) {
-        bytes = {};
-        errno = ENOMEM;
-        return false;
-    }
-#if __cpp_exceptions
-    try {
-        bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        bytes = {};
-        errno = ENOMEM;
-        return false;
-    }
-#else
-    bytes.resize(size);
-#endif
-    return true;
-}
-
-// A regular file is asked for a byte more than it holds from here, so that the read that ends
-// short proves the end; one that grew meanwhile, and a pipe, are read on in pieces that double.
-bool ReadRestOfFile(int handle, std::vector<uint8_t>& bytes, uint64_t most) {
-    constexpr uint64_t FirstPiece = 65536;  // for a pipe, whose size is not known
+long long BytesLeftIn(int handle) {
     struct stat status {};
-    bool sized = fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
-    off_t at = sized ? lseek(handle, 0, SEEK_CUR) : -1;
-    uint64_t piece = at >= 0 && status.st_size >= at ? uint64_t(status.st_size - at) + 1 : FirstPiece;
-    while (bytes.size() < most) {
-        size_t had = bytes.size();
-        piece = std::min<uint64_t>(piece, most - had);
-        if (!MadeRoom(bytes, had + piece)) {
-            FailWithErrno(DiskReadError);
-            return false;
-        }
-        size_t got = ReadFileBytes(handle, bytes.data() + had, piece);
-        bytes.resize(had + got);
-        if (LastIoResult != 0) {
-            bytes.clear();
-            return false;
-        }
-        if (got < piece) break;
-        piece = bytes.size();
-    }
-    return true;
+    if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    off_t at = lseek(handle, 0, SEEK_CUR);
+    return at >= 0 && status.st_size >= at ? status.st_size - at : -1;
 }
 
 static std::string TextFilePath;   // the name the text file takes once it is written whole
@@ -488,8 +496,7 @@ static int TakeTemporaryName(int handle) {
 
 // The file is made with no name in the report's folder, so that it cannot be left behind
 // while it is written: it takes a name only in CloseTextFile, once it is whole.
-int CreateTextFile(std::string_view name, FileIdentity keep, bool exact_case) {
-    std::string path = SystemFileName(name);
+static int CreateFileAt(std::string path, FileIdentity keep, bool exact_case) {
     mode_t mode = 0;
     FileIdentity replaced {};
     if (!MayReplace(path, keep, exact_case, mode, replaced)) return -1;
@@ -507,6 +514,32 @@ int CreateTextFile(std::string_view name, FileIdentity keep, bool exact_case) {
         return -1;
     }
     return handle;
+}
+
+int CreateTextFile(std::string_view name, FileIdentity keep, bool exact_case) {
+    return CreateFileAt(SystemFileName(name), keep, exact_case);
+}
+
+int CreateSystemPath(const std::string& path, FileIdentity keep) { return CreateFileAt(path, keep, true); }
+
+// The path is looked at as itself and opened without following a link, and the file opened is
+// judged again: only an empty regular file of no other name (a hard link would write another
+// file) that may be replaced.
+int OpenEmptyFile(const std::string& path, FileIdentity keep) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != 0) return -1;
+    int handle = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (handle < 0) return -1;
+    bool empty = fstat(handle, &status) == 0 && status.st_size == 0 && status.st_nlink == 1 &&
+                 RefusalOf(FactsOf(status), keep) == nullptr;
+    if (empty) return handle;
+    close(handle);
+    return -1;
+}
+
+void CloseFilledFile(int handle) {
+    if (LastIoResult != 0 && ftruncate(handle, 0) != 0) FailWithErrno(DiskWriteError);
+    if (close(handle) != 0) FailWithErrno(DiskWriteError);
 }
 
 bool WriteAllBytes(int fd, std::string_view bytes) {
@@ -564,20 +597,6 @@ FILE* OpenFileStream(int handle) {
     FailWithErrno(DiskWriteError);
     if (copy >= 0) close(copy);
     return nullptr;
-}
-
-// A failed write leaves the stream's error flag, and errno as that write left it. A writer's
-// failure of its own has no errno to tell: it is an I/O error.
-void CloseFileStream(FILE* stream, bool whole) {
-    bool failed = std::fflush(stream) != 0 || std::ferror(stream);
-    int error = failed ? errno : EIO;
-    if (std::fclose(stream) != 0 && !failed) {
-        failed = true;
-        error = errno;
-    }
-    if (!failed && whole) return;
-    errno = error;
-    FailWithErrno(DiskWriteError);
 }
 
 // rename replaces the name in one step: whoever opens it finds the old file or the new one

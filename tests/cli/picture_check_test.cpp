@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,15 +25,10 @@
 
 namespace {
 
-constexpr size_t HResAt = 12, VResAt = 14;  // the header's resolution, which the mode's guess reads
 
 class PictureRun : public CommandLineRun {
 protected:
-    bool Put(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream file(Folder + "/" + name, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return bool(file);
-    }
+    bool Put(const std::string& name, const std::vector<uint8_t>& bytes) { return PutFileBytes(Folder + "/" + name, bytes); }
 };
 
 std::string AsText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
@@ -74,19 +70,20 @@ struct CheckCase {
 void PrintTo(const CheckCase& check, std::ostream* out) { *out << check.name; }
 
 const CheckCase CheckCases[] = {
-    {"VgaColours", MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette()), "Picture: 30x6, 256 colours, pixels 1:1, intact", ""},
-    {"TwoColours", MakePcx(MakeSource(21, 5, 1, 1), WithTriples()), "Picture: 21x5, 2 colours, pixels 1:1, intact", ""},
-    {"CgaRule", MakePcx(MakeSource(11, 4, 2, 1), {}), "Picture: 11x4, 4 colours, pixels 1:1, intact", ""},
-    {"Rgb", MakePcx(MakeSource(17, 3, 8, 3), {}), "Picture: 17x3, RGB, pixels 1:1, intact", ""},
-    {"Rgba", MakePcx(MakeSource(17, 3, 8, 4), {}), "Picture: 17x3, RGBA, pixels 1:1, intact", ""},
-    // greys for a 256-colour picture without its palette, and runs across lines: found, not damage
-    {"OddButWhole", MakePcx(MakeSource(30, 6, 8, 1), {.runs = RunStyle::OneStream}),
-     "Picture: 30x6, 256 colours, pixels 1:1, intact", ""},
+    {"VgaColours", MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette()), "Picture: 30x6, 256 colours, pixels 1:1, valid", ""},
+    {"TwoColours", MakePcx(MakeSource(21, 5, 1, 1), WithTriples()), "Picture: 21x5, 2 colours, pixels 1:1, valid", ""},
+    {"CgaRule", MakePcx(MakeSource(11, 4, 2, 1), {}), "Picture: 11x4, 4 colours, pixels 1:1, valid", ""},
+    {"Rgb", MakePcx(MakeSource(17, 3, 8, 3), {}), "Picture: 17x3, RGB, pixels 1:1, valid", ""},
+    // a layout of other writers', which the format's description does not list
+    {"Rgba", MakePcx(MakeSource(17, 3, 8, 4), {}), "Picture: 17x3, RGBA, pixels 1:1, well-formed: unlisted-layout", ""},
+    // greys for a 256-colour picture without its palette, and runs across lines: rules broken, no damage
+    {"OddButWhole", MakePcx(SolidSource(30, 6, 8, 1, 7), {.runs = RunStyle::OneStream}),
+     "Picture: 30x6, 256 colours, pixels 1:1, well-formed: greys-without-palette, run-crosses-line", ""},
     {"DataEnds", CutAtRow57(), "Picture: damaged: data ends at row 57 of 200",
      "hdrvue: PIC.PCX: damaged: data ends at row 57 of 200\n"},
-    {"UnknownLayout", MakePcx(MakeSource(8, 4, 2, 2), {}), "Picture: not decoded: 2 bits x 2 planes",
+    {"UnknownLayout", MakePcx(MakeSource(8, 4, 2, 2), {}), "Picture: not a picture: 2 bits x 2 planes",
      "hdrvue: PIC.PCX: not decoded: 2 bits x 2 planes\n"},
-    {"HugeHeader", HugeHeader(), "Picture: not decoded: the data cannot hold 65535x65535 pixels",
+    {"HugeHeader", HugeHeader(), "Picture: not a picture: the data cannot hold 65535x65535 pixels",
      "hdrvue: PIC.PCX: not decoded: the data cannot hold 65535x65535 pixels\n"},
 };
 
@@ -131,9 +128,11 @@ TEST_F(PictureRun, JsonGainsThePicturesFields) {
               "{\"width\":30,\"height\":6,\"layout\":\"8 bits x 1 plane\",\"palette_kind\":\"256-colour palette\","
               "\"colours\":256,\"findings\":[],\"intact\":true,\"png\":null}\n"
               "{\"width\":20,\"height\":200,\"layout\":\"8 bits x 1 plane\",\"palette_kind\":\"greys\",\"colours\":256,"
-              "\"findings\":[\"no 256-colour palette\",\"data ends at row 57 of 200\"],\"intact\":false,\"png\":null}\n"
+              "\"findings\":[{\"code\":\"greys-without-palette\",\"text\":\"no 256-colour palette\",\"damage\":false},"
+              "{\"code\":\"truncated\",\"text\":\"data ends at row 57 of 200\",\"damage\":true}],\"intact\":false,\"png\":null}\n"
               "{\"width\":null,\"height\":null,\"layout\":\"2 bits x 2 planes\",\"palette_kind\":null,\"colours\":null,"
-              "\"findings\":[\"2 bits x 2 planes\"],\"intact\":false,\"png\":null}\n");
+              "\"findings\":[{\"code\":\"unknown-layout\",\"text\":\"2 bits x 2 planes\",\"damage\":false}],\"intact\":false,"
+              "\"png\":null}\n");
     Outcome plain = Run({"-n", "-j", "VGA", "CUT", "ODD"});
     EXPECT_EQ(plain.exit_code, 0);
     EXPECT_EQ(JqOf(Folder + ".out", "[.[] | has(\"width\") or has(\"intact\") or has(\"png\")] | any"), "false\n");
@@ -159,11 +158,6 @@ std::vector<uint8_t> DecodedPixels(const std::vector<uint8_t>& file, PcxPicture&
     std::vector<uint8_t> pixels, row(size_t(picture.width) * picture.channels);
     while (DecodePcxRow(picture, row.data())) pixels.insert(pixels.end(), row.begin(), row.end());
     return pixels;
-}
-
-std::vector<uint8_t> WithWord(std::vector<uint8_t> file, size_t at, uint16_t value) {
-    PutWord(file, at, value);
-    return file;
 }
 
 // The options with the screen a header names in h_res and v_res.
@@ -237,6 +231,30 @@ TEST_P(PngRun, ReadsBackAsDecoded) {
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, PngRun, testing::ValuesIn(PngCases),
                          [](const testing::TestParamInfo<PngCase>& info) { return info.param.name; });
+
+// --png-square writes each pixel as the smallest block of square ones within 4% of its shape,
+// with no pHYs, so that a viewer that honours none shows the picture as its screen did; a
+// picture of square pixels is written as it is.
+TEST_F(PictureRun, PngSquareWritesBlocksInThePixelsShape) {
+    const struct { const char* name; std::vector<uint8_t> file; unsigned width, height; } Cases[] = {
+        {"VGA.PCX", MakePcx(MakeSource(320, 200, 8, 1), WithVgaPalette()), 1600, 1200},  // 5:6 as 5x6
+        {"CGA.PCX", MakePcx(MakeSource(160, 96, 1, 1), OnScreen(WithTriples(), 640, 200)), 480, 672},  // 5:12 as 3x7
+        {"RGB.PCX", MakePcx(MakeSource(17, 3, 8, 3), {}), 17, 3},  // square: as it is
+    };
+    for (const auto& c : Cases) {
+        ASSERT_TRUE(Put(c.name, c.file));
+        Outcome outcome = Run({"--png-square", c.name});
+        ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
+        std::string png = Folder + "/" + std::string(c.name).substr(0, 3) + ".PNG", failure;
+        PillowPng back = ReadWithPillow(png, failure);
+        ASSERT_EQ(failure, "") << c.name;
+        EXPECT_EQ(back.width, c.width) << c.name;
+        EXPECT_EQ(back.height, c.height) << c.name;
+        EXPECT_EQ(back.aspect_x, 0u) << c.name << ": square pixels take no pHYs";
+    }
+    EXPECT_EQ(Run({"-n", "--png-square", "VGA"}).err,
+              "hdrvue: '--png-square' writes files, which '--no-write' forbids\nTry 'hdrvue --help' for more information.\n");
+}
 
 // A damaged picture's PNG holds the rows decoded and colour 0 below them, and the damage is told.
 TEST_F(PictureRun, DamagedPictureIsWrittenAsFarAsItDecoded) {
@@ -329,7 +347,10 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, PlaceRun, testing::ValuesIn(PlaceCases),
 // A file-size limit fails the PNG's write: the run is not killed by it, and the old PNG stays
 // whole, with no part of the new one left behind.
 TEST_F(PictureRun, FailedWriteKeepsTheOldPng) {
-    ASSERT_TRUE(Put("BIG.PCX", MakePcx(MakeSource(400, 300, 8, 3), {})));
+    SourcePicture noise = MakeSource(400, 300, 8, 3);
+    std::mt19937 random(31);
+    for (uint8_t& byte : noise.pixels) byte = uint8_t(random());  // no PNG holds it in 4000 bytes
+    ASSERT_TRUE(Put("BIG.PCX", MakePcx(noise, {})));
     ASSERT_TRUE(std::ofstream(Folder + "/BIG.PNG") << "old");
     rlimit own {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &own), 0);
@@ -366,9 +387,9 @@ TEST_F(PictureRun, PictureLargerThanTheMemoryIsAReadFailure) {
     EXPECT_EQ(exit_code, 1);
     EXPECT_EQ(FileBytes(Folder + ".err"), "hdrvue: " + Folder + "/HUGE.PCX: cannot read: Cannot allocate memory\n");
     std::string out = FileBytes(Folder + ".out");
-    size_t first = out.find("Picture: 30x6, 256 colours, pixels 1:1, intact\n");
-    EXPECT_NE(first, std::string::npos) << out;
-    EXPECT_NE(out.find("Picture: 30x6, 256 colours, pixels 1:1, intact\n", first + 1), std::string::npos) << out;
+    // the zeros after SMALL's raster and palette are data where none belongs
+    EXPECT_NE(out.find("Picture: 30x6, 256 colours, pixels 1:1, well-formed: data-after-palette\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Picture: 30x6, 256 colours, pixels 1:1, valid\n"), std::string::npos) << out;
 }
 
 // --palette decodes every picture in the colours named: the PNG has them, JSON says so, and a
@@ -422,7 +443,7 @@ TEST_F(PictureRun, StandardInputIsCheckedAndNotWritten) {
     Outcome plain = Run({"-n", "PIC"});
     Outcome piped = Run({"-c", "-p", "-"}, "", AsText(file));
     EXPECT_EQ(piped.exit_code, 0) << piped.err;
-    EXPECT_EQ(piped.out, plain.out + "Picture: 30x6, 256 colours, pixels 1:1, intact\n");
+    EXPECT_EQ(piped.out, plain.out + "Picture: 30x6, 256 colours, pixels 1:1, valid\n");
     EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"PIC.PCX"});
 }
 

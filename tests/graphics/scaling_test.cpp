@@ -107,3 +107,52 @@ TEST_P(NearestTest, TakesThePixelUnderTheCentre) {
 }
 INSTANTIATE_TEST_SUITE_P(Graphics, NearestTest, testing::ValuesIn(NearestCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An image scaled a row at a time, as a reader too small to hold it gives its rows: each row the
+// scaling takes, and each new row as soon as it is complete. `taken` counts the rows it took.
+RgbImage ScaleRowByRow(const RgbImage& image, int width, int height, int& taken) {
+    RowScaling scaling;
+    StartRowScaling(scaling, image.width, image.height, width, height);
+    RgbImage scaled {width, height, {}};
+    std::vector<uint8_t> row(size_t(width) * 3);
+    taken = 0;
+    for (int y = 0; y < image.height; ++y) {
+        if (y != NextSourceRow(scaling)) continue;
+        AddSourceRow(scaling, image.bytes.data() + size_t(y) * image.width * 3);
+        taken++;
+        while (NextScaledRow(scaling, row.data())) scaled.bytes.insert(scaled.bytes.end(), row.begin(), row.end());
+    }
+    EXPECT_EQ(NextSourceRow(scaling), image.height) << "rows still wanted";
+    return scaled;
+}
+
+// Up to AreaSamplesMost times smaller, row by row is ScaleByArea exactly, up or down, each way.
+TEST(RowScaling, IsScaleByAreaUpToTheSampledSizes) {
+    RgbImage picture = GradientPicture(96, 70);
+    for (auto [width, height] : {std::pair {96, 70}, std::pair {37, 23}, std::pair {12, 9}, std::pair {200, 150},
+                                 std::pair {40, 160}, std::pair {13, 70}}) {
+        int taken = 0;
+        RgbImage scaled = ScaleRowByRow(picture, width, height, taken);
+        EXPECT_EQ(scaled.bytes, ScaleByArea(picture, width, height).bytes) << width << "x" << height;
+        EXPECT_EQ(taken, 70) << "every row is in some new row";
+    }
+}
+
+// Far smaller, each new pixel averages samples spread over its area: a smooth picture (red across,
+// green down, blue both ways) comes out as the whole area's mean would have it, from a few rows.
+TEST(RowScaling, SamplesFarSmallerSizes) {
+    RgbImage picture {2000, 1500, {}};
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x)
+            picture.bytes.insert(picture.bytes.end(), {uint8_t(x * 255 / 1999), uint8_t(y * 255 / 1499), uint8_t((x + y) * 255 / 3498)});
+    }
+    for (auto [width, height] : {std::pair {20, 15}, std::pair {7, 150}, std::pair {1, 1}}) {
+        int taken = 0;
+        RgbImage scaled = ScaleRowByRow(picture, width, height, taken);
+        RgbImage means = ScaleByArea(picture, width, height);
+        ASSERT_EQ(scaled.bytes.size(), means.bytes.size());
+        for (size_t at = 0; at < means.bytes.size(); ++at)
+            ASSERT_NEAR(scaled.bytes[at], means.bytes[at], 2) << width << "x" << height << ", byte " << at;
+        EXPECT_LE(taken, AreaSamplesMost * height) << width << "x" << height;
+    }
+}
