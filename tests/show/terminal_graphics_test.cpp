@@ -359,11 +359,11 @@ static std::string CommandOutput(const std::string& command) {
     return output;
 }
 
-// In a real tmux (a server on a socket of the test's own), the picture is shown in a pane whose
-// title stays the one it had: tmux took the kitty query for a title.
+// In a real tmux (a server on a socket in the test's folder), the picture is shown in a pane
+// whose title stays the one it had: tmux took the kitty query for a title.
 TEST_F(AskTerminalTest, TmuxPaneKeepsItsTitle) {
     if (!OnPath("tmux")) GTEST_SKIP() << "no tmux here";
-    std::string tmux = "tmux -L hdrvue-test-" + std::to_string(getpid()) + " -f /dev/null ";
+    std::string tmux = "tmux -S '" + Folder + "/tmux.socket' -f /dev/null ";  // a server of its own, gone with the folder
     std::ofstream(Folder + "/run.sh") << "printf '\\033]2;before\\033\\\\'\n"
                                       << "'" HDRVUE_PROGRAM "' -n --show '" << Picture << "'\n"
                                       << tmux << "wait-for -S shown\n"
