@@ -560,9 +560,7 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
     return true;
 }
 
-void WriteTextLine(int handle, std::string_view line) {
-    std::string bytes(line);
-    bytes += "\r\n";
+void WriteFileBytes(int handle, std::string_view bytes) {
     if (!WriteAllBytes(handle, bytes)) FailWithErrno(DiskWriteError);
 }
 

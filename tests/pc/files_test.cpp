@@ -255,7 +255,7 @@ TEST_P(RaceTest, FindsWhatTheFolderHoldsNow) {
     }
     if (c.own_write) {
         int handle = CreateTextFile(PathOf("p1.rpt"), keep, false);
-        WriteTextLine(handle, "p1");
+        WriteTextLines(handle, {"p1"});
         CloseTextFile(handle, identity);
         ASSERT_EQ(IoResult(), 0) << IoFailureReason;
     }
