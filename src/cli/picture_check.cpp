@@ -55,6 +55,7 @@ static bool StartPngFile(const PictureStep& step, const PcxPicture& picture, Pic
 
 static void FinishPngFile(const PictureStep& step, PictureCheck& check, PngFile& png) {
     FileIdentity written {};
+    png.whole = png.whole && check.read_failure.empty();
     if (png.stream != nullptr) CloseFileStream(png.stream, FinishPng(png.writer, png.stream) && png.whole);
     CloseTextFile(png.handle, written);
     check.png_written = IoResult() == 0;
@@ -75,12 +76,12 @@ static void KeepFacts(const PcxPicture& picture, PictureCheck& check) {
 // out are the picture's zeros in both.
 static void DecodeRows(PcxPicture& picture, PngFile* png, bool show) {
     if (png == nullptr && !show) {
-        while (SkipPcxRow(picture)) {}  // the check alone: the data, not the pixels
+        while (SkipPictureRow(picture)) {}  // the check alone: the data, not the pixels
         return;
     }
     Row.resize(size_t(picture.width) * picture.channels);
     uint8_t* rgb = show ? ShownImage.bytes.data() : nullptr;
-    while (NextPcxRow(picture, Row.data())) {
+    while (NextPictureRow(picture, Row.data())) {
         if (png != nullptr) png->whole = png->whole && WritePngRow(png->writer, Row.data());
         if (rgb != nullptr) RowToRgb(picture, Row.data(), rgb);
         if (rgb != nullptr) rgb += size_t(picture.width) * 3;
@@ -92,11 +93,14 @@ PictureCheck CheckPicture(const PictureStep& step, const StepOptions& step_optio
     PcxPicture picture;
     ShownImage = {};
     check.checked = true;
-    check.refusal = OpenPcxPicture(PictureBytes.data(), PictureBytes.size(), picture, options.palette);
+    check.refusal = OpenReadPicture(picture, options.palette);
     check.palette_misfit = PaletteOverrideMisfit(options.palette, step.header.bits_per_pixel, step.header.planes);
     check.shape = PicturePixelShape(step.header);
     check.layout = picture.layout;
-    if (!check.refusal.empty()) return check;
+    if (!check.refusal.empty()) {
+        check.read_failure = CloseReadPicture();
+        return check;
+    }
     PngFile png;
     bool writes_png = options.write_png && StepWritesFiles(step, step_options);
     if (writes_png) check.png_name = WrittenFileName(step, step_options, "PNG");
@@ -104,8 +108,10 @@ PictureCheck CheckPicture(const PictureStep& step, const StepOptions& step_optio
     if (writes_png && !png_started && check.png_failure.empty()) check.png_failure = "not written: " + IoFailureReason;
     bool show = options.show && MakeShownImage(picture, check);
     DecodeRows(picture, png_started ? &png : nullptr, show);
+    check.read_failure = CloseReadPicture();
     if (png_started) FinishPngFile(step, check, png);
-    if (png_started && !check.png_written) check.png_failure = "not written: " + IoFailureReason;
+    // a picture not read whole has no PNG, which its own failure tells
+    if (png_started && !check.png_written && check.read_failure.empty()) check.png_failure = "not written: " + IoFailureReason;
     KeepFacts(picture, check);
     return check;
 }
@@ -117,6 +123,7 @@ void ShowCheckedPicture(const PictureStep& step) {
 }
 
 std::string CheckFailure(const PictureCheck& check) {
+    if (!check.read_failure.empty()) return "cannot read: " + check.read_failure;
     if (!check.refusal.empty()) return "not decoded: " + check.refusal;
     for (const PcxFinding& finding : check.findings)
         if (finding.damage) return "damaged: " + finding.text;

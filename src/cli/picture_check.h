@@ -1,5 +1,5 @@
-// The picture behind a step's header, for the command line: decoded once, a row at a time, from
-// the bytes the step read, for what a run asks of it: told whole or damaged (--check), written as
+// The picture behind a step's header, for the command line: decoded once, a row at a time, as
+// the step's read goes on through its file (report/picture_read), for what a run asks of it: told whole or damaged (--check), written as
 // PNG where the step's files go, under the rule of every file a run writes (--png), and shown on
 // the terminal of standard output at its display's pixel shape (--show).
 #pragma once
@@ -29,6 +29,7 @@ struct PictureCheck {
     PixelShape shape;            // of its pixels, as the screen it was made on showed them
     std::vector<PcxFinding> findings;
     bool intact;             // decoded, and no finding is damage
+    std::string read_failure;  // why the file's bytes after its header could not all be read ("Input/output error"), or ""
     std::string png_name;    // where the PNG went, as found on the disk; "" when none was to be written
     bool png_written;        // the PNG is on the disk whole
     std::string png_failure; // why it was not written ("not written: ..."), or ""
@@ -36,7 +37,8 @@ struct PictureCheck {
 };
 
 // Decodes the picture of a step that read its file whole (StepOptions::read_whole_file), writes
-// its PNG and keeps its pixels for the show, as the options ask.
+// its PNG and keeps its pixels for the show, as the options ask. A read that fails within the
+// file leaves no PNG.
 PictureCheck CheckPicture(const PictureStep& step, const StepOptions& step_options, const CheckOptions& options);
 
 // Shows the picture the last check kept, after whatever standard output holds; a picture the
@@ -44,7 +46,7 @@ PictureCheck CheckPicture(const PictureStep& step, const StepOptions& step_optio
 void ShowCheckedPicture(const PictureStep& step);
 
 // What the check found wrong, as messages say it ("damaged: data ends at row 57 of 200", "not
-// decoded: 2 bits x 2 planes"); "" for an intact picture.
+// decoded: 2 bits x 2 planes", "cannot read: Input/output error"); "" for an intact picture.
 std::string CheckFailure(const PictureCheck& check);
 // The line after the report's eleven: "Picture: 320x200, 256 colours, pixels 5:6, intact", or
 // "Picture: " and the failure.

@@ -63,10 +63,18 @@ constexpr int StandardInputHandle = 0;  // open from the start, as on DOS
 // read; 0 on failure.
 size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count);
 void CloseFile(int handle);
-// The rest of the file, from where it stands, appended to bytes until they hold `most` bytes or
-// the file ends: a regular file in one read of what it holds, a pipe in pieces. False on failure,
-// with nothing kept.
-bool ReadRestOfFile(int handle, std::vector<uint8_t>& bytes, uint64_t most);
+// Reads as ReadFileBytes does, from the regular file's byte offset on, leaving where the file
+// stands as it was: the bytes read; 0 on failure.
+size_t ReadFileBytesAt(int handle, uint64_t offset, uint8_t* buffer, size_t count);
+// A regular file's size and where it stands; false for anything else (a pipe), which has neither.
+bool RegularFilePlace(int handle, uint64_t& size, uint64_t& at);
+// A file with no name, for a pipe's bytes that must be read more than once or whose count must be
+// known before they are used: it holds `first`, then what the handle gives from where it stands
+// until the file ends or `most` bytes are held in all, copied through `piece` (of any size). It is
+// made in the folder that TMPDIR names, else /tmp, and vanishes with its last handle: nothing of
+// it can be left behind. -1 on failure (a read's failure, or DiskReadError for the copy's, with
+// the folder in the reason).
+int SpoolToFile(int handle, const uint8_t* first, size_t first_size, uint64_t most, std::vector<uint8_t>& piece);
 
 // Fails (AccessDenied) when a new file may not take the name: it is a symbolic link, not a
 // regular file, marked read-only, or the file `keep`. A name that does not exist may be taken.

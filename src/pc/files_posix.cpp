@@ -281,52 +281,28 @@ void CloseFile(int handle) {
     if (close(handle) != 0) FailWithErrno(DiskReadError);  // a file opened for reading only
 }
 
-// Room for a file larger than the memory fails the read as the system would fail it, instead of
-// ending the program (a build without exceptions, the page's, never reads a file whole).
-static bool MadeRoom(std::vector<uint8_t>& bytes, uint64_t size) {
-    if (size > bytes.max_size()) {
-        bytes = {};
-        errno = ENOMEM;
-        return false;
+size_t ReadFileBytesAt(int handle, uint64_t offset, uint8_t* buffer, size_t count) {
+    size_t total = 0;
+    while (total < count) {
+        ssize_t got = pread(handle, buffer + total, count - total, off_t(offset + total));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            FailWithErrno(DiskReadError);
+            return 0;
+        }
+        if (got == 0) break;
+        total += size_t(got);
     }
-#if __cpp_exceptions
-    try {
-        bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        bytes = {};
-        errno = ENOMEM;
-        return false;
-    }
-#else
-    bytes.resize(size);
-#endif
-    return true;
+    return total;
 }
 
-// A regular file is asked for a byte more than it holds from here, so that the read that ends
-// short proves the end; one that grew meanwhile, and a pipe, are read on in pieces that double.
-bool ReadRestOfFile(int handle, std::vector<uint8_t>& bytes, uint64_t most) {
-    constexpr uint64_t FirstPiece = 65536;  // for a pipe, whose size is not known
+bool RegularFilePlace(int handle, uint64_t& size, uint64_t& at) {
     struct stat status {};
-    bool sized = fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
-    off_t at = sized ? lseek(handle, 0, SEEK_CUR) : -1;
-    uint64_t piece = at >= 0 && status.st_size >= at ? uint64_t(status.st_size - at) + 1 : FirstPiece;
-    while (bytes.size() < most) {
-        size_t had = bytes.size();
-        piece = std::min<uint64_t>(piece, most - had);
-        if (!MadeRoom(bytes, had + piece)) {
-            FailWithErrno(DiskReadError);
-            return false;
-        }
-        size_t got = ReadFileBytes(handle, bytes.data() + had, piece);
-        bytes.resize(had + got);
-        if (LastIoResult != 0) {
-            bytes.clear();
-            return false;
-        }
-        if (got < piece) break;
-        piece = bytes.size();
-    }
+    if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    off_t place = lseek(handle, 0, SEEK_CUR);
+    if (place < 0) return false;
+    size = uint64_t(status.st_size);
+    at = uint64_t(place);
     return true;
 }
 
@@ -514,6 +490,42 @@ static void WriteAll(int handle, std::string_view bytes) {
         }
         bytes.remove_prefix(size_t(put));
     }
+}
+
+static std::string SpoolFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+// The spool's file: unnamed where the folder's file system makes such files, else named only for
+// the instant between its making and its removal.
+static int MakeSpoolFile(const std::string& folder) {
+    int spool = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (spool >= 0 || !UnnamedRefused(errno)) return spool;
+    std::string name = folder + "/.hdrvue.XXXXXX";
+    spool = mkostemp(name.data(), O_CLOEXEC);
+    if (spool >= 0) unlink(name.c_str());
+    return spool;
+}
+
+int SpoolToFile(int handle, const uint8_t* first, size_t first_size, uint64_t most, std::vector<uint8_t>& piece) {
+    std::string folder = SpoolFolder();
+    int spool = MakeSpoolFile(folder);
+    if (spool < 0) {
+        FailFileStep(DiskReadError, "its copy in " + folder + ": " + std::strerror(errno));
+        return -1;
+    }
+    WriteAll(spool, {reinterpret_cast<const char*>(first), first_size});
+    for (uint64_t held = first_size; LastIoResult == 0 && held < most;) {
+        size_t got = ReadFileBytes(handle, piece.data(), size_t(std::min<uint64_t>(piece.size(), most - held)));
+        if (got == 0) break;
+        WriteAll(spool, {reinterpret_cast<const char*>(piece.data()), got});
+        held += got;
+    }
+    if (LastIoResult == DiskWriteError) FailFileStep(DiskReadError, "its copy in " + folder + ": " + IoFailureReason);
+    if (LastIoResult == 0) return spool;
+    close(spool);
+    return -1;
 }
 
 void WriteTextLine(int handle, std::string_view line) {

@@ -66,19 +66,35 @@ const Layout* FindLayout(unsigned bits, unsigned planes) {
 // damaged with the rows it holds.
 uint64_t MostRasterBytes(size_t data) { return uint64_t(data / 2) * LongestRun + data % 2; }
 
-// Where a run-length raster of the given size ends, or nullptr when the data ends first.
-const uint8_t* RasterEnd(const uint8_t* at, const uint8_t* end, uint64_t raster) {
-    while (raster > 0 && at < end) {
-        uint8_t byte = *at++;
-        if (byte < RunMarker) {
-            raster--;
-            continue;
-        }
-        if (at == end) return nullptr;
-        at++;
-        raster -= std::min<uint64_t>(byte & 0x3F, raster);
+// The file's offset of a byte in the window.
+uint64_t OffsetOf(const PcxPicture& picture, const uint8_t* at) { return picture.window_at + uint64_t(at - picture.window); }
+
+void WantBytes(PcxPicture& picture, uint64_t at, size_t count) {
+    picture.wants_bytes = true;
+    picture.wanted_at = at;
+    picture.wanted_bytes = count;
+}
+
+// Takes the decoding to the file's byte at when the window holds count bytes from there (or all
+// that the file has left); else asks for them. False while it waits for them.
+bool Reach(PcxPicture& picture, uint64_t at, size_t count) {
+    uint64_t needed_end = at + std::min<uint64_t>(count, picture.file_size - std::min(at, picture.file_size));
+    if (at >= picture.window_at && needed_end <= OffsetOf(picture, picture.window_end)) {
+        picture.next = picture.window + (at - picture.window_at);
+        return true;
     }
-    return raster == 0 ? at : nullptr;
+    WantBytes(picture, at, count);
+    return false;
+}
+
+// Where the window ends within the raster: the raster goes on after it (the bytes from next are
+// wanted, at least one more than the window holds of them), or the data ends there.
+bool RasterGoesOn(PcxPicture& picture) {
+    size_t held = size_t(picture.stop - picture.next);  // none, or a count byte without its value
+    uint64_t at = OffsetOf(picture, picture.next);
+    if (at + held >= picture.raster_end) return false;
+    WantBytes(picture, at, held + 1);
+    return true;
 }
 
 void SetPalette(PcxPicture& picture, PaletteKind kind, const uint8_t* triples) {
@@ -143,34 +159,74 @@ void ChooseTwoColours(PcxPicture& picture, const PcxHeader& header, ModeGuess sc
     SetGreys(picture);  // black and white, 1 white
 }
 
-// The 256-colour palette is the file's last 769 bytes when they begin with its marker; else it
-// may follow the raster at once. Without either, the indices are grey levels; a picture made on
-// the 256-colour screen by the version that keeps the palette has lost its colours.
-void ChooseVgaPalette(PcxPicture& picture, const PcxHeader& header, ModeGuess screen, const uint8_t* file,
-                      size_t size) {
-    const uint8_t* end = file + size;
-    if (size >= HeaderSize + 1 + VgaPaletteSize && end[-1 - int(VgaPaletteSize)] == VgaPaletteMarker) {
-        picture.raster_end = end - 1 - VgaPaletteSize;
-        return SetPalette(picture, PaletteKind::Vga256, end - VgaPaletteSize);
-    }
-    uint64_t raster = uint64_t(picture.bytes_per_line) * picture.height;
-    const uint8_t* after = nullptr;
-    if (picture.encoding == RunLength) after = RasterEnd(picture.next, end, raster);
-    else if (raster <= size - HeaderSize) after = file + HeaderSize + raster;
-    bool marked = after && after < end && *after == VgaPaletteMarker;
-    if (marked && size_t(end - after) > VgaPaletteSize) return SetPalette(picture, PaletteKind::Vga256, after + 1);
+// Without a 256-colour palette the indices are grey levels; a picture made on the 256-colour
+// screen by the version that keeps the palette has lost its colours.
+void LackVgaPalette(PcxPicture& picture, bool marked) {
     SetGreys(picture);
     if (marked) return Note(picture, "the 256-colour palette is cut short", true);
-    bool kept = header.version == NewestVersion && screen == VgaLowMode;
-    if (kept) return Note(picture, "the 256-colour palette is missing", true);
+    if (picture.keeps_vga_palette) return Note(picture, "the 256-colour palette is missing", true);
     Note(picture, "no 256-colour palette", false);
 }
 
-void ChoosePalette(PcxPicture& picture, const PcxHeader& header, const uint8_t* file, size_t size) {
+// The 256-colour palette is the file's last 769 bytes when they begin with its marker; else it
+// may follow the raster at once, which a run-length raster's runs must be passed to find
+// (ReachPcxRows).
+void ChooseVgaPalette(PcxPicture& picture, const PcxHeader& header, ModeGuess screen, const PcxFileEnds& ends) {
+    picture.keeps_vga_palette = header.version == NewestVersion && screen == VgaLowMode;
+    if (ends.size >= HeaderSize + PcxLastBytes && ends.last[0] == VgaPaletteMarker) {
+        picture.raster_end = ends.size - PcxLastBytes;
+        return SetPalette(picture, PaletteKind::Vga256, ends.last + 1);
+    }
+    uint64_t raster = uint64_t(picture.bytes_per_line) * picture.height;
+    picture.raster_left = raster;
+    if (picture.encoding == RunLength) picture.start = PcxStart::RasterEnd;
+    else if (raster <= ends.size - HeaderSize) picture.start = PcxStart::PaletteAfterRaster;
+    else return LackVgaPalette(picture, false);
+    picture.palette_at = HeaderSize + raster;
+}
+
+// Passes the runs the window holds of the raster, counting its bytes down to its end, where the
+// palette may follow. True once the end is passed or the data ends before it.
+bool PassRaster(PcxPicture& picture) {
+    const uint8_t* at = picture.next;
+    const uint8_t* end = picture.stop;
+    uint64_t left = picture.raster_left;
+    while (left > 0 && at < end) {
+        uint8_t byte = *at;
+        if (byte < RunMarker) {
+            left--;
+            at++;
+            continue;
+        }
+        if (at + 1 == end) break;  // a count byte whose value the next window holds, or none does
+        left -= std::min<uint64_t>(byte & 0x3F, left);
+        at += 2;
+    }
+    picture.next = at;
+    picture.raster_left = left;
+    if (left > 0 && RasterGoesOn(picture)) return false;
+    picture.palette_at = OffsetOf(picture, at);
+    picture.start = left == 0 ? PcxStart::PaletteAfterRaster : PcxStart::RasterStart;
+    if (left > 0) LackVgaPalette(picture, false);
+    return true;
+}
+
+bool ReadPaletteAfterRaster(PcxPicture& picture) {
+    uint64_t after = picture.palette_at;
+    bool there = after < picture.file_size;
+    if (there && !Reach(picture, after, 1 + VgaPaletteSize)) return false;
+    bool marked = there && *picture.next == VgaPaletteMarker;
+    if (marked && picture.file_size - after > VgaPaletteSize) SetPalette(picture, PaletteKind::Vga256, picture.next + 1);
+    else LackVgaPalette(picture, marked);
+    picture.start = PcxStart::RasterStart;
+    return true;
+}
+
+void ChoosePalette(PcxPicture& picture, const PcxHeader& header, const PcxFileEnds& ends) {
     picture.colours = picture.channels == 1 ? 1u << (picture.bits_per_pixel * picture.planes) : 0;
     if (picture.colours == 0) return;
     ModeGuess screen = PicturePixelShape(header).screen;
-    if (picture.colours == 256) return ChooseVgaPalette(picture, header, screen, file, size);
+    if (picture.colours == 256) return ChooseVgaPalette(picture, header, screen, ends);
     if (picture.colours == 2) return ChooseTwoColours(picture, header, screen);
     if (picture.bits_per_pixel == 2) return ChooseFourColours(picture, header, screen);
     const uint8_t* triples = header.palette;
@@ -246,12 +302,12 @@ std::string RefuseHeader(const PcxHeader& header, const PcxPicture& picture) {
     return "";
 }
 
-// Fills count bytes of the scan line from the raster: a run that does not fit is kept for the
-// next call. Gives the bytes filled, fewer only where the data ends. Up to RunSlack bytes past
-// the count may be written.
+// Fills count bytes of the scan line from the window's raster: a run that does not fit is kept
+// for the next call. Gives the bytes filled, fewer where the window ends (a count byte at its end
+// is left for the next). Up to RunSlack bytes past the count may be written.
 size_t FillBytes(PcxPicture& picture, uint8_t* out, size_t count) {
     if (picture.encoding == Uncompressed) {
-        size_t filled = std::min<size_t>(count, picture.raster_end - picture.next);
+        size_t filled = std::min<size_t>(count, picture.stop - picture.next);
         std::memcpy(out, picture.next, filled);
         picture.next += filled;
         return filled;
@@ -260,42 +316,50 @@ size_t FillBytes(PcxPicture& picture, uint8_t* out, size_t count) {
     std::memset(out, picture.run_value, done);
     picture.run_left -= done;
     const uint8_t* at = picture.next;
-    const uint8_t* end = picture.raster_end;
+    const uint8_t* end = picture.stop;
     while (done < count && at < end) {
-        uint8_t byte = *at++;
+        uint8_t byte = *at;
         if (byte < RunMarker) {
             out[done++] = byte;
+            at++;
             continue;
         }
-        if (at == end) break;  // the data ends after a count byte
+        if (at + 1 == end) break;  // a count byte whose value the next window holds, or none does
         size_t run = byte & 0x3F;
         size_t fit = std::min(run, count - done);
-        std::memset(out + done, *at, RunSlack);
+        std::memset(out + done, at[1], RunSlack);
         done += fit;
         picture.run_left = run - fit;
-        picture.run_value = *at++;
+        picture.run_value = at[1];
+        at += 2;
     }
     picture.next = at;
     return done;
 }
 
-// Reads the next scan line plane by plane, noting a run carried from one plane, or line, into
-// the next. False when the data ends before the line does.
+// Fills the scan line from where it stands, plane by plane, noting a run carried from one plane,
+// or line, into the next. True once the line is whole; false where the window ends first
+// (wants_bytes) or the data does (a finding says where).
 bool ReadScanLine(PcxPicture& picture) {
-    size_t bytes = picture.bytes_per_line;
-    for (unsigned plane = 0; plane < picture.planes; plane++) {
-        if (FillBytes(picture, picture.scan_line.data() + plane * bytes, bytes) < bytes) {
+    size_t bytes = picture.bytes_per_line, line = bytes * picture.planes;
+    while (picture.line_filled < line) {
+        size_t plane_end = (picture.line_filled / bytes + 1) * bytes;
+        picture.line_filled += FillBytes(picture, picture.scan_line.data() + picture.line_filled,
+                                         plane_end - picture.line_filled);
+        if (picture.line_filled < plane_end) {
+            if (RasterGoesOn(picture)) return false;
             picture.data_ended = true;
             Note(picture, "data ends at row " + std::to_string(picture.rows_decoded + 1) + " of " +
                               std::to_string(picture.height), true);
             return false;
         }
         if (picture.run_left == 0) continue;
-        bool last_plane = plane + 1 == picture.planes;
+        bool last_plane = plane_end == line;
         if (!last_plane) Note(picture, "runs cross planes", false);
         else if (picture.rows_decoded + 1 < picture.height) Note(picture, "runs cross lines", false);
         else Note(picture, "a run goes past the last line", false);
     }
+    picture.line_filled = 0;
     return true;
 }
 
@@ -380,38 +444,77 @@ std::string PaletteOverrideMisfit(const PaletteOverride& override, unsigned bits
     return std::string(kind.name) + " is for " + std::string(kind.fits) + ", not " + LayoutText(bits_per_pixel, planes);
 }
 
-std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture, const PaletteOverride& override) {
+std::string OpenPcxPicture(const PcxFileEnds& ends, PcxPicture& picture, const PaletteOverride& override) {
     picture = PcxPicture{};
+    size_t header_bytes = size_t(std::min<uint64_t>(ends.size, HeaderSize));
     PcxHeader header{};
-    if (size >= HeaderSize) {
-        std::memcpy(&header, file, HeaderSize);
+    if (header_bytes == HeaderSize) {
+        std::memcpy(&header, ends.first, HeaderSize);
         picture.encoding = header.encode_mode;
         picture.bits_per_pixel = header.bits_per_pixel;
         picture.planes = header.planes;
         picture.bytes_per_line = header.bytes_per_line;
         picture.layout = LayoutText(picture.bits_per_pixel, picture.planes);
     }
-    std::string refused = NotPcxHeader(file, size);
+    std::string refused = NotPcxHeader(ends.first, header_bytes);
     if (refused.empty()) refused = RefuseHeader(header, picture);
     if (!refused.empty()) return refused;
     picture.width = unsigned(PictureWidth(header));
     picture.height = unsigned(PictureHeight(header));
     picture.channels = FindLayout(picture.bits_per_pixel, picture.planes)->channels;
-    picture.next = file + HeaderSize;
-    picture.raster_end = file + size;
+    picture.file_size = picture.raster_end = ends.size;
     refused = PaletteOverrideMisfit(override, picture.bits_per_pixel, picture.planes);
     if (!refused.empty()) return refused;
-    ChoosePalette(picture, header, file, size);
+    ChoosePalette(picture, header, ends);
     if (override.choice != PaletteChoice::File) SetOverride(picture, header, override);
     uint64_t raster = uint64_t(picture.bytes_per_line) * picture.planes * picture.height;
-    if (raster > MostRasterBytes(picture.raster_end - picture.next))
+    if (raster > MostRasterBytes(picture.raster_end - HeaderSize))
         return "the data cannot hold " + std::to_string(picture.width) + "x" +
                std::to_string(picture.height) + " pixels";
     picture.scan_line.resize(size_t(picture.bytes_per_line) * picture.planes + RunSlack);
+    if (picture.start == PcxStart::RasterEnd) WantBytes(picture, HeaderSize, 1);  // the pass starts there
+    else ReachPcxRows(picture);
     return "";
 }
 
+std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture, const PaletteOverride& override) {
+    PcxFileEnds ends{file, size >= HeaderSize + PcxLastBytes ? file + size - PcxLastBytes : nullptr, size};
+    std::string refused = OpenPcxPicture(ends, picture, override);
+    if (!refused.empty()) return refused;
+    while (picture.wants_bytes) {
+        SetPcxWindow(picture, file + picture.wanted_at, size - picture.wanted_at);
+        ReachPcxRows(picture);
+    }
+    return "";
+}
+
+void SetPcxWindow(PcxPicture& picture, const uint8_t* bytes, size_t count) {
+    uint64_t at = picture.wanted_at, left = picture.file_size - at;
+    count = size_t(std::min<uint64_t>(count, left));
+    if (count < std::min<uint64_t>(picture.wanted_bytes, left)) {  // the file ends sooner than it did
+        picture.file_size = at + count;
+        picture.raster_end = std::min(picture.raster_end, picture.file_size);
+    }
+    picture.wants_bytes = false;
+    picture.window = picture.next = bytes;
+    picture.window_end = bytes + count;
+    picture.window_at = at;
+    picture.stop = bytes + (picture.raster_end > at ? std::min<uint64_t>(count, picture.raster_end - at) : 0);
+}
+
+bool ReachPcxRows(PcxPicture& picture) {
+    picture.wants_bytes = false;
+    if (picture.start == PcxStart::RasterEnd && !PassRaster(picture)) return false;
+    if (picture.start == PcxStart::PaletteAfterRaster && !ReadPaletteAfterRaster(picture)) return false;
+    if (picture.start == PcxStart::RasterStart) {
+        if (!Reach(picture, HeaderSize, 1)) return false;
+        picture.start = PcxStart::Done;
+    }
+    return true;
+}
+
 bool SkipPcxRow(PcxPicture& picture) {
+    picture.wants_bytes = false;
     if (picture.rows_decoded == picture.height || picture.data_ended) return false;
     if (!ReadScanLine(picture)) return false;
     picture.rows_decoded++;
@@ -428,8 +531,11 @@ bool DecodePcxRow(PcxPicture& picture, uint8_t* pixels) {
 
 bool NextPcxRow(PcxPicture& picture, uint8_t* pixels) {
     if (picture.rows_out == picture.height) return false;
+    if (!DecodePcxRow(picture, pixels)) {
+        if (picture.wants_bytes) return false;
+        std::memset(pixels, 0, size_t(picture.width) * picture.channels);
+    }
     picture.rows_out++;
-    if (!DecodePcxRow(picture, pixels)) std::memset(pixels, 0, size_t(picture.width) * picture.channels);
     return true;
 }
 

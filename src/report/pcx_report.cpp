@@ -6,42 +6,9 @@
 #include "boxkit/dialogs.h"
 #include "pc/codepage.h"
 #include "pc/files.h"
-#include "picture/pcx_picture.h"
 
-FileIdentity PictureIdentity;
 static std::string ReportFileName;  // the report's name from CreateReport on, as found on the disk
 static bool ReportNameExact;        // CreateReport's exact_case, which WriteReport keeps
-
-std::vector<uint8_t> PictureBytes;
-
-// After the header, the bytes of a picture whose header says it is one, as far as it can use them
-// and one more, which tells that the file goes on; none of a file that is no picture.
-static void ReadPictureBytes(int handle, const PcxHeader& header, size_t header_bytes) {
-    PictureBytes.assign(reinterpret_cast<const uint8_t*>(&header), reinterpret_cast<const uint8_t*>(&header) + header_bytes);
-    if (header_bytes < sizeof header || header.manufacturer != PcxManufacturer) return;
-    uint64_t usable = PcxBytesUsable(reinterpret_cast<const uint8_t*>(&header)) + 1;
-    ReadRestOfFile(handle, PictureBytes, usable);
-}
-
-static int OpenPicture(const PictureSource& source, std::string& found_name) {
-    found_name = source.name;
-    PictureIdentity = {};
-    if (source.from_input) return StandardInputHandle;
-    int handle = OpenExistingFile(source.name, found_name, PictureIdentity);
-    return IoResult() == 0 ? handle : -1;
-}
-
-bool ReadPcxHeader(const PictureSource& source, PcxHeader& header, std::string& found_name, size_t& bytes_read) {
-    std::memset(&header, 0, sizeof header);
-    bytes_read = 0;
-    PictureBytes.clear();
-    int handle = OpenPicture(source, found_name);
-    if (handle < 0) return false;
-    bytes_read = ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
-    if (source.whole && IoResult() == 0) ReadPictureBytes(handle, header, bytes_read);
-    if (!source.from_input) CloseFile(handle);
-    return IoResult() == 0;
-}
 
 static bool SmallLettersOnly(std::string_view text) {
     bool small = false;

@@ -1,7 +1,8 @@
 // Fuzzes the PCX decoder: any file is either refused with a reason or decoded row by row into
 // pixels that the picture's own description allows (every index below its colours), with no
 // row after the raster's damage, never intact with rows missing, and intact exactly when no
-// finding is damage; its rows skipped find the same, and a user's colours fit or are refused.
+// finding is damage; its rows skipped find the same, and so does the file handed over a window at
+// a time, as a reader hands it; a user's colours fit or are refused.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "picture/pcx_picture.h"
+#include "picture/pcx_windows.h"
 
 static void Require(bool holds, const char* what) {
     if (holds) return;
@@ -38,6 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (SkipPcxRow(skipped)) {}
     Require(skipped.rows_decoded == picture.rows_decoded && skipped.findings == picture.findings,
             "rows skipped find otherwise than rows decoded");
+    std::vector<uint8_t> whole = DecodeInWindows(data, size, size).pixels;
+    for (size_t window : {1, 7, 300}) {  // the window's end anywhere: within a pair, a line, the palette
+        WindowedDecode part = DecodeInWindows(data, size, window, window == 7);
+        Require(part.refusal.empty() && part.picture.rows_decoded == picture.rows_decoded &&
+                    part.picture.findings == picture.findings && part.picture.palette_kind == picture.palette_kind &&
+                    std::equal(&part.picture.palette[0][0], &part.picture.palette[0][0] + sizeof picture.palette,
+                               &picture.palette[0][0]),
+                "a file handed over in windows decodes otherwise than the whole file");
+        Require(window == 7 || part.pixels == whole,
+                "rows handed over in windows differ from the whole file's");
+    }
     for (PaletteChoice choice : {PaletteChoice::Cga1Bright, PaletteChoice::Ega, PaletteChoice::Mono,
                                  PaletteChoice::Header}) {  // the colours a user sets: they fit, or refuse
         PcxPicture overridden;

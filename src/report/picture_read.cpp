@@ -1,0 +1,119 @@
+#include "report/picture_read.h"
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+FileIdentity PictureIdentity;
+
+static int KeptHandle = -1;   // the file kept for the decode: the picture, or standard input's copy; -1 for none
+static uint64_t KeptStart;    // where the picture's first byte stands in it
+static uint64_t KeptSize;     // the picture's bytes from there, as far as its header can use them and one more
+static PcxHeader KeptHeader;  // the header as read, and how many of its bytes the file held
+static size_t KeptHeaderBytes;
+static std::string ReadFailure;     // why a read of the kept file failed, or ""
+static std::vector<uint8_t> Window;  // the decoder's window on the file, kept from picture to picture
+
+// Large enough that a read costs little beside the decode of its bytes, small enough that they
+// are still in the cache when decoded.
+constexpr size_t WindowBytes = 256 * 1024;
+
+// Standard input is the program's from the start, not the read's to close.
+static void CloseKeptFile() {
+    if (KeptHandle >= 0 && KeptHandle != StandardInputHandle) CloseFile(KeptHandle);
+    KeptHandle = -1;
+}
+
+// Keeps the file whose header was read for its decode: a regular file from where its header
+// began, anything else through a copy. The bytes after the header, as far as it can use them and
+// one more, which tells that the file goes on. False, with the failure, where no copy was made.
+static bool KeepFile(int handle) {
+    uint64_t usable = PcxBytesUsable(reinterpret_cast<const uint8_t*>(&KeptHeader)) + 1, size = 0, at = 0;
+    if (RegularFilePlace(handle, size, at)) {
+        KeptStart = at - std::min<uint64_t>(at, KeptHeaderBytes);
+        KeptSize = std::max<uint64_t>(KeptHeaderBytes, std::min(size - std::min(size, KeptStart), usable));
+        KeptHandle = handle;
+        return true;
+    }
+    Window.resize(WindowBytes);
+    int spool = SpoolToFile(handle, reinterpret_cast<const uint8_t*>(&KeptHeader), KeptHeaderBytes, usable, Window);
+    if (spool < 0 || !RegularFilePlace(spool, size, at)) return false;
+    KeptStart = 0;
+    KeptSize = size;
+    KeptHandle = spool;
+    return true;
+}
+
+static int OpenPicture(const PictureSource& source, std::string& found_name) {
+    found_name = source.name;
+    PictureIdentity = {};
+    if (source.from_input) return StandardInputHandle;
+    int handle = OpenExistingFile(source.name, found_name, PictureIdentity);
+    return IoResult() == 0 ? handle : -1;
+}
+
+bool ReadPcxHeader(const PictureSource& source, PcxHeader& header, std::string& found_name, size_t& bytes_read) {
+    CloseKeptFile();
+    IoResult();  // a decode left unfinished is no failure of this read
+    std::memset(&header, 0, sizeof header);
+    bytes_read = KeptHeaderBytes = 0;
+    int handle = OpenPicture(source, found_name);
+    if (handle < 0) return false;
+    bytes_read = KeptHeaderBytes = ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
+    KeptHeader = header;
+    bool picture = bytes_read == sizeof header && header.manufacturer == PcxManufacturer;
+    bool kept = source.whole && picture && LastIoResult == 0 && KeepFile(handle);
+    if (!source.from_input && !kept) CloseFile(handle);
+    return IoResult() == 0;
+}
+
+// The bytes the decoder wants, as many as the window holds: none where a read failed, which the
+// decoder takes for the file's end.
+static void HandWindow(PcxPicture& picture) {
+    size_t count = size_t(std::min<uint64_t>(Window.size(), KeptSize - picture.wanted_at));
+    size_t got = ReadFileBytesAt(KeptHandle, KeptStart + picture.wanted_at, Window.data(), count);
+    if (IoResult() != 0 && ReadFailure.empty()) ReadFailure = IoFailureReason;
+    SetPcxWindow(picture, Window.data(), got);
+}
+
+std::string OpenReadPicture(PcxPicture& picture, const PaletteOverride& override) {
+    ReadFailure.clear();
+    Window.resize(WindowBytes);
+    uint64_t size = KeptHandle >= 0 ? KeptSize : KeptHeaderBytes;
+    uint8_t last[PcxLastBytes];
+    bool has_last = KeptHandle >= 0 && size >= sizeof(PcxHeader) + PcxLastBytes;
+    if (has_last) {
+        size_t got = ReadFileBytesAt(KeptHandle, KeptStart + size - PcxLastBytes, last, PcxLastBytes);
+        if (IoResult() != 0 && ReadFailure.empty()) ReadFailure = IoFailureReason;
+        has_last = got == PcxLastBytes;
+        size -= PcxLastBytes - got;  // a file cut since it was opened ends sooner
+    }
+    PcxFileEnds ends {reinterpret_cast<const uint8_t*>(&KeptHeader), has_last ? last : nullptr, size};
+    std::string refused = OpenPcxPicture(ends, picture, override);
+    while (refused.empty() && picture.wants_bytes) {
+        HandWindow(picture);
+        ReachPcxRows(picture);
+    }
+    return refused;
+}
+
+bool NextPictureRow(PcxPicture& picture, uint8_t* pixels) {
+    while (!NextPcxRow(picture, pixels)) {
+        if (!picture.wants_bytes) return false;
+        HandWindow(picture);
+    }
+    return true;
+}
+
+bool SkipPictureRow(PcxPicture& picture) {
+    while (!SkipPcxRow(picture)) {
+        if (!picture.wants_bytes) return false;
+        HandWindow(picture);
+    }
+    return true;
+}
+
+std::string CloseReadPicture() {
+    CloseKeptFile();
+    if (IoResult() != 0 && ReadFailure.empty()) ReadFailure = IoFailureReason;
+    return ReadFailure;
+}
