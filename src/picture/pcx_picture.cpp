@@ -304,30 +304,33 @@ std::string RefuseHeader(const PcxHeader& header, const PcxPicture& picture) {
 
 // Fills count bytes of the scan line from the window's raster: a run that does not fit is kept
 // for the next call. Gives the bytes filled, fewer where the window ends (a count byte at its end
-// is left for the next). Up to RunSlack bytes past the count may be written.
+// is left for the next). Up to RunSlack bytes past the count may be written. Without Stored the
+// bytes are only counted, for a check of the data, which stores nothing (a quarter of the time).
+template <bool Stored>
 size_t FillBytes(PcxPicture& picture, uint8_t* out, size_t count) {
     if (picture.encoding == Uncompressed) {
         size_t filled = std::min<size_t>(count, picture.stop - picture.next);
-        std::memcpy(out, picture.next, filled);
+        if constexpr (Stored) std::memcpy(out, picture.next, filled);
         picture.next += filled;
         return filled;
     }
     size_t done = std::min(picture.run_left, count);
-    std::memset(out, picture.run_value, done);
+    if constexpr (Stored) std::memset(out, picture.run_value, done);
     picture.run_left -= done;
     const uint8_t* at = picture.next;
     const uint8_t* end = picture.stop;
     while (done < count && at < end) {
         uint8_t byte = *at;
         if (byte < RunMarker) {
-            out[done++] = byte;
+            if constexpr (Stored) out[done] = byte;
+            done++;
             at++;
             continue;
         }
         if (at + 1 == end) break;  // a count byte whose value the next window holds, or none does
         size_t run = byte & 0x3F;
         size_t fit = std::min(run, count - done);
-        std::memset(out + done, at[1], RunSlack);
+        if constexpr (Stored) std::memset(out + done, at[1], RunSlack);
         done += fit;
         picture.run_left = run - fit;
         picture.run_value = at[1];
@@ -337,15 +340,16 @@ size_t FillBytes(PcxPicture& picture, uint8_t* out, size_t count) {
     return done;
 }
 
-// Fills the scan line from where it stands, plane by plane, noting a run carried from one plane,
-// or line, into the next. True once the line is whole; false where the window ends first
-// (wants_bytes) or the data does (a finding says where).
+// Fills the scan line from where it stands, plane by plane (or only counts its bytes, without
+// Stored), noting a run carried from one plane, or line, into the next. True once the line is
+// whole; false where the window ends first (wants_bytes) or the data does (a finding says where).
+template <bool Stored>
 bool ReadScanLine(PcxPicture& picture) {
     size_t bytes = picture.bytes_per_line, line = bytes * picture.planes;
     while (picture.line_filled < line) {
         size_t plane_end = (picture.line_filled / bytes + 1) * bytes;
-        picture.line_filled += FillBytes(picture, picture.scan_line.data() + picture.line_filled,
-                                         plane_end - picture.line_filled);
+        picture.line_filled += FillBytes<Stored>(picture, picture.scan_line.data() + picture.line_filled,
+                                                 plane_end - picture.line_filled);
         if (picture.line_filled < plane_end) {
             if (RasterGoesOn(picture)) return false;
             picture.data_ended = true;
@@ -360,6 +364,16 @@ bool ReadScanLine(PcxPicture& picture) {
         else Note(picture, "a run goes past the last line", false);
     }
     picture.line_filled = 0;
+    return true;
+}
+
+// The next row's scan line, filled or counted.
+template <bool Stored>
+bool TakeRow(PcxPicture& picture) {
+    picture.wants_bytes = false;
+    if (picture.rows_decoded == picture.height || picture.data_ended) return false;
+    if (!ReadScanLine<Stored>(picture)) return false;
+    picture.rows_decoded++;
     return true;
 }
 
@@ -513,16 +527,10 @@ bool ReachPcxRows(PcxPicture& picture) {
     return true;
 }
 
-bool SkipPcxRow(PcxPicture& picture) {
-    picture.wants_bytes = false;
-    if (picture.rows_decoded == picture.height || picture.data_ended) return false;
-    if (!ReadScanLine(picture)) return false;
-    picture.rows_decoded++;
-    return true;
-}
+bool SkipPcxRow(PcxPicture& picture) { return TakeRow<false>(picture); }
 
 bool DecodePcxRow(PcxPicture& picture, uint8_t* pixels) {
-    if (!SkipPcxRow(picture)) return false;
+    if (!TakeRow<true>(picture)) return false;
     if (picture.channels > 1) InterleavePlanes(picture, pixels);
     else if (picture.bits_per_pixel == 8) std::memcpy(pixels, picture.scan_line.data(), picture.width);
     else UnpackIndices(picture, pixels);

@@ -183,7 +183,7 @@ bool ReachPcxRows(PcxPicture& picture);
 // same call goes on where it stopped.
 bool DecodePcxRow(PcxPicture& picture, uint8_t* pixels);
 // The same without making the row's pixels, for a check of the data alone: the rows and the
-// findings are those DecodePcxRow gives.
+// findings are those DecodePcxRow gives. A row that one of the two began, the same one ends.
 bool SkipPcxRow(PcxPicture& picture);
 
 // The one loop over a picture's rows, for whatever shows or writes it: the next of the rows its

@@ -588,7 +588,9 @@ TEST(PictureWindows, DecodeAsTheWholeFile) {
                 EXPECT_EQ(part.picture.findings, whole.picture.findings) << what;
                 EXPECT_EQ(part.picture.palette_kind, whole.picture.palette_kind) << what;
                 EXPECT_EQ(std::memcmp(part.picture.palette, whole.picture.palette, sizeof whole.picture.palette), 0) << what;
-                if (!skip) EXPECT_TRUE(part.pixels == whole.pixels) << what;
+                if (!skip) {
+                    EXPECT_TRUE(part.pixels == whole.pixels) << what;
+                }
             }
         }
     }
