@@ -1,9 +1,15 @@
-// picturebench: the PCX decoder and the PNG writer over a 4096x4096 8-bit picture, a 4096x4096
-// 24-bit one and 10,000 small ones of every layout, made by the tests' generator: decode
-// throughput on one core, the time to refuse a 65535x65535 header in a 1 KB file, peak memory
-// of a whole decode in a process of its own and of hdrvue's --check and --png (flat in the
-// picture's size, beyond the file's bytes), and hdrvue -n --check and --png beside other
-// programs given the same pictures. It prints figures and asserts nothing.
+// picturebench: the PCX decoder and the PNG writer over a 4096x4096 8-bit picture and a
+// 4096x4096 24-bit one made by the tests' generator, the same sizes of ImageMagick's plasma
+// (a continuous-tone picture, in 24 bits and in 256 colours), and 10,000 small ones of every
+// layout: decode throughput on one core, the time to refuse a 65535x65535 header in a 1 KB
+// file, peak memory of a whole decode in a process of its own and of hdrvue's --check and --png
+// (flat in the picture's size, beyond the file's bytes), and the real hdrvue -n --check and
+// --png as whole programs beside other programs given the same pictures: each hdrvue run paired
+// with a run of each other program in turn, each figure printed beside the other's with the
+// median of the pairs' ratios, and the bytes of the PNGs each wrote. hdrvue -n --check of the
+// generator's 8-bit picture is also set beside read_limit (bench/read_limit.c), which reads the
+// whole file and makes one memchr pass: the least a decode can be. The figures are dated and
+// name the machine. It prints figures and asserts nothing.
 //
 // A child's peak memory counts what its parent held when it forked, so the pictures are made
 // by a process of their own, and the programs are run before the benchmark reads any picture.
@@ -12,6 +18,7 @@
 //   picturebench --make FOLDER   (makes the pictures)
 //   picturebench --decode FILE   (decodes one, and prints its peak memory in KB)
 #include <sys/resource.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,42 +42,64 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int Runs = 3;             // each figure is the best of this many runs
+int Runs = 5;             // interleaved runs of the programs; the in-process figures are the best of as many
 std::string SelfPath;     // this program, run again for the memory figures
 std::string Folder;       // the scratch folder of pictures, removed at the end
 
 // A set of pictures measured together: one big picture, or many small ones.
 struct PictureSet {
     const char* label;
+    bool goals;  // the pictures the goals are set on: the generator's big ones
     std::vector<std::string> paths;
     std::vector<std::vector<uint8_t>> files;  // their bytes, read before any timing
 };
 
 // A program given a set's pictures, "{}" standing for their paths. One that reads a single
-// picture a call is run for the big pictures only. hdrvue's own commands are measured beside the
-// others, as a user runs them: the built program, all of a set's pictures in one call.
+// picture a call is run for the big pictures only. hdrvue's own commands are measured as a user
+// runs them: the built program, all of a set's pictures in one call.
 struct Command {
     const char* label;
     std::vector<std::string> words;
-    bool many;  // takes all of a set's pictures in one call
-    bool ours;  // hdrvue, whose time is set beside the fastest other's
+    bool many;            // takes all of a set's pictures in one call
+    std::vector<std::string> writes;  // for PIC.PCX it writes PIC and each of these, its PNG first
+};
+
+// hdrvue's command and the programs it is set beside, run in turn in each run.
+struct Contest {
+    Command ours;
+    std::vector<Command> peers;
+    const char* goal;  // what hdrvue's time should be beside them
 };
 
 // Pillow refuses some layouts: it goes on with the next picture.
 const char PillowLoad[] =
     "import sys\nfrom PIL import Image\nfor name in sys.argv[1:]:\n"
     "    try: Image.open(name).load()\n    except Exception: pass\n";
+const char PillowSave[] =
+    "import sys\nfrom PIL import Image\nfor name in sys.argv[1:]:\n"
+    "    try: Image.open(name).save(name[:-4] + '.pillow.png')\n    except Exception: pass\n";
 
-const Command DecodeCommands[] = {
-    {"hdrvue -n --check", {HDRVUE_PROGRAM, "-n", "--check", "{}"}, true, true},
-    {"pcxtoppm > /dev/null", {"pcxtoppm", "{}"}, false, false},
-    {"Pillow open().load() (or refuse)", {"/usr/bin/python3", "-c", PillowLoad, "{}"}, true, false},
-    {"convert x.pcx null:", {"/usr/bin/convert", "{}", "null:"}, true, false},
+const Contest Decoding = {
+    {"hdrvue -n --check", {HDRVUE_PROGRAM, "-n", "--check", "{}"}, true, {}},
+    {{"pcxtoppm > /dev/null", {"pcxtoppm", "{}"}, false, {}},
+     {"Pillow open().load() (or refuse)", {"/usr/bin/python3", "-c", PillowLoad, "{}"}, true, {}},
+     {"convert x.pcx null:", {"/usr/bin/convert", "{}", "null:"}, true, {}}},
+    "at most 0.5 of the fastest other's time",
 };
 
-const Command PngCommands[] = {
-    {"hdrvue --png (and its reports)", {HDRVUE_PROGRAM, "--png", "{}"}, true, true},
-    {"pcxtoppm | pnmtopng", {"sh", "-c", "pcxtoppm \"$1\" | pnmtopng >\"$1.png\"", "sh", "{}"}, false, false},
+const Contest PngWriting = {
+    {"hdrvue --png (and its reports)", {HDRVUE_PROGRAM, "--png", "{}"}, true, {".PNG", ".RPT"}},
+    {{"Pillow save() (or refuse)", {"/usr/bin/python3", "-c", PillowSave, "{}"}, true, {".pillow.png"}},
+     {"pcxtoppm | pnmtopng", {"sh", "-c", "pcxtoppm \"$1\" | pnmtopng >\"${1%.PCX}.netpbm.png\"", "sh", "{}"}, false,
+      {".netpbm.png"}}},
+    "at most 0.5 of the fastest other's time; in 8 bits, PNGs no larger than Pillow's",
+};
+
+// The least a decode can take: the whole file read and passed over once.
+const Contest DecodeLimit = {
+    Decoding.ours,
+    {{"read_limit (one read, one memchr pass)", {HDRVUE_READ_LIMIT, "{}"}, false, {}}},
+    "at most 1.5 of the limit's time",
 };
 
 // A file's bytes in a block of its exact size, as a program that decodes it would hold them.
@@ -94,11 +124,26 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 constexpr unsigned SmallCount = 10000;
 const unsigned SmallLayouts[][2] = {{1, 1}, {1, 4}, {2, 1}, {4, 1}, {8, 1}, {8, 3}, {8, 4}};
 constexpr size_t SmallVga = 4;  // the first small picture of 8 bits x 1 plane
+constexpr size_t Big8Set = 0, SmallSet = 4;  // of PictureSets()
 
 std::string SmallName(unsigned at) {
     char name[16];
     std::snprintf(name, sizeof name, "P%05u.PCX", at);
     return name;
+}
+
+// ImageMagick's plasma, one seed, smoothed as a photograph is: in 24 bits as three planes,
+// and its 256 commonest colours as one plane with the palette after the raster.
+void MakePlasma(const std::string& folder) {
+    ChildFigures made, quantized;
+    RunChild({"/usr/bin/convert", "-seed", "27", "-size", "4096x4096", "plasma:fractal", "-blur", "0x2", "-depth", "8",
+              folder + "/PLASMA24.PCX"}, "", "/dev/null", made);
+    RunChild({"/usr/bin/convert", folder + "/PLASMA24.PCX", "-dither", "None", "-colors", "256", folder + "/PLASMA8.PCX"},
+             "", "/dev/null", quantized);
+    if (made.exit_status != 0 || quantized.exit_status != 0) {
+        std::fprintf(stderr, "picturebench: ImageMagick made no plasma\n");
+        std::exit(1);
+    }
 }
 
 // The pictures, with the palettes their layouts take: the big ones, and 64x48 ones of every
@@ -108,6 +153,7 @@ void MakePictures(const std::string& folder) {
     vga.after_raster = VgaPalette();
     WriteFile(folder + "/BIG8.PCX", MakePcx(MakeSource(4096, 4096, 8, 1), vga));
     WriteFile(folder + "/BIG24.PCX", MakePcx(MakeSource(4096, 4096, 8, 3), {}));
+    MakePlasma(folder);
     for (unsigned at = 0; at < SmallCount; at++) {
         const unsigned* layout = SmallLayouts[at % std::size(SmallLayouts)];
         PcxOptions options = layout[0] == 8 && layout[1] == 1 ? vga : PcxOptions{};
@@ -117,10 +163,12 @@ void MakePictures(const std::string& folder) {
 }
 
 std::vector<PictureSet> PictureSets() {
-    std::vector<PictureSet> sets = {{"4096x4096, 8 bits, RLE", {Folder + "/BIG8.PCX"}, {}},
-                                    {"4096x4096, 24 bits, RLE", {Folder + "/BIG24.PCX"}, {}},
-                                    {"10,000 pictures 64x48, every layout", {}, {}}};
-    for (unsigned at = 0; at < SmallCount; at++) sets[2].paths.push_back(Folder + "/" + SmallName(at));
+    std::vector<PictureSet> sets = {{"4096x4096, 8 bits, RLE (the generator's)", true, {Folder + "/BIG8.PCX"}, {}},
+                                    {"4096x4096, 24 bits, RLE (the generator's)", true, {Folder + "/BIG24.PCX"}, {}},
+                                    {"4096x4096 plasma, 256 colours, RLE", false, {Folder + "/PLASMA8.PCX"}, {}},
+                                    {"4096x4096 plasma, 24 bits, RLE", false, {Folder + "/PLASMA24.PCX"}, {}},
+                                    {"10,000 pictures 64x48, every layout", false, {}, {}}};
+    for (unsigned at = 0; at < SmallCount; at++) sets[SmallSet].paths.push_back(Folder + "/" + SmallName(at));
     return sets;
 }
 
@@ -198,30 +246,101 @@ std::vector<std::string> Expand(const Command& command, const PictureSet& set) {
     return words;
 }
 
-Run TimeCommand(const Command& command, const PictureSet& set) {
-    Run figures;
-    for (int run = 0; run < Runs; run++) RunOnce(Expand(command, set), figures);
-    return figures;
+// A program's runs in a contest: each run's wall time, the largest peak memory and the worst
+// exit status.
+struct ProgramRuns {
+    std::vector<double> seconds;
+    long max_rss_kb = 0;
+    int exit_status = 0;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// The programs' rows of a set, before this process reads any picture, and hdrvue's time as a
-// share of the fastest other's.
-std::vector<std::string> MeasureCommands(const PictureSet& set, const Command* commands, size_t count) {
-    std::vector<std::string> rows;
-    double ours = 0, fastest_other = 1e9;
-    char row[160];
-    for (const Command* command = commands; command < commands + count; command++) {
-        if (!command->many && set.paths.size() > 1) continue;
-        Run run = TimeCommand(*command, set);
-        std::snprintf(row, sizeof row, "  %-34s %10.1f ms  peak %.1f MB, exit %d", command->label,
-                      run.seconds * 1000, run.max_rss_kb / 1024.0, run.exit_status);
-        rows.push_back(row);
-        if (command->ours) ours = run.seconds;
-        else fastest_other = std::min(fastest_other, run.seconds);
+bool Takes(const Command& command, const PictureSet& set) { return command.many || set.paths.size() == 1; }
+
+std::string Stem(const std::string& path) { return path.substr(0, path.size() - 4); }  // less ".PCX"
+
+// Each run of a command writes its files anew, as its first run did: replacing a file costs
+// more than making one (a report is replaced safely, its data on the disk first).
+void RemoveWritten(const Command& command, const PictureSet& set) {
+    std::error_code ignored;  // none there yet
+    for (const std::string& path : set.paths)
+        for (const std::string& written : command.writes) std::filesystem::remove(Stem(path) + written, ignored);
+}
+
+// The bytes of the PNGs a command wrote of the set's pictures, and how many it wrote.
+uintmax_t WrittenBytes(const Command& command, const PictureSet& set, size_t& files) {
+    uintmax_t bytes = 0;
+    files = 0;
+    for (const std::string& path : set.paths) {
+        std::error_code error;
+        uintmax_t size = std::filesystem::file_size(Stem(path) + command.writes[0], error);
+        if (!error) bytes += size, files++;
     }
-    if (fastest_other == 1e9) return rows;  // the others take one picture a call: big pictures only
-    std::snprintf(row, sizeof row, "  %-34s %10.2f", "hdrvue / the fastest other", ours / fastest_other);
-    rows.push_back(row);
+    return bytes;
+}
+
+std::string ProgramRow(const Command& command, const ProgramRuns& runs, const PictureSet& set) {
+    char row[200];
+    int length = std::snprintf(row, sizeof row, "  %-40s %9.1f ms  peak %6.1f MB, exit %d", command.label,
+                               Median(runs.seconds) * 1000, runs.max_rss_kb / 1024.0, runs.exit_status);
+    size_t files = 0;
+    uintmax_t bytes = command.writes.empty() ? 0 : WrittenBytes(command, set, files);
+    if (!command.writes.empty())
+        std::snprintf(row + length, sizeof row - size_t(length), "  %zu PNG%s, %ju bytes", files, files == 1 ? "" : "s", bytes);
+    return row;
+}
+
+// hdrvue's PNGs' bytes as a share of another's, where both wrote as many.
+std::string BytesShare(const Command& ours, const Command& other, const PictureSet& set) {
+    if (ours.writes.empty() || other.writes.empty()) return "";
+    size_t our_files = 0, other_files = 0;
+    double share = double(WrittenBytes(ours, set, our_files)) / double(WrittenBytes(other, set, other_files));
+    if (our_files != other_files) return "  (not as many PNGs)";
+    char text[64];
+    std::snprintf(text, sizeof text, ", its PNGs' bytes %.4fx", share);
+    return text;
+}
+
+// hdrvue's command and each other program that takes the set, in turn in each run, before this
+// process reads any picture: a row for each, the other programs' with hdrvue's time as a share
+// of theirs (the median of the runs' pairs), then as a share of the fastest other in each run.
+std::vector<std::string> MeasureContest(const PictureSet& set, const Contest& contest) {
+    std::vector<const Command*> commands = {&contest.ours};
+    for (const Command& peer : contest.peers)
+        if (Takes(peer, set)) commands.push_back(&peer);
+    std::vector<ProgramRuns> runs(commands.size());
+    for (int run = 0; run < Runs; run++)
+        for (size_t at = 0; at < commands.size(); at++) {
+            Run figures;
+            RemoveWritten(*commands[at], set);
+            RunOnce(Expand(*commands[at], set), figures);
+            runs[at].seconds.push_back(figures.seconds);
+            runs[at].max_rss_kb = std::max(runs[at].max_rss_kb, figures.max_rss_kb);
+            runs[at].exit_status = std::max(runs[at].exit_status, figures.exit_status);
+        }
+    std::vector<std::string> rows = {ProgramRow(contest.ours, runs[0], set)};
+    std::string goal = set.goals ? std::string("  (goal: ") + contest.goal + ")" : "";
+    size_t pairs = size_t(Runs);
+    std::vector<double> fastest(pairs, 1e9), shares(pairs);
+    char row[200];
+    for (size_t at = 1; at < commands.size(); at++) {
+        for (size_t run = 0; run < pairs; run++) {
+            shares[run] = runs[0].seconds[run] / runs[at].seconds[run];
+            fastest[run] = std::min(fastest[run], runs[at].seconds[run]);
+        }
+        rows.push_back(ProgramRow(*commands[at], runs[at], set));
+        std::snprintf(row, sizeof row, "  %-40s %9.2fx", "  hdrvue's time / this one's", Median(shares));
+        rows.push_back(row + BytesShare(contest.ours, *commands[at], set) + (commands.size() == 2 ? goal : ""));
+    }
+    if (commands.size() <= 2) return rows;  // no other, or the one other's line has the goal
+    for (size_t run = 0; run < pairs; run++) shares[run] = runs[0].seconds[run] / fastest[run];
+    std::snprintf(row, sizeof row, "  %-40s %9.2fx", "hdrvue's time / the fastest other's", Median(shares));
+    rows.push_back(row + goal);
     return rows;
 }
 
@@ -233,10 +352,10 @@ void PrintSet(PictureSet& set, const std::vector<std::string>& decoders, const s
     std::printf("%s (%.1f MB of files)\n", set.label, bytes / 1e6);
     size_t pixel_bytes = 0;
     double decode = TimeDecode(set, pixel_bytes);
-    std::printf("  %-34s %10.1f ms  %.2f GB/s of pixels\n", "decoder, in process", decode * 1000,
+    std::printf("  %-40s %9.1f ms  %.2f GB/s of pixels\n", "decoder, in process", decode * 1000,
                 pixel_bytes / decode / 1e9);
     for (const std::string& row : decoders) std::printf("%s\n", row.c_str());
-    std::printf("  %-34s %10.1f ms\n", "PNG writer, in process", TimePng(set) * 1000);
+    std::printf("  %-40s %9.1f ms\n", "PNG writer, in process", TimePng(set) * 1000);
     for (const std::string& row : writers) std::printf("%s\n", row.c_str());
     std::printf("\n");
     set.files.clear();
@@ -317,6 +436,29 @@ long PeakMemory() {
     return 0;
 }
 
+// When and where the figures were taken: the date, the machine's architecture, its processor
+// and how many cores it has online, and how loaded it was at the start.
+void PrintMachine() {
+    char date[40];
+    std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    utsname system {};
+    uname(&system);
+    std::string model = "an unnamed processor";
+    std::ifstream cpus("/proc/cpuinfo");
+    for (std::string line; std::getline(cpus, line);)
+        if (line.rfind("model name", 0) == 0 && line.find(": ") != std::string::npos) {
+            model = line.substr(line.find(": ") + 2);
+            break;
+        }
+    double load = 0;
+    getloadavg(&load, 1);
+    std::printf("%s on %s, %s, %ld cores online (load average %.2f at the start)\n", date, system.machine,
+                model.c_str(), sysconf(_SC_NPROCESSORS_ONLN), load);
+    std::printf("programs: the median of %d runs, each run of hdrvue followed by one of each other program, ratios the\n"
+                "median of the runs' pairs; in process: the best of %d runs on one core\n\n", Runs, Runs);
+}
+
 void ReadArguments(int argc, char** argv) {
     SelfPath = std::filesystem::absolute(argv[0]);
     for (int at = 1; at + 1 < argc; at += 2) {
@@ -350,13 +492,17 @@ int main(int argc, char** argv) {
     RunOnce({SelfPath, "--make", Folder}, made);
     if (made.exit_status != 0) return 1;
     std::vector<PictureSet> sets = PictureSets();
-    std::printf("best of %d runs, one core\n\n", Runs);
+    PrintMachine();
     std::vector<std::vector<std::string>> decoders, writers;
-    for (const PictureSet& set : sets) {
-        decoders.push_back(MeasureCommands(set, DecodeCommands, std::size(DecodeCommands)));
-        writers.push_back(MeasureCommands(set, PngCommands, std::size(PngCommands)));
+    for (size_t at = 0; at < sets.size(); at++) {
+        decoders.push_back(MeasureContest(sets[at], Decoding));
+        if (at == Big8Set) {
+            std::vector<std::string> limit = MeasureContest(sets[at], DecodeLimit);
+            decoders.back().insert(decoders.back().end(), limit.begin(), limit.end());
+        }
+        writers.push_back(MeasureContest(sets[at], PngWriting));
     }
-    MeasureMemory(sets[0], sets[2]);
+    MeasureMemory(sets[Big8Set], sets[SmallSet]);
     MeasureRefusal();
     for (size_t at = 0; at < sets.size(); at++) PrintSet(sets[at], decoders[at], writers[at]);
     std::filesystem::remove_all(Folder);

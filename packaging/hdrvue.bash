@@ -32,7 +32,7 @@ _hdrvue() {
     done
     if ((i == COMP_CWORD)) && [[ $word == -* ]]; then
         COMPREPLY=($(compgen -W '-n --no-write -o --output -r --recursive -j --json --csv -c --check -p --png -s --show
-            --palette -h --help -V --version' -- "$word"))
+            --png-square --palette -h --help -V --version' -- "$word"))
         return
     fi
     [[ $before == = ]] && before=${COMP_WORDS[COMP_CWORD-2]}  # --output=DIR, split at the '='

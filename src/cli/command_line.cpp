@@ -42,6 +42,7 @@ static bool AnyShown;     // a report (or a JSON object) is printed: the next on
 
 constexpr int CsvOption = 256;      // --csv, which has no short form
 constexpr int PaletteOption = 257;  // --palette, nor this
+constexpr int PngSquareOption = 258;  // --png-square, nor this
 
 static const char UsageText[] =
     "Usage: hdrvue [OPTION]... PICTURE...\n"
@@ -61,6 +62,8 @@ static const char UsageText[] =
     "                    colours, and whether it is intact or damaged\n"
     "  -p, --png         write each picture as PNG beside its report\n"
     "                    (PIC.PCX gives PIC.PNG)\n"
+    "      --png-square  the same, each pixel a block of square ones in its shape\n"
+    "                    (a 320x200 picture of 5:6 pixels gives a 1600x1200 PNG)\n"
     "  -s, --show        show each picture after its report, on the terminal of\n"
     "                    standard output (not with -j or --csv)\n"
     "      --palette KIND  decode every picture in these colours, not its own:\n"
@@ -82,6 +85,7 @@ static const option LongOptions[] = {
     {"csv", no_argument, nullptr, CsvOption},
     {"check", no_argument, nullptr, 'c'},
     {"png", no_argument, nullptr, 'p'},
+    {"png-square", no_argument, nullptr, PngSquareOption},
     {"show", no_argument, nullptr, 's'},
     {"palette", required_argument, nullptr, PaletteOption},
     {"help", no_argument, nullptr, 'h'},
@@ -283,7 +287,9 @@ static int ShowTerminalRefused() {
 
 // -1 when the options go together; else a usage error's exit code.
 static int OptionsTogether() {
-    if (PictureOutputs.write_png && !Options.write_report) return UsageError("'--png' writes files, which '--no-write' forbids");
+    if (PictureOutputs.write_png && !Options.write_report) {
+        return UsageError(std::string(PictureOutputs.png_square ? "'--png-square'" : "'--png'") + " writes files, which '--no-write' forbids");
+    }
     if (PaletteGiven && !Options.read_whole_file) return UsageError("'--palette' colours what '--check', '--png' or '--show' decode");
     if (PictureOutputs.show && Output == OutputFormat::Json) return UsageError("'--show' draws pictures among the output, which '--json' keeps to JSON");
     if (PictureOutputs.show && Output == OutputFormat::Csv) return UsageError("'--show' draws pictures among the output, which '--csv' keeps to CSV");
@@ -303,6 +309,7 @@ static int ReadOptions(int argc, char** argv) {
         case CsvOption: ended = TakeOutput(OutputFormat::Csv); break;
         case 'c': CheckLineAdded = Options.read_whole_file = true; break;
         case 'p': PictureOutputs.write_png = Options.read_whole_file = true; break;
+        case PngSquareOption: PictureOutputs.png_square = PictureOutputs.write_png = Options.read_whole_file = true; break;
         case 's': PictureOutputs.show = Options.read_whole_file = true; break;
         case PaletteOption: ended = TakePalette(optarg); break;
         case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);

@@ -36,7 +36,8 @@ struct PngFile {
 // nor a file this run wrote for another picture; false, with the failure, when it cannot be
 // started. The name becomes the one found on the disk. Of pictures that only the case tells
 // apart, each keeps a PNG of its own name, as its report.
-static bool StartPngFile(const PictureStep& step, const PcxPicture& picture, PictureCheck& check, PngFile& png) {
+static bool StartPngFile(const PictureStep& step, const PcxPicture& picture, const CheckOptions& options,
+                         PictureCheck& check, PngFile& png) {
     FileIdentity existing {};
     bool exact_case = HasCaseVariant(step.picture_name);
     CheckReplaceable(check.png_name, step.picture, exact_case, existing);
@@ -49,7 +50,8 @@ static bool StartPngFile(const PictureStep& step, const PcxPicture& picture, Pic
     png.handle = CreateTextFile(check.png_name, step.picture, exact_case);
     if (IoResult() != 0) return false;
     png.stream = OpenFileStream(png.handle);
-    png.whole = png.stream != nullptr && StartPng(png.writer, png.stream, picture, PicturePixelShape(step.header).aspect);
+    PngChoices choices {.square_blocks = options.png_square};
+    png.whole = png.stream != nullptr && StartPng(png.writer, png.stream, picture, check.shape.aspect, choices);
     return true;
 }
 
@@ -104,7 +106,7 @@ PictureCheck CheckPicture(const PictureStep& step, const StepOptions& step_optio
     PngFile png;
     bool writes_png = options.write_png && StepWritesFiles(step, step_options);
     if (writes_png) check.png_name = WrittenFileName(step, step_options, "PNG");
-    bool png_started = writes_png && StartPngFile(step, picture, check, png);
+    bool png_started = writes_png && StartPngFile(step, picture, options, check, png);
     if (writes_png && !png_started && check.png_failure.empty()) check.png_failure = "not written: " + IoFailureReason;
     bool show = options.show && MakeShownImage(picture, check);
     DecodeRows(picture, png_started ? &png : nullptr, show);

@@ -12,6 +12,7 @@
 // What a run asks of a picture beside its report.
 struct CheckOptions {
     bool write_png = false;  // its PNG where the step's files go
+    bool png_square = false; // the PNG's pixels as blocks of square ones, in the shape of the picture's
     bool show = false;       // its pixels kept, to be shown after its report (ShowCheckedPicture)
     PaletteOverride palette = {};  // the colours every picture takes in place of its own (--palette)
 };

@@ -1,26 +1,58 @@
 // A decoded PCX picture written as PNG, a row at a time as it is decoded, with exact pixels:
 // indexed with its palette where it has one, RGB or RGBA otherwise, and the display's pixel
-// aspect where it is not square. The caller owns the file it writes to.
+// aspect where it is not square, either as a pHYs chunk or as blocks of square pixels. The
+// caller owns the file it writes to.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <png.h>
+#include <vector>
 
 #include "picture/pcx_picture.h"
 #include "picture/pixel_shape.h"
+
+// The whole pixels of a PNG that stand for one picture pixel.
+struct PixelBlock {
+    unsigned width = 1, height = 1;
+};
+// The block of fewest pixels whose shape is within 4% of aspect, either way: 5x6 for 5:6, 3x7
+// for 5:12, 3x4 for 35:48, 2x3 for 29:45, 1x1 for square pixels.
+PixelBlock SquareBlock(PixelAspect aspect);
+
+// What a PNG holds beyond the picture's pixels and colours.
+struct PngChoices {
+    bool square_blocks = false;  // each pixel written as SquareBlock(aspect), sharp, with no pHYs
+    int transparent = -1;        // a palette index written fully transparent (tRNS); -1 none
+};
+
+// Whether a palette index can be made transparent in a picture's PNG: only an indexed picture's
+// (its palette, its greys, its two colours) and only an index below its colours.
+enum class TransparentFit : uint8_t {
+    Fits,
+    NoPalette,      // RGB or RGBA: the pixels are their colours
+    BeyondPalette,  // the index is not below the picture's colours
+};
+TransparentFit FitTransparent(const PcxPicture& picture, int index);
 
 // A PNG being written. Failed once any write failed (a full disk): the rest is skipped.
 struct PngWriter {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    unsigned rows_left = 0;    // rows the header promised that have not been written
-    unsigned row_bytes = 0;    // bytes of one row as the picture decodes it
+    unsigned rows_left = 0;     // picture rows the header promised that have not been written
+    unsigned row_bytes = 0;     // bytes of one row as the picture decodes it
+    unsigned channels = 0;      // bytes a pixel in those rows
+    PixelBlock block;           // each picture pixel as this many PNG pixels
+    int chosen_filters = 0;     // the two filters chosen between row by row; 0: libpng's one
+    std::vector<uint8_t> rows;  // the PNG row being written, then the one written before it
+    bool row_written = false;   // a PNG row has gone out: the filters are libpng's until then
     bool failed = false;
 };
 
-// Writes the PNG's header (and palette) for picture to file, with a pHYs chunk for the pixel's
-// aspect where it is not square. False when it could not.
-bool StartPng(PngWriter& writer, FILE* file, const PcxPicture& picture, PixelAspect aspect);
+// Writes the PNG's header (and palette) for picture to file: with a pHYs chunk for the pixel's
+// aspect where it is not square, or each pixel as a square block. A transparent index that does
+// not fit (FitTransparent) is left out, the PNG written without it. False when it could not.
+bool StartPng(PngWriter& writer, FILE* file, const PcxPicture& picture, PixelAspect aspect,
+              const PngChoices& choices = {});
 // Writes one row as DecodePcxRow gives it. False once a write has failed.
 bool WritePngRow(PngWriter& writer, const uint8_t* pixels);
 // Ends the PNG, rows the picture did not give (it was damaged) left at zero, and flushes the

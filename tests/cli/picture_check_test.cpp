@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -239,6 +240,30 @@ TEST_P(PngRun, ReadsBackAsDecoded) {
 INSTANTIATE_TEST_SUITE_P(CommandLine, PngRun, testing::ValuesIn(PngCases),
                          [](const testing::TestParamInfo<PngCase>& info) { return info.param.name; });
 
+// --png-square writes each pixel as the smallest block of square ones within 4% of its shape,
+// with no pHYs, so that a viewer that honours none shows the picture as its screen did; a
+// picture of square pixels is written as it is.
+TEST_F(PictureRun, PngSquareWritesBlocksInThePixelsShape) {
+    const struct { const char* name; std::vector<uint8_t> file; unsigned width, height; } Cases[] = {
+        {"VGA.PCX", MakePcx(MakeSource(320, 200, 8, 1), WithVgaPalette()), 1600, 1200},  // 5:6 as 5x6
+        {"CGA.PCX", MakePcx(MakeSource(160, 96, 1, 1), OnScreen(WithTriples(), 640, 200)), 480, 672},  // 5:12 as 3x7
+        {"RGB.PCX", MakePcx(MakeSource(17, 3, 8, 3), {}), 17, 3},  // square: as it is
+    };
+    for (const auto& c : Cases) {
+        ASSERT_TRUE(Put(c.name, c.file));
+        Outcome outcome = Run({"--png-square", c.name});
+        ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
+        std::string png = Folder + "/" + std::string(c.name).substr(0, 3) + ".PNG", failure;
+        PillowPng back = ReadWithPillow(png, failure);
+        ASSERT_EQ(failure, "") << c.name;
+        EXPECT_EQ(back.width, c.width) << c.name;
+        EXPECT_EQ(back.height, c.height) << c.name;
+        EXPECT_EQ(back.aspect_x, 0u) << c.name << ": square pixels take no pHYs";
+    }
+    EXPECT_EQ(Run({"-n", "--png-square", "VGA"}).err,
+              "hdrvue: '--png-square' writes files, which '--no-write' forbids\nTry 'hdrvue --help' for more information.\n");
+}
+
 // A damaged picture's PNG holds the rows decoded and colour 0 below them, and the damage is told.
 TEST_F(PictureRun, DamagedPictureIsWrittenAsFarAsItDecoded) {
     std::vector<uint8_t> file = CutAtRow57();
@@ -330,7 +355,10 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, PlaceRun, testing::ValuesIn(PlaceCases),
 // A file-size limit fails the PNG's write: the run is not killed by it, and the old PNG stays
 // whole, with no part of the new one left behind.
 TEST_F(PictureRun, FailedWriteKeepsTheOldPng) {
-    ASSERT_TRUE(Put("BIG.PCX", MakePcx(MakeSource(400, 300, 8, 3), {})));
+    SourcePicture noise = MakeSource(400, 300, 8, 3);
+    std::mt19937 random(31);
+    for (uint8_t& byte : noise.pixels) byte = uint8_t(random());  // no PNG holds it in 4000 bytes
+    ASSERT_TRUE(Put("BIG.PCX", MakePcx(noise, {})));
     ASSERT_TRUE(std::ofstream(Folder + "/BIG.PNG") << "old");
     rlimit own {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &own), 0);
