@@ -41,6 +41,15 @@ std::string AsText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), b
 
 PcxOptions WithVgaPalette() { return {.after_raster = VgaPalette()}; }
 
+// The 256-colour palette right after the raster, and junk after it, so that the file does not end
+// with it.
+PcxOptions WithPaletteBeforeJunk() {
+    PcxOptions options {.after_raster = VgaPalette()};
+    std::vector<uint8_t> junk = Junk(300);
+    options.after_raster.insert(options.after_raster.end(), junk.begin(), junk.end());
+    return options;
+}
+
 PcxOptions WithTriples() {
     PcxOptions options;
     options.palette = DistinctTriples();
@@ -209,6 +218,8 @@ const PngCase PngCases[] = {
     {"Rgba", MakePcx(MakeSource(330, 2, 8, 4), {}), "RGBA", 0, 0},
     {"Mono640x480", MakePcx(MakeSource(640, 480, 1, 1), OnScreen(WithTriples(), 640, 480)), "P", 0, 0},  // larger than 640x200
     {"TextureAt300Dpi", MakePcx(MakeSource(48, 48, 8, 1), OnScreen(WithVgaPalette(), 300, 300)), "P", 0, 0},
+    // a raster of more bytes than a read's window, passed for the palette after it, then read again
+    {"PaletteBeforeJunk", MakePcx(MakeSource(800, 600, 8, 1), WithPaletteBeforeJunk()), "P", 0, 0},
 };
 
 class PngRun : public PictureRun, public testing::WithParamInterface<PngCase> {};
@@ -460,10 +471,7 @@ TEST_F(PictureRun, StandardInputIsCheckedAndNotWritten) {
 // nothing is left in the folder, also where its file system makes no unnamed files. Where no copy
 // can be made, the read fails with the reason.
 TEST_F(PictureRun, PipedPictureIsDecodedFromACopyThatLeavesNothing) {
-    std::vector<uint8_t> junk = Junk(300);
-    std::vector<uint8_t> after = VgaPalette();
-    after.insert(after.end(), junk.begin(), junk.end());
-    ASSERT_TRUE(Put("PIC.PCX", MakePcx(MakeSource(20, 6, 8, 1), {.after_raster = after})));
+    ASSERT_TRUE(Put("PIC.PCX", MakePcx(MakeSource(20, 6, 8, 1), WithPaletteBeforeJunk())));
     std::filesystem::create_directory(Folder + "/spool");
     const std::string piped = std::string("cat PIC.PCX | TMPDIR=spool '") + HDRVUE_PROGRAM + "' -n -c - 2>&1 | tail -1; ls -A spool";
     const std::string line = "Picture: 20x6, 256 colours, pixels 1:1, intact\n";
