@@ -1,6 +1,7 @@
 # bash completion for hdrvue: its options, then the PCX pictures of a folder whatever the letter
 # case of their names (vga256.pcx, VGA256.PCX, Vga256.Pcx), matched ignoring case as the program
-# finds them, and the folders to go into; after -o or --output, folders only. A name is completed
+# finds them, and the folders to go into; after -o or --output, folders only; after --thumbnail,
+# the sizes the desktops ask. A name is completed
 # whole, extension and all: that is the file the program opens, where a bare stem could be
 # completed to another file's name.
 
@@ -32,7 +33,11 @@ _hdrvue() {
     done
     if ((i == COMP_CWORD)) && [[ $word == -* ]]; then
         COMPREPLY=($(compgen -W '-n --no-write -o --output -r --recursive -j --json --csv -c --check -p --png -s --show
-            --png-square --palette -h --help -V --version' -- "$word"))
+            --png-square --palette --thumbnail -h --help -V --version' -- "$word"))
+        return
+    fi
+    if [[ $before == --thumbnail ]]; then
+        COMPREPLY=($(compgen -W '128 256 512 1024' -- "$word"))  # the sizes the desktops ask
         return
     fi
     [[ $before == = ]] && before=${COMP_WORDS[COMP_CWORD-2]}  # --output=DIR, split at the '='

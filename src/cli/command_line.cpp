@@ -19,6 +19,7 @@
 #include "report/pcx_report.h"
 #include "cli/picture_check.h"
 #include "cli/picture_fields.h"
+#include "cli/thumbnail.h"
 #include "report/picture_step.h"
 #include "terminal/signals_and_modes.h"
 
@@ -39,13 +40,16 @@ static bool PaletteGiven;           // --palette
 static bool PaletteMisfit;          // a picture's layout does not take the --palette given
 static bool ShowHeaders;  // more than one picture: each report under its name, as head does
 static bool AnyShown;     // a report (or a JSON object) is printed: the next one is set apart
+static const char* ThumbnailSize;  // --thumbnail's SIZE as given; nullptr without it
 
-constexpr int CsvOption = 256;      // --csv, which has no short form
-constexpr int PaletteOption = 257;  // --palette, nor this
-constexpr int PngSquareOption = 258;  // --png-square, nor this
+constexpr int CsvOption = 256;         // --csv, --palette, --png-square and --thumbnail, which have
+constexpr int PaletteOption = 257;     // no short form
+constexpr int PngSquareOption = 258;
+constexpr int ThumbnailOption = 259;
 
 static const char UsageText[] =
     "Usage: hdrvue [OPTION]... PICTURE...\n"
+    "  or:  hdrvue --thumbnail SIZE PICTURE OUT.PNG\n"
     "Report the header of each PCX PICTURE on standard output and in a .RPT file\n"
     "beside it.\n"
     "A PICTURE without a dot gets .PCX, and names one file whatever its letter case;\n"
@@ -69,13 +73,16 @@ static const char UsageText[] =
     "      --palette KIND  decode every picture in these colours, not its own:\n"
     "                    cga0, cga0-bright, cga1, cga1-bright, cga-mode5 (each may\n"
     "                    end :N, its background colour 0..15), ega, mono, header\n"
+    "      --thumbnail SIZE PICTURE OUT.PNG\n"
+    "                    write only PICTURE's thumbnail, at most SIZE pixels (1 to\n"
+    "                    4096) either way, as OUT.PNG, as file managers ask for it\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "\n"
     "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
     "a report or PNG not written, a folder not read, or (with -c, -p or -s) a picture\n"
-    "damaged or not decoded; 2 a usage error, or --palette of a kind that does not fit\n"
-    "a picture; 255 Ctrl-C on the text screen.\n";
+    "damaged or not decoded, or no thumbnail written; 2 a usage error, or --palette\n"
+    "of a kind that does not fit a picture; 255 Ctrl-C on the text screen.\n";
 
 static const option LongOptions[] = {
     {"no-write", no_argument, nullptr, 'n'},
@@ -88,6 +95,7 @@ static const option LongOptions[] = {
     {"png-square", no_argument, nullptr, PngSquareOption},
     {"show", no_argument, nullptr, 's'},
     {"palette", required_argument, nullptr, PaletteOption},
+    {"thumbnail", required_argument, nullptr, ThumbnailOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -262,6 +270,12 @@ static int TakeOutput(OutputFormat asked) {
     return -1;
 }
 
+// What an option missing its argument needed.
+static const char* OptionArgument(int option) {
+    if (option == PaletteOption) return "a kind";
+    return option == ThumbnailOption ? "a SIZE" : "a folder";
+}
+
 // The option that getopt stopped at, as given (one of a group by itself).
 static std::string OptionGiven(char** argv) {
     std::string option = argv[optind - 1];
@@ -296,12 +310,20 @@ static int OptionsTogether() {
     return PictureOutputs.show ? ShowTerminalRefused() : -1;
 }
 
+// --thumbnail, given alone with its PICTURE and OUT.PNG: the thumbnail's exit code.
+static int RunThumbnail(int argc, char** argv, int options) {
+    std::string problem = ThumbnailUsageProblem(ThumbnailSize, argc - optind, options - 1);
+    if (!problem.empty()) return UsageError(problem);
+    return WriteThumbnail(ThumbnailSizeOf(ThumbnailSize), argv[optind], argv[optind + 1]);
+}
+
 // -1 when pictures are to be reported; else the exit code of a run that ends with its options.
 static int ReadOptions(int argc, char** argv) {
     opterr = 0;  // our own one-line messages, under the program's name rather than its path
-    for (int ended = -1; ended < 0;) {
+    for (int ended = -1, options = 0; ended < 0; ++options) {
         switch (getopt_long(argc, argv, ":no:rjcpshV", LongOptions, nullptr)) {
-        case -1: return optind < argc ? OptionsTogether() : UsageError("no picture named");
+        case -1: if (ThumbnailSize != nullptr) return RunThumbnail(argc, argv, options);
+                 return optind < argc ? OptionsTogether() : UsageError("no picture named");
         case 'n': Options.write_report = false; break;
         case 'o': OutputFolder = optarg; break;
         case 'r': Recursive = true; break;
@@ -312,9 +334,10 @@ static int ReadOptions(int argc, char** argv) {
         case PngSquareOption: PictureOutputs.png_square = PictureOutputs.write_png = Options.read_whole_file = true; break;
         case 's': PictureOutputs.show = Options.read_whole_file = true; break;
         case PaletteOption: ended = TakePalette(optarg); break;
+        case ThumbnailOption: ThumbnailSize = optarg; break;
         case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);
         case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
-        case ':': return UsageError("option '" + OptionGiven(argv) + (optopt == PaletteOption ? "' needs a kind" : "' needs a folder"));
+        case ':': return UsageError("option '" + OptionGiven(argv) + "' needs " + OptionArgument(optopt));
         default: return UsageError("unknown option '" + OptionGiven(argv) + "'");
         }
     }

@@ -78,7 +78,7 @@ static void KeepFacts(const PcxPicture& picture, PictureCheck& check) {
 // out are the picture's zeros in both.
 static void DecodeRows(PcxPicture& picture, PngFile* png, bool show) {
     if (png == nullptr && !show) {
-        while (SkipPictureRow(picture)) {}  // the check alone: the data, not the pixels
+        while (NextPictureRow(picture, nullptr)) {}  // the check alone: the data, not the pixels
         return;
     }
     Row.resize(size_t(picture.width) * picture.channels);

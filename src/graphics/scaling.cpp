@@ -22,78 +22,78 @@ static int64_t Overlap(int64_t i, int64_t n, int64_t from, int64_t to) {
     return std::min((i + 1) * to, (n + 1) * from) - std::max(i * to, n * from);
 }
 
-// The source row summed across into each new column: each new pixel's channels, each the sum of
-// the source pixels it covers times their overlap.
-static void SumAcross(const uint8_t* row, int from, int to, std::vector<uint64_t>& across) {
-    std::fill(across.begin(), across.end(), 0);
+// The taps of one side by area: each new pixel's covered sources with their overlaps (which add up
+// to from), or AreaSamplesMost sources at the centres of as many equal parts of it, weighing one
+// each. By nearest, the one source under each new pixel's centre.
+static std::vector<ScaleTap> SideTaps(Scaling kind, int from, int to, uint64_t& total) {
+    std::vector<ScaleTap> taps;
+    int samples = kind == Scaling::ByNearest ? 1 : int64_t(from) > int64_t(AreaSamplesMost) * to ? AreaSamplesMost : 0;
+    total = samples > 0 ? uint64_t(samples) : uint64_t(from);
     for (int n = 0; n < to; ++n) {
-        int first = int(int64_t(n) * from / to), last = int((int64_t(n + 1) * from - 1) / to);
-        for (int i = first; i <= last; ++i) {
-            uint64_t weight = uint64_t(Overlap(i, n, from, to));
-            for (int channel = 0; channel < 3; ++channel) across[size_t(n) * 3 + channel] += row[size_t(i) * 3 + channel] * weight;
+        if (samples > 0) {
+            for (int64_t part = int64_t(n) * samples; part < int64_t(n + 1) * samples; ++part)
+                taps.push_back({int((2 * part + 1) * from / (2 * int64_t(to) * samples)), n, 1});
+            continue;
         }
+        int first = int(int64_t(n) * from / to), last = int((int64_t(n + 1) * from - 1) / to);
+        for (int i = first; i <= last; ++i) taps.push_back({i, n, uint32_t(Overlap(i, n, from, to))});
+    }
+    return taps;
+}
+
+void StartRowScaling(RowScaling& scaling, Scaling kind, int from_width, int from_height, int width, int height) {
+    scaling.width = width;
+    scaling.height = height;
+    scaling.from_height = from_height;
+    scaling.across = SideTaps(kind, from_width, width, scaling.across_total);
+    scaling.down = SideTaps(kind, from_height, height, scaling.down_total);
+    scaling.next_down = 0;
+    scaling.row_given = -1;
+    scaling.row_sums.assign(size_t(width) * 3, 0);
+    scaling.sums.assign(size_t(width) * 3, 0);
+}
+
+int NextSourceRow(const RowScaling& scaling) {
+    if (scaling.next_down == scaling.down.size()) return scaling.from_height;
+    return scaling.down[scaling.next_down].source;
+}
+
+void AddSourceRow(RowScaling& scaling, const uint8_t* rgb) {
+    scaling.row_given = NextSourceRow(scaling);
+    std::fill(scaling.row_sums.begin(), scaling.row_sums.end(), 0);
+    for (const ScaleTap& tap : scaling.across) {
+        for (int channel = 0; channel < 3; ++channel)
+            scaling.row_sums[size_t(tap.target) * 3 + channel] += uint64_t(rgb[size_t(tap.source) * 3 + channel]) * tap.weight;
     }
 }
 
-// The source row goes into each new row it overlaps, weighted by how much it covers of it: every
-// such row but the last is then whole, and the last is whole too once the source row reaches its
-// end. A new row's total weight is the source's pixel count.
-static void ScaleRowByArea(RowScaler& scaler, const uint8_t* rgb) {
-    RgbImage& scaled = scaler.scaled;
-    SumAcross(rgb, scaler.from_width, scaled.width, scaler.across);
-    int64_t row = scaler.rows_taken, from = scaler.from_height, to = scaled.height;
-    uint64_t total = uint64_t(scaler.from_width) * uint64_t(scaler.from_height);
-    while (scaler.rows_made < scaled.height) {
-        int64_t y = scaler.rows_made;
-        uint64_t weight = uint64_t(std::max<int64_t>(0, Overlap(row, y, from, to)));
-        for (size_t k = 0; k < scaler.sums.size(); ++k) scaler.sums[k] += scaler.across[k] * weight;
-        if ((y + 1) * from > (row + 1) * to) return;  // the new row goes on into the next source row
-        uint8_t* out = scaled.bytes.data() + size_t(y) * scaled.width * 3;
-        for (size_t k = 0; k < scaler.sums.size(); ++k) out[k] = uint8_t((2 * scaler.sums[k] + total) / (2 * total));
-        std::fill(scaler.sums.begin(), scaler.sums.end(), 0);
-        scaler.rows_made++;
+// Each of the row's taps in turn adds the row to the new row it is of; the new row's last tap
+// completes it. The row given may go on into the next new row (a source row taller than a new one).
+bool NextScaledRow(RowScaling& scaling, uint8_t* rgb) {
+    while (scaling.next_down < scaling.down.size() && scaling.down[scaling.next_down].source == scaling.row_given) {
+        const ScaleTap& tap = scaling.down[scaling.next_down++];
+        for (size_t k = 0; k < scaling.sums.size(); ++k) scaling.sums[k] += scaling.row_sums[k] * tap.weight;
+        bool last = scaling.next_down == scaling.down.size() || scaling.down[scaling.next_down].target != tap.target;
+        if (!last) continue;
+        uint64_t total = scaling.across_total * scaling.down_total;
+        for (size_t k = 0; k < scaling.sums.size(); ++k) rgb[k] = uint8_t((2 * scaling.sums[k] + total) / (2 * total));
+        std::fill(scaling.sums.begin(), scaling.sums.end(), 0);
+        return true;
     }
-}
-
-// The source row under the centre of the new row.
-static int64_t NearestRow(const RowScaler& scaler, int64_t y) {
-    return (2 * y + 1) * scaler.from_height / (2 * int64_t(scaler.scaled.height));
-}
-
-// Each new row whose centre lies over the source row is made of it.
-static void ScaleRowByNearest(RowScaler& scaler, const uint8_t* rgb) {
-    RgbImage& scaled = scaler.scaled;
-    while (scaler.rows_made < scaled.height && NearestRow(scaler, scaler.rows_made) == scaler.rows_taken) {
-        uint8_t* out = scaled.bytes.data() + size_t(scaler.rows_made) * scaled.width * 3;
-        for (int column : scaler.columns) out = std::copy_n(rgb + size_t(column) * 3, 3, out);
-        scaler.rows_made++;
-    }
-}
-
-void StartScaler(RowScaler& scaler, Scaling scaling, int from_width, int from_height, int width, int height) {
-    scaler = RowScaler {scaling, from_width, from_height, {width, height, std::vector<uint8_t>(size_t(width) * height * 3)}};
-    if (scaling == Scaling::ByArea) {
-        scaler.sums.resize(size_t(width) * 3);
-        scaler.across.resize(size_t(width) * 3);
-        return;
-    }
-    scaler.columns.resize(size_t(width));
-    for (int x = 0; x < width; ++x) scaler.columns[size_t(x)] = int((2 * int64_t(x) + 1) * from_width / (2 * int64_t(width)));
-}
-
-void ScaleRow(RowScaler& scaler, const uint8_t* rgb) {
-    if (scaler.rows_taken == scaler.from_height) return;
-    if (scaler.scaling == Scaling::ByArea) ScaleRowByArea(scaler, rgb);
-    else ScaleRowByNearest(scaler, rgb);
-    scaler.rows_taken++;
+    return false;
 }
 
 // The whole image a row at a time.
-static RgbImage ScaleImage(const RgbImage& image, Scaling scaling, int width, int height) {
-    RowScaler scaler;
-    StartScaler(scaler, scaling, image.width, image.height, width, height);
-    for (int y = 0; y < image.height; ++y) ScaleRow(scaler, image.bytes.data() + size_t(y) * image.width * 3);
-    return std::move(scaler.scaled);
+static RgbImage ScaleImage(const RgbImage& image, Scaling kind, int width, int height) {
+    RowScaling scaling;
+    StartRowScaling(scaling, kind, image.width, image.height, width, height);
+    RgbImage scaled {width, height, std::vector<uint8_t>(size_t(width) * height * 3)};
+    uint8_t* out = scaled.bytes.data();
+    for (int y = NextSourceRow(scaling); y < image.height; y = NextSourceRow(scaling)) {
+        AddSourceRow(scaling, image.bytes.data() + size_t(y) * image.width * 3);
+        for (; NextScaledRow(scaling, out); out += size_t(width) * 3) {}
+    }
+    return scaled;
 }
 
 RgbImage ScaleByArea(const RgbImage& image, int width, int height) { return ScaleImage(image, Scaling::ByArea, width, height); }

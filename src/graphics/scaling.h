@@ -1,9 +1,10 @@
 // Pictures as the terminal encoders take them, and their sizes on a screen: an image of 8-bit
 // red, green and blue, the shape of its pixels on the display it was made for, the largest size
-// of that shape within an area, and the two ways of changing an image's size, done on a whole
-// image or a row at a time as a picture's rows are decoded. Knows nothing of terminals nor of
-// where a picture comes from.
+// of that shape within an area, and the two ways of changing an image's size, on a whole image or
+// a row at a time as a picture's rows come, for a picture too large to hold. Knows nothing of
+// terminals nor of where a picture comes from.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 #include "picture/pixel_shape.h"
@@ -26,26 +27,39 @@ GridSize FitPicture(int width, int height, PixelAspect aspect, GridSize area, in
 // The two ways of scaling.
 enum class Scaling : uint8_t {
     ByArea,     // each new pixel the average of the source pixels it covers, weighted by how much
-                // of each it covers, rounded to the nearest value
+                // of each it covers, rounded to the nearest value; along a side more than
+                // AreaSamplesMost times its new size, of that many of them evenly spread, so that
+                // the work goes with the new size and not the source's
     ByNearest,  // each new pixel the source pixel under its centre: no colour that the source lacks
 };
+constexpr int AreaSamplesMost = 8;
 
 RgbImage ScaleByArea(const RgbImage& image, int width, int height);
 RgbImage ScaleByNearest(const RgbImage& image, int width, int height);
 
-// An image scaled as its rows come, top to bottom: each new row made once the source rows it
-// takes have come, with one row of sums held, so that a source of any size is scaled in the
-// memory of the new image. The pixels are those the whole image's scaling gives.
-struct RowScaler {
-    Scaling scaling = Scaling::ByArea;
-    int from_width = 0, from_height = 0;  // the source's size
-    RgbImage scaled;                      // the new image, its first rows_made rows made
-    int rows_taken = 0;                   // source rows taken
-    int rows_made = 0;
-    std::vector<uint64_t> sums;           // by area: the new row under way, weighted, each channel
-    std::vector<uint64_t> across;         // by area: the source row summed into the new columns
-    std::vector<int> columns;             // by nearest: the source column under each new column
+// An image scaled as its rows come, top row first, so that a source of any size takes a row of
+// sums of the new size: the pixels the whole image's scaling gives. The caller gives the source
+// rows the scaling takes (a row no new row takes need not be made at all) and takes each new row
+// they complete.
+struct ScaleTap {  // a source pixel's share in a new one along one side
+    int source, target;
+    uint32_t weight;
 };
-void StartScaler(RowScaler& scaler, Scaling scaling, int from_width, int from_height, int width, int height);
-// Takes the next source row (from_width pixels of red, green, blue).
-void ScaleRow(RowScaler& scaler, const uint8_t* rgb);
+struct RowScaling {
+    int width = 0, height = 0;          // the new size
+    int from_height = 0;
+    std::vector<ScaleTap> across, down;  // by target, each target's sources in order
+    uint64_t across_total = 1, down_total = 1;  // the weights of each new column, and of each new row
+    size_t next_down = 0;               // the first tap of down not yet taken
+    int row_given = -1;                 // the source row in row_sums
+    std::vector<uint64_t> row_sums;     // the source row last given, scaled across: width * 3
+    std::vector<uint64_t> sums;         // the new row being made: width * 3
+};
+void StartRowScaling(RowScaling& scaling, Scaling kind, int from_width, int from_height, int width, int height);
+// The source row the scaling takes next; from_height once it takes no more. The rows before it
+// that were not given are in no new row.
+int NextSourceRow(const RowScaling& scaling);
+// Gives it that row, from_width pixels of red, green and blue.
+void AddSourceRow(RowScaling& scaling, const uint8_t* rgb);
+// The next new row (width * 3 bytes) that the rows given complete; false when it needs more.
+bool NextScaledRow(RowScaling& scaling, uint8_t* rgb);

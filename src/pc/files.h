@@ -63,6 +63,8 @@ constexpr int StandardInputHandle = 0;  // open from the start, as on DOS
 // read; 0 on failure.
 size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count);
 void CloseFile(int handle);
+// For a file read through a window: its size (false on failure).
+bool FileSizeOf(int handle, uint64_t& size);
 // Reads as ReadFileBytes does, from the regular file's byte offset on, leaving where the file
 // stands as it was: the bytes read; 0 on failure.
 size_t ReadFileBytesAt(int handle, uint64_t offset, uint8_t* buffer, size_t count);
@@ -88,6 +90,19 @@ void CheckReplaceable(std::string& name, FileIdentity keep, bool exact_case, Fil
 // can leave behind: the handler removes it (SIGKILL excepted, for the instant of a link and a
 // rename).
 int CreateTextFile(std::string_view name, FileIdentity keep, bool exact_case);
+// OpenExistingFile and CreateTextFile for a path in the system's own bytes, as another program
+// hands it over (a file manager's picture and thumbnail, of any characters): that very name, in no
+// code page and in no other case.
+int OpenSystemPath(const std::string& path, FileIdentity& identity);
+int CreateSystemPath(const std::string& path, FileIdentity keep);
+// A file that another program made empty for us to fill, and then reads through its own handle
+// (a file manager's temporary for a thumbnail), cannot be replaced by a new file: it is written in
+// place. The empty regular file at the path (never through a link, never the file keep nor a
+// read-only one), opened to be written; -1, with no failure, when there is no such file there.
+// CloseFilledFile empties it again when a failure is pending, so that it holds every byte
+// written or none.
+int OpenEmptyFile(const std::string& path, FileIdentity keep);
+void CloseFilledFile(int handle);
 void WriteTextLine(int handle, std::string_view line);  // the bytes, then CR LF
 // A stream over the new file, for a writer that writes through one (the PNG writer); nullptr,
 // with the failure, when none could be made. CloseFileStream, before CloseTextFile, leaves a

@@ -242,6 +242,18 @@ static int OpenForReading(const std::string& path) {
     return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 }
 
+// The handle of a regular file just opened, with its identity; anything else is closed unread.
+static int RegularFileOnly(int handle, FileIdentity& identity) {
+    struct stat status {};
+    if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(handle);
+        FailFileStep(AccessDenied, NotRegularFile);
+        return -1;
+    }
+    identity = {status.st_dev, status.st_ino};
+    return handle;
+}
+
 int OpenExistingFile(std::string_view name, std::string& found, FileIdentity& identity) {
     std::string given_path = SystemFileName(name);
     std::string path = given_path;
@@ -252,14 +264,12 @@ int OpenExistingFile(std::string_view name, std::string& found, FileIdentity& id
     if (handle < 0) return FailedOpen();
     if (path == given_path) TakeDiskName(path);
     found = FoundName(name, given_path, path);
-    struct stat status {};
-    if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(handle);
-        FailFileStep(AccessDenied, NotRegularFile);
-        return -1;
-    }
-    identity = {status.st_dev, status.st_ino};
-    return handle;
+    return RegularFileOnly(handle, identity);
+}
+
+int OpenSystemPath(const std::string& path, FileIdentity& identity) {
+    int handle = OpenForReading(path);
+    return handle < 0 ? FailedOpen() : RegularFileOnly(handle, identity);
 }
 
 size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count) {
@@ -277,8 +287,14 @@ size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count) {
     return total;
 }
 
-void CloseFile(int handle) {
-    if (close(handle) != 0) FailWithErrno(DiskReadError);  // a file opened for reading only
+bool FileSizeOf(int handle, uint64_t& size) {
+    struct stat status {};
+    if (fstat(handle, &status) != 0) {
+        FailWithErrno(DiskReadError);
+        return false;
+    }
+    size = uint64_t(status.st_size);
+    return true;
 }
 
 size_t ReadFileBytesAt(int handle, uint64_t offset, uint8_t* buffer, size_t count) {
@@ -294,6 +310,10 @@ size_t ReadFileBytesAt(int handle, uint64_t offset, uint8_t* buffer, size_t coun
         total += size_t(got);
     }
     return total;
+}
+
+void CloseFile(int handle) {
+    if (close(handle) != 0) FailWithErrno(DiskReadError);  // a file opened for reading only
 }
 
 bool RegularFilePlace(int handle, uint64_t& size, uint64_t& at) {
@@ -458,8 +478,7 @@ static int TakeTemporaryName(int handle) {
 
 // The file is made with no name in the report's folder, so that it cannot be left behind
 // while it is written: it takes a name only in CloseTextFile, once it is whole.
-int CreateTextFile(std::string_view name, FileIdentity keep, bool exact_case) {
-    std::string path = SystemFileName(name);
+static int CreateFileAt(std::string path, FileIdentity keep, bool exact_case) {
     mode_t mode = 0;
     FileIdentity replaced {};
     if (!MayReplace(path, keep, exact_case, mode, replaced)) return -1;
@@ -477,6 +496,32 @@ int CreateTextFile(std::string_view name, FileIdentity keep, bool exact_case) {
         return -1;
     }
     return handle;
+}
+
+int CreateTextFile(std::string_view name, FileIdentity keep, bool exact_case) {
+    return CreateFileAt(SystemFileName(name), keep, exact_case);
+}
+
+int CreateSystemPath(const std::string& path, FileIdentity keep) { return CreateFileAt(path, keep, true); }
+
+// The path is looked at as itself and opened without following a link, and the file opened is
+// judged again: only an empty regular file of no other name (a hard link would write another
+// file) that may be replaced.
+int OpenEmptyFile(const std::string& path, FileIdentity keep) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != 0) return -1;
+    int handle = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (handle < 0) return -1;
+    bool empty = fstat(handle, &status) == 0 && status.st_size == 0 && status.st_nlink == 1 &&
+                 RefusalOf(FactsOf(status), keep) == nullptr;
+    if (empty) return handle;
+    close(handle);
+    return -1;
+}
+
+void CloseFilledFile(int handle) {
+    if (LastIoResult != 0 && ftruncate(handle, 0) != 0) FailWithErrno(DiskWriteError);
+    if (close(handle) != 0) FailWithErrno(DiskWriteError);
 }
 
 static void WriteAll(int handle, std::string_view bytes) {

@@ -20,6 +20,7 @@ constexpr unsigned Uncompressed = 0, RunLength = 1;
 
 constexpr uint8_t VgaPaletteMarker = 0x0C;  // the byte before the 256-colour palette
 constexpr size_t VgaPaletteSize = 768;
+static_assert(PcxTailSize == 1 + VgaPaletteSize);
 // The version of the paint program that kept no palette: its pictures take the PC's colours.
 constexpr uint8_t VersionWithoutPalette = 3;
 // The newest version: it added the 256-colour palette, and no longer kept the CGA's settings
@@ -64,7 +65,7 @@ const Layout* FindLayout(unsigned bits, unsigned planes) {
 // whole run, a raw byte itself. An uncompressed raster is held to the same bound, so that a header
 // asking for more is refused whatever its encoding byte, and a cut picture of either encoding is
 // damaged with the rows it holds.
-uint64_t MostRasterBytes(size_t data) { return uint64_t(data / 2) * LongestRun + data % 2; }
+uint64_t MostRasterBytes(uint64_t data) { return uint64_t(data / 2) * LongestRun + data % 2; }
 
 // The file's offset of a byte in the window.
 uint64_t OffsetOf(const PcxPicture& picture, const uint8_t* at) { return picture.window_at + uint64_t(at - picture.window); }
@@ -164,23 +165,23 @@ void ChooseTwoColours(PcxPicture& picture, const PcxHeader& header, ModeGuess sc
 void LackVgaPalette(PcxPicture& picture, bool marked) {
     SetGreys(picture);
     if (marked) return Note(picture, "the 256-colour palette is cut short", true);
-    if (picture.keeps_vga_palette) return Note(picture, "the 256-colour palette is missing", true);
+    if (picture.palette_kept) return Note(picture, "the 256-colour palette is missing", true);
     Note(picture, "no 256-colour palette", false);
 }
 
 // The 256-colour palette is the file's last 769 bytes when they begin with its marker; else it
 // may follow the raster at once, which a run-length raster's runs must be passed to find
 // (ReachPcxRows).
-void ChooseVgaPalette(PcxPicture& picture, const PcxHeader& header, ModeGuess screen, const PcxFileEnds& ends) {
-    picture.keeps_vga_palette = header.version == NewestVersion && screen == VgaLowMode;
-    if (ends.size >= HeaderSize + PcxLastBytes && ends.last[0] == VgaPaletteMarker) {
-        picture.raster_end = ends.size - PcxLastBytes;
-        return SetPalette(picture, PaletteKind::Vga256, ends.last + 1);
+void ChooseVgaPalette(PcxPicture& picture, const PcxHeader& header, ModeGuess screen, const PcxFileView& view) {
+    picture.palette_kept = header.version == NewestVersion && screen == VgaLowMode;
+    if (view.size >= HeaderSize + PcxTailSize && view.tail[0] == VgaPaletteMarker) {
+        picture.raster_end = view.size - PcxTailSize;
+        return SetPalette(picture, PaletteKind::Vga256, view.tail + 1);
     }
     uint64_t raster = uint64_t(picture.bytes_per_line) * picture.height;
     picture.raster_left = raster;
     if (picture.encoding == RunLength) picture.start = PcxStart::RasterEnd;
-    else if (raster <= ends.size - HeaderSize) picture.start = PcxStart::PaletteAfterRaster;
+    else if (raster <= view.size - HeaderSize) picture.start = PcxStart::PaletteAfterRaster;
     else return LackVgaPalette(picture, false);
     picture.palette_at = HeaderSize + raster;
 }
@@ -222,11 +223,11 @@ bool ReadPaletteAfterRaster(PcxPicture& picture) {
     return true;
 }
 
-void ChoosePalette(PcxPicture& picture, const PcxHeader& header, const PcxFileEnds& ends) {
+void ChoosePalette(PcxPicture& picture, const PcxHeader& header, const PcxFileView& view) {
     picture.colours = picture.channels == 1 ? 1u << (picture.bits_per_pixel * picture.planes) : 0;
     if (picture.colours == 0) return;
     ModeGuess screen = PicturePixelShape(header).screen;
-    if (picture.colours == 256) return ChooseVgaPalette(picture, header, screen, ends);
+    if (picture.colours == 256) return ChooseVgaPalette(picture, header, screen, view);
     if (picture.colours == 2) return ChooseTwoColours(picture, header, screen);
     if (picture.bits_per_pixel == 2) return ChooseFourColours(picture, header, screen);
     const uint8_t* triples = header.palette;
@@ -458,28 +459,28 @@ std::string PaletteOverrideMisfit(const PaletteOverride& override, unsigned bits
     return std::string(kind.name) + " is for " + std::string(kind.fits) + ", not " + LayoutText(bits_per_pixel, planes);
 }
 
-std::string OpenPcxPicture(const PcxFileEnds& ends, PcxPicture& picture, const PaletteOverride& override) {
+std::string OpenPcxPicture(const PcxFileView& view, PcxPicture& picture, const PaletteOverride& override) {
     picture = PcxPicture{};
-    size_t header_bytes = size_t(std::min<uint64_t>(ends.size, HeaderSize));
+    size_t header_bytes = size_t(std::min<uint64_t>(view.size, HeaderSize));
     PcxHeader header{};
     if (header_bytes == HeaderSize) {
-        std::memcpy(&header, ends.first, HeaderSize);
+        std::memcpy(&header, view.head, HeaderSize);
         picture.encoding = header.encode_mode;
         picture.bits_per_pixel = header.bits_per_pixel;
         picture.planes = header.planes;
         picture.bytes_per_line = header.bytes_per_line;
         picture.layout = LayoutText(picture.bits_per_pixel, picture.planes);
     }
-    std::string refused = NotPcxHeader(ends.first, header_bytes);
+    std::string refused = NotPcxHeader(view.head, header_bytes);
     if (refused.empty()) refused = RefuseHeader(header, picture);
     if (!refused.empty()) return refused;
     picture.width = unsigned(PictureWidth(header));
     picture.height = unsigned(PictureHeight(header));
     picture.channels = FindLayout(picture.bits_per_pixel, picture.planes)->channels;
-    picture.file_size = picture.raster_end = ends.size;
+    picture.file_size = picture.raster_end = view.size;
     refused = PaletteOverrideMisfit(override, picture.bits_per_pixel, picture.planes);
     if (!refused.empty()) return refused;
-    ChoosePalette(picture, header, ends);
+    ChoosePalette(picture, header, view);
     if (override.choice != PaletteChoice::File) SetOverride(picture, header, override);
     uint64_t raster = uint64_t(picture.bytes_per_line) * picture.planes * picture.height;
     if (raster > MostRasterBytes(picture.raster_end - HeaderSize))
@@ -492,8 +493,8 @@ std::string OpenPcxPicture(const PcxFileEnds& ends, PcxPicture& picture, const P
 }
 
 std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture, const PaletteOverride& override) {
-    PcxFileEnds ends{file, size >= HeaderSize + PcxLastBytes ? file + size - PcxLastBytes : nullptr, size};
-    std::string refused = OpenPcxPicture(ends, picture, override);
+    PcxFileView view{file, size >= HeaderSize + PcxTailSize ? file + size - PcxTailSize : nullptr, size};
+    std::string refused = OpenPcxPicture(view, picture, override);
     if (!refused.empty()) return refused;
     while (picture.wants_bytes) {
         SetPcxWindow(picture, file + picture.wanted_at, size - picture.wanted_at);
@@ -539,9 +540,9 @@ bool DecodePcxRow(PcxPicture& picture, uint8_t* pixels) {
 
 bool NextPcxRow(PcxPicture& picture, uint8_t* pixels) {
     if (picture.rows_out == picture.height) return false;
-    if (!DecodePcxRow(picture, pixels)) {
+    if (!(pixels != nullptr ? DecodePcxRow(picture, pixels) : SkipPcxRow(picture))) {
         if (picture.wants_bytes) return false;
-        std::memset(pixels, 0, size_t(picture.width) * picture.channels);
+        if (pixels != nullptr) std::memset(pixels, 0, size_t(picture.width) * picture.channels);
     }
     picture.rows_out++;
     return true;

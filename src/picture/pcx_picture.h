@@ -127,7 +127,7 @@ struct PcxPicture {
     PcxStart start = PcxStart::RasterStart;
     uint64_t raster_left = 0;             // raster bytes that the pass for its end has yet to pass
     uint64_t palette_at = 0;              // where a 256-colour palette right after the raster begins
-    bool keeps_vga_palette = false;       // made by a writer that always writes that palette
+    bool palette_kept = false;       // made by a writer that always writes that palette
     size_t line_filled = 0;               // bytes of the scan line taken so far, all planes
     size_t run_left = 0;                  // bytes of a run that did not fit where it began
     uint8_t run_value = 0;                // the byte that run repeats
@@ -145,15 +145,15 @@ std::string NotPcxHeader(const uint8_t* bytes, size_t size);
 // read no further.
 uint64_t PcxBytesUsable(const uint8_t* header);
 
-// The two ends of a file, which the decoder opens a picture from: its first bytes (its header,
-// or the whole of a file shorter than one), its last (the 769 that end it, where it holds that
-// many after its header: a 256-colour palette and its marker may be there), and its size.
-struct PcxFileEnds {
-    const uint8_t* first = nullptr;  // min(128, size) bytes
-    const uint8_t* last = nullptr;   // 769 bytes where size is at least 128 + 769, else none read
+// What the decoder opens a picture from: its file's head (its header, or the whole of a file
+// shorter than one), its tail (the 769 bytes that end it, where it holds that many after its
+// header: a 256-colour palette and its marker may be there), and its size. The rest it asks for.
+constexpr size_t PcxTailSize = 769;  // the palette's marker and its 256 triples
+struct PcxFileView {
+    const uint8_t* head = nullptr;  // min(128, size) bytes
+    const uint8_t* tail = nullptr;  // PcxTailSize bytes where size is at least 128 + PcxTailSize, else none read
     uint64_t size = 0;
 };
-constexpr size_t PcxLastBytes = 769;
 
 // Reads the header and chooses the palette. "" when the file is a picture to decode; else why
 // it is none ("2 bits x 2 planes", "width below 1", "unknown encoding 2", "BytesPerLine 3 too
@@ -161,7 +161,7 @@ constexpr size_t PcxLastBytes = 769;
 // is taken for it. With an override the picture takes its colours, and is refused when they do
 // not fit its layout (PaletteOverrideMisfit's words). An opened picture wants the bytes that
 // ReachPcxRows needs.
-std::string OpenPcxPicture(const PcxFileEnds& ends, PcxPicture& picture, const PaletteOverride& override = {});
+std::string OpenPcxPicture(const PcxFileView& view, PcxPicture& picture, const PaletteOverride& override = {});
 // The same for a file wholly in memory, the picture ready for its rows: its window is the file.
 std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture,
                            const PaletteOverride& override = {});
@@ -186,9 +186,10 @@ bool DecodePcxRow(PcxPicture& picture, uint8_t* pixels);
 // findings are those DecodePcxRow gives. A row that one of the two began, the same one ends.
 bool SkipPcxRow(PcxPicture& picture);
 
-// The one loop over a picture's rows, for whatever shows or writes it: the next of the rows its
-// header promises, decoded, or zero (index 0, or black) once the data is damaged, as every viewer
-// of it keeps the rows the file lacks. False once every row is out, or while it wants bytes.
+// The one loop over a picture's rows, for whatever checks, shows or writes it: the next of the
+// rows its header promises, decoded, or zero (index 0, or black) once the data is damaged, as
+// every viewer of it keeps the rows the file lacks; without pixels (nullptr), skipped as
+// SkipPcxRow does. False once every row is out, or while it wants bytes.
 bool NextPcxRow(PcxPicture& picture, uint8_t* pixels);
 
 // A decoded row as RGB (width * 3 bytes), for a viewer: palette indices looked up, alpha left out.

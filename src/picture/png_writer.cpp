@@ -158,6 +158,23 @@ bool EndPng(PngWriter& writer) {
     return true;
 }
 
+// A writer for rows of pixels of channels bytes, row_bytes a row, each pixel written as block, to
+// file; false when libpng could not make one.
+bool CreateWriter(PngWriter& writer, FILE* file, unsigned rows, unsigned channels, unsigned row_bytes, PixelBlock block) {
+    writer = PngWriter{};
+    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
+    if (writer.png) writer.info = png_create_info_struct(writer.png);
+    writer.failed = !writer.info;
+    if (writer.failed) return false;
+    writer.rows_left = rows;
+    writer.channels = channels;
+    writer.row_bytes = row_bytes;
+    writer.block = block;
+    writer.rows.assign(2 * size_t(writer.row_bytes) * writer.block.width, 0);
+    png_init_io(writer.png, file);
+    return true;
+}
+
 }  // namespace
 
 PixelBlock SquareBlock(PixelAspect aspect) {
@@ -183,19 +200,22 @@ TransparentFit FitTransparent(const PcxPicture& picture, int index) {
 
 bool StartPng(PngWriter& writer, FILE* file, const PcxPicture& picture, PixelAspect aspect,
               const PngChoices& choices) {
-    writer = PngWriter{};
-    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
-    if (writer.png) writer.info = png_create_info_struct(writer.png);
-    writer.failed = !writer.info;
-    if (writer.failed) return false;
-    writer.rows_left = picture.height;
-    writer.channels = picture.channels;
-    writer.row_bytes = picture.width * picture.channels;
-    if (choices.square_blocks) writer.block = SquareBlock(aspect);
-    writer.rows.assign(2 * size_t(writer.row_bytes) * writer.block.width, 0);
+    PixelBlock block = choices.square_blocks ? SquareBlock(aspect) : PixelBlock {};
+    if (!CreateWriter(writer, file, picture.height, picture.channels, picture.width * picture.channels, block)) return false;
     if (setjmp(png_jmpbuf(writer.png))) return Failed(writer);
-    png_init_io(writer.png, file);
     WriteHeader(writer, picture, aspect, choices);
+    return true;
+}
+
+bool StartRgbPng(PngWriter& writer, FILE* file, unsigned width, unsigned height) {
+    if (!CreateWriter(writer, file, height, 3, width * 3, PixelBlock {})) return false;
+    if (setjmp(png_jmpbuf(writer.png))) return Failed(writer);
+    png_set_IHDR(writer.png, writer.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // A thumbnail is read once, by the file manager that asked, which keeps it in its cache as a
+    // PNG of its own making: compressed fast, not small.
+    png_set_compression_level(writer.png, 1);
+    png_write_info(writer.png, writer.info);
     return true;
 }
 

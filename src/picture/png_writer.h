@@ -1,7 +1,7 @@
 // A decoded PCX picture written as PNG, a row at a time as it is decoded, with exact pixels:
 // indexed with its palette where it has one, RGB or RGBA otherwise, and the display's pixel
-// aspect where it is not square, either as a pHYs chunk or as blocks of square pixels. The
-// caller owns the file it writes to.
+// aspect where it is not square, either as a pHYs chunk or as blocks of square pixels; or an
+// image of red, green and blue made from one (a thumbnail). The caller owns the file it writes to.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -53,7 +53,10 @@ struct PngWriter {
 // not fit (FitTransparent) is left out, the PNG written without it. False when it could not.
 bool StartPng(PngWriter& writer, FILE* file, const PcxPicture& picture, PixelAspect aspect,
               const PngChoices& choices = {});
-// Writes one row as DecodePcxRow gives it. False once a write has failed.
+// Writes the header of an RGB image of square pixels (a thumbnail, compressed fast), width * 3
+// bytes a row. False when it could not.
+bool StartRgbPng(PngWriter& writer, FILE* file, unsigned width, unsigned height);
+// Writes one row as DecodePcxRow gives it (or of the RGB image). False once a write has failed.
 bool WritePngRow(PngWriter& writer, const uint8_t* pixels);
 // Ends the PNG, rows the picture did not give (it was damaged) left at zero, and flushes the
 // file; frees the writer's memory in every case. True when the whole PNG was written.

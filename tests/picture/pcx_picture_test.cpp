@@ -554,7 +554,8 @@ TEST(PicturePalette, LastBytesWinAndVersionDoesNotMatter) {
     EXPECT_EQ(Rgb({picture.palette[1][0], picture.palette[1][1], picture.palette[1][2]}), Rgb({254, 1, 248}));
 }
 
-// The files of every case above, and cuts of a palette picture within its palette and its raster.
+// The files of every case above, cuts of a palette picture within its palette and its raster, and
+// a row whose data is longer than a window.
 std::vector<std::vector<uint8_t>> EveryCaseFile() {
     std::vector<std::vector<uint8_t>> files;
     for (const DecodeCase& c : DecodeCases) files.push_back(MakePcx(c.source, c.options));
@@ -565,6 +566,9 @@ std::vector<std::vector<uint8_t>> EveryCaseFile() {
     std::vector<uint8_t> vga = MakePcx(MakeSource(40, 30, 8, 1), {.h_res = 320, .v_res = 200, .after_raster = VgaPalette()});
     for (size_t cut : {0, 1, 2, 768, 769, 770, 900}) files.push_back(Cut(vga, cut));
     for (const RefusalCase& c : RefusalCases) files.push_back(c.file);
+    // empty runs ("C0 xx", which give nothing) before the raster: a row's data as long as any window
+    files.push_back(MakePcx(MakeSource(4, 2, 8, 3), {}));
+    for (int pair = 0; pair < 100; pair++) files.back().insert(files.back().begin() + PcxHeaderSize, {0xC0, 0x2A});
     return files;
 }
 
@@ -602,7 +606,7 @@ TEST(PictureWindows, FileCutWhileReadEndsThere) {
     SourcePicture source = MakeSource(8, 6, 8, 1);
     std::vector<uint8_t> file = MakePcx(source, {.runs = RunStyle::Pairs, .after_raster = VgaPalette()});
     WindowedDecode decode;
-    ASSERT_EQ(OpenPcxPicture({file.data(), file.data() + file.size() - PcxLastBytes, file.size()}, decode.picture), "");
+    ASSERT_EQ(OpenPcxPicture({file.data(), file.data() + file.size() - PcxTailSize, file.size()}, decode.picture), "");
     ASSERT_TRUE(decode.picture.wants_bytes);
     ASSERT_EQ(decode.picture.wanted_at, PcxHeaderSize);
     SetPcxWindow(decode.picture, file.data() + PcxHeaderSize, 16 * 2 + 5);  // two lines of pairs, and a bit

@@ -32,7 +32,7 @@ inline WindowedDecode DecodeInWindows(const uint8_t* file, size_t size, size_t w
                                       const PaletteOverride& override = {}) {
     WindowedDecode decode;
     std::vector<uint8_t> first(file, file + std::min<size_t>(size, 128)), last;
-    if (size >= 128 + PcxLastBytes) last.assign(file + size - PcxLastBytes, file + size);
+    if (size >= 128 + PcxTailSize) last.assign(file + size - PcxTailSize, file + size);
     decode.refusal = OpenPcxPicture({first.data(), last.data(), size}, decode.picture, override);
     PcxPicture& picture = decode.picture;
     if (!decode.refusal.empty()) return decode;
