@@ -69,7 +69,7 @@ std::string ThumbnailUsageProblem(std::string_view size, int operands, int other
 static ThumbnailEnd OpenPicture(const PictureFile& file, PcxPicture& picture, PcxHeader& header) {
     if (!ReadPictureSpan(file.handle, file.span.start, file.span.size, header))
         return Failed(file.path, "cannot read: " + IoFailureReason);
-    bool opened = OpenReadPicture(picture, {}).empty();
+    bool opened = OpenReadPicture(picture, {}).empty() && !picture.raster_cut;  // a cut raster: no need to read it again
     return opened ? ThumbnailEnd::Opened : ThumbnailEnd::NoPicture;
 }
 

@@ -208,6 +208,7 @@ bool PassRaster(PcxPicture& picture) {
     if (left > 0 && RasterGoesOn(picture)) return false;
     picture.palette_at = OffsetOf(picture, at);
     picture.start = left == 0 ? PcxStart::PaletteAfterRaster : PcxStart::RasterStart;
+    picture.raster_cut = left > 0;
     if (left > 0) LackVgaPalette(picture, false);
     return true;
 }

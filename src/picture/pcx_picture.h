@@ -126,6 +126,7 @@ struct PcxPicture {
     // The decoding position.
     PcxStart start = PcxStart::RasterStart;
     uint64_t raster_left = 0;             // raster bytes that the pass for its end has yet to pass
+    bool raster_cut = false;              // that pass found the data ending first: the rows end in damage
     uint64_t palette_at = 0;              // where a 256-colour palette right after the raster begins
     bool palette_kept = false;       // made by a writer that always writes that palette
     size_t line_filled = 0;               // bytes of the scan line taken so far, all planes

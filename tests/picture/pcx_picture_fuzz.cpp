@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               [](const PcxFinding& finding) { return finding.damage; });
     Require(damage == !picture.intact, "intact does not match the findings");
     Require(!picture.intact || picture.rows_decoded == picture.height, "rows missing but intact");
+    Require(!picture.raster_cut || !picture.intact, "a raster found cut, but the rows whole");
     Require(!DecodePcxRow(picture, pixels.data()), "a row after the end");
     PcxPicture skipped;  // the rows read without their pixels, as a check reads them
     OpenPcxPicture(data, size, skipped);
