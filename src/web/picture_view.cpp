@@ -63,6 +63,14 @@ static std::string FindingsNote(const PcxPicture& picture) {
     return damage + (oddities.empty() ? "" : "Found: " + oddities);
 }
 
+// The most of a file the viewer can use, from its header alone (the decoder's own bound): a
+// double, as the page's numbers are, which holds any such count exactly.
+EMSCRIPTEN_KEEPALIVE double PictureBytesWanted(size_t size) {
+    uint8_t header[sizeof(PcxHeader)] = {};
+    std::memcpy(header, PictureFile.data(), std::min(size, sizeof header));
+    return double(PcxBytesUsable(header));
+}
+
 EMSCRIPTEN_KEEPALIVE void ViewPicture(size_t size) {
     PcxHeader header{};
     std::memcpy(&header, PictureFile.data(), std::min(size, sizeof header));

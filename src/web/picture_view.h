@@ -11,6 +11,9 @@
 extern "C" {
 // Room for a file of size bytes, which the page fills and ViewPicture then reads.
 uint8_t* PictureFileBuffer(size_t size);
+// How many bytes of a file the viewer can use at most, from its header in the buffer (size bytes
+// of it, at most 128): as a double, since it may pass 4 GB.
+double PictureBytesWanted(size_t size);
 // Decodes the file in the buffer and hands the page its pixels (RGBA, row after row), its size,
 // whether it has alpha, its pixel aspect, the guessed mode's text and what is wrong with it.
 void ViewPicture(size_t size);

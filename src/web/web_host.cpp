@@ -34,6 +34,10 @@ EM_JS(int, TakePageInput, (uint8_t* bytes, int size, int budget), {
 });
 // Sleeps until the page has input for the program.
 EM_ASYNC_JS(void, AwaitPageInput, (), { await Module.hdrvuePage.awaitInput(); });
+// Whether the program has run long enough since it last slept to give the browser a turn, and
+// the turn, after which it goes on.
+EM_JS(bool, PageTurnDue, (), { return Module.hdrvuePage.turnDue(); });
+EM_ASYNC_JS(void, GivePageTurn, (), { await Module.hdrvuePage.giveTurn(); });
 
 void StartHost() {
     umask(022);  // the runtime starts with 0777, which would give a new report mode 0
@@ -68,7 +72,9 @@ static bool TakeInput(bool may_sleep) {
     return taken;
 }
 
-// Sleeping gives the browser its turn: it paints the grid and delivers the page's events.
+// Sleeping gives the browser its turn: it paints the grid and delivers the page's events. A
+// program that finds input each time it may sleep (a long paste) gives it a turn all the same
+// now and then, so that the page never freezes.
 bool HostTurn(bool may_sleep) {
     if (!HostStarted) return false;
     ShowPage();
@@ -76,6 +82,8 @@ bool HostTurn(bool may_sleep) {
     if (may_sleep && !taken) {
         AwaitPageInput();
         taken = TakeInput(may_sleep);
+    } else if (may_sleep && PageTurnDue()) {
+        GivePageTurn();
     }
     return taken;
 }

@@ -1,18 +1,25 @@
 #!/usr/bin/python3
 """The web page end to end, in a real headless chromium driven by chromedriver.
 
-browser_test.py PAGE NATIVE_BUILD: PAGE is build-web/hdrvue.html, NATIVE_BUILD the native build
-folder (its terminal_screen shows what the terminal build shows, for the same picture and keys).
-Each case runs on a freshly loaded page. Prints a line per case and, last, "N passed, N failed";
-exits non-zero when any case failed.
+browser_test.py PAGE NATIVE_BUILD [--shuffle [SEED]] [--case TEXT]...: PAGE is
+build-web/hdrvue.html, NATIVE_BUILD the native build folder (its terminal_screen shows what the
+terminal build shows, for the same picture and keys). Each case runs on a freshly loaded page and
+downloads into a folder of its own, so that the cases pass in any order: --shuffle runs them in
+an order drawn from SEED (a random one when none is given, printed first, so that a failing order
+can be run again), --case only those whose name holds TEXT. Prints a line per case and, last,
+"N passed, N failed"; exits non-zero when any case failed.
 """
+import argparse
 import base64
+import io
+import random
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -20,7 +27,21 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-PAGE, NATIVE_BUILD = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+
+
+def Arguments():
+    parser = argparse.ArgumentParser(description="The web page's cases in headless chromium.")
+    parser.add_argument("page")
+    parser.add_argument("native_build")
+    parser.add_argument("--shuffle", nargs="?", type=int, const=-1, metavar="SEED",
+                        help="run the cases in an order drawn from SEED (drawn at random when not given)")
+    parser.add_argument("--case", action="append", default=[], metavar="TEXT",
+                        help="run only the cases whose name holds TEXT (may be given more than once)")
+    return parser.parse_args()
+
+
+ARGUMENTS = Arguments()
+PAGE, NATIVE_BUILD = os.path.abspath(ARGUMENTS.page), os.path.abspath(ARGUMENTS.native_build)
 SAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples")
 WAIT_S = 20  # generous: a loaded machine
 
@@ -39,8 +60,12 @@ def StartBrowser(profile, downloads):
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # chromium refuses to run its sandbox as root
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+    DownloadInto(driver, downloads)
     return driver
+
+
+def DownloadInto(driver, downloads):
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
 
 
 def WaitUntil(what, condition):
@@ -117,6 +142,18 @@ def Type(driver, keys):
     ActionChains(driver).send_keys(keys).perform()
 
 
+# Returns once the page has handled the input and the window changes sent before: mouse movements
+# and a resize reach the page in the next frame (or the one after, for those that came as it
+# began), and what the page put off to a task of its own then runs before this script's own.
+SETTLED_SCRIPT = """
+const done = arguments[arguments.length - 1];
+requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done)));"""
+
+
+def Settled(driver):
+    driver.execute_async_script(SETTLED_SCRIPT)
+
+
 def Expect(condition, message):
     if not condition:
         raise Failure(message)
@@ -149,12 +186,22 @@ def ExpectSameCells(page, terminal):
             Expect(glyph == " " or a == b, f"row {row} column {column} {glyph!r}: text colour {a} on the page, {b}")
 
 
+def Downloaded(downloads, name):
+    """The bytes of a download into the case's own folder, once it is there whole (chromium gives
+    it its name when it is done); the file is removed, so that the next download of the name is
+    a new file again."""
+    path = os.path.join(downloads, name)
+    WaitUntil("the download of " + name, lambda: os.path.exists(path)
+              and not any(entry.endswith(".crdownload") for entry in os.listdir(downloads)))
+    with open(path, "rb") as file:
+        data = file.read()
+    os.remove(path)
+    return data
+
+
 def Download(driver, name, downloads):
     driver.find_element(By.LINK_TEXT, name).click()
-    path = os.path.join(downloads, name)
-    WaitUntil("the download of " + name, lambda: os.path.exists(path) and not os.path.exists(path + ".crdownload"))
-    with open(path, "rb") as file:
-        return file.read()
+    return Downloaded(downloads, name)
 
 
 def PromptLikeTheTerminal(driver, downloads):
@@ -211,14 +258,13 @@ def ReportLikeTheTerminal(driver, downloads, picture, typed, picked=False):
         Expect(driver.find_element(By.ID, "picture").get_property("value").endswith(picture),
                "the picker does not say what was added")
         PickFromList(driver, picture)
-        WaitUntil("the keys back with the screen", lambda: driver.execute_script("return document.activeElement.id") == "screen")
     else:
         Type(driver, typed + Keys.ENTER)
     WaitForReport(driver)
     ExpectSameCells(Grid(driver), terminal)
     with open(os.path.join(folder, report), "rb") as file:
         Expect(Download(driver, report, downloads) == file.read(), "the downloaded report differs from the native one")
-    Type(driver, "q")
+    Type(driver, "q")  # at once after the click on the download, as a person may
     Expect(WaitForEnd(driver) == "hdrvue ended with exit code 0", "status: " + Status(driver))
     shutil.rmtree(folder)
 
@@ -232,8 +278,10 @@ def MouseCases(driver, downloads):
     Type(driver, "VGA256")
     ActionChains(driver).move_to_element(Screen(driver)).click().perform()
     WaitForReport(driver)
+    driver.execute_script("window.movements = 0; document.getElementById('screen').addEventListener('mousemove', () => ++movements)")
     ActionChains(driver).move_by_offset(120, 60).move_by_offset(-200, -100).perform()
-    time.sleep(0.2)
+    Settled(driver)
+    WaitUntil("the movements taken by the program", lambda: driver.execute_script("return movements > 0 && hdrvue.waiting()"))
     Expect("Press any key" in RowText(driver, 21) and not Status(driver), "a movement closed the report")
     ActionChains(driver).click().perform()
     Expect(WaitForEnd(driver) == "hdrvue ended with exit code 0", "status: " + Status(driver))
@@ -338,32 +386,132 @@ def DroppedPicture(driver, downloads):
 
 
 def SecondRunWithoutReload(driver, downloads):
+    """Run again runs on the folder the page keeps: its report, written over the first run's for
+    another picture of the same name, is listed and downloads as the new one."""
     OpenPage(driver)
-    Type(driver, Keys.ESCAPE)
-    WaitForEnd(driver)
     driver.execute_script("window.firstRun = true")  # gone if the page were loaded again
-    driver.find_element(By.ID, "again").click()
-    WaitUntil("a new run", lambda: not Status(driver))
-    WaitForRow(driver, 15, "Type a .PCX file name")
-    Type(driver, "VGA256" + Keys.ENTER)
-    WaitForReport(driver)
-    Expect(FileNames(driver) == ["VGA256.PCX", "VGA256.RPT"], f"files: {FileNames(driver)}")
-    Type(driver, "q")
-    Expect(WaitForEnd(driver) == "hdrvue ended with exit code 0", "status: " + Status(driver))
+    for picture, mode in [("VGA256.PCX", b"7:VGA Lo 256-color"), ("CGA2.PCX", b"1:CGA Hi 2-color")]:
+        if picture != "VGA256.PCX":
+            driver.execute_script(DROP_SCRIPT, "VGA256.PCX", SampleBytes(picture))
+            driver.find_element(By.ID, "again").click()
+            WaitUntil("a new run", lambda: not Status(driver))
+            WaitForRow(driver, 15, "Type a .PCX file name")
+        Type(driver, "VGA256" + Keys.ENTER)
+        WaitForReport(driver)
+        Expect(FileNames(driver) == ["VGA256.PCX", "VGA256.RPT"], f"files: {FileNames(driver)}")
+        Expect(mode in Download(driver, "VGA256.RPT", downloads), f"the report of {picture} does not say {mode}")
+        Type(driver, "q")
+        Expect(WaitForEnd(driver) == "hdrvue ended with exit code 0", "status: " + Status(driver))
     Expect(driver.execute_script("return window.firstRun") is True, "the page was loaded again")
 
 
 def FocusShown(driver, downloads):
+    """The note below the screen says how to move the focus on while the screen has it, asks for
+    the click that gives it back while it has not, and says nothing once the run has ended."""
     OpenPage(driver)
     note = driver.find_element(By.ID, "focusnote")
-    Expect(not note.is_displayed(), "the note shows while the screen has the focus")
+    Expect("Ctrl+. moves on" in note.text, f"with the focus, the note says {note.text!r}")
     driver.execute_script("document.getElementById('screen').blur()")
-    Expect(note.is_displayed(), "nothing shows that the screen lost the focus")
+    Expect(note.text == "Click the screen to type.", f"without the focus, the note says {note.text!r}")
     driver.execute_script("document.getElementById('screen').focus()")
     Type(driver, Keys.ESCAPE)
     WaitForEnd(driver)
     driver.execute_script("document.getElementById('screen').blur()")
-    Expect(not note.is_displayed(), "the note asks for a click after the program has ended")
+    Expect(note.text == "", f"after the program has ended, the note says {note.text!r}")
+
+
+def FocusKey(driver, back=False):
+    keys = [Keys.CONTROL] + ([Keys.SHIFT] if back else [])
+    chain = ActionChains(driver)
+    for key in keys:
+        chain.key_down(key)
+    chain.send_keys(".")
+    for key in reversed(keys):
+        chain.key_up(key)
+    chain.perform()
+
+
+def ActiveId(driver):
+    return driver.execute_script("return document.activeElement.id")
+
+
+def FocusKeyLeavesTheScreen(driver, downloads):
+    """Tab is the program's, so Ctrl+. moves the focus on from the screen to what follows it (the
+    list of files), and with Shift to what comes before it ("Choose files"); the program hears
+    nothing of it and runs on."""
+    OpenPage(driver)
+    Type(driver, "V" + Keys.TAB)
+    WaitUntil("the V in the field", lambda: RowText(driver, 16)[21:57].rstrip() == "V")
+    Expect(ActiveId(driver) == "screen", f"Tab moved the focus to {ActiveId(driver)!r}")
+    FocusKey(driver)
+    follows = driver.execute_script("""
+const active = document.activeElement, screen = document.getElementById('screen');
+return active !== screen && !!(screen.compareDocumentPosition(active) & Node.DOCUMENT_POSITION_FOLLOWING)""")
+    Expect(follows, f"Ctrl+. left the focus on {driver.execute_script('return document.activeElement.outerHTML')[:80]!r}")
+    driver.execute_script("document.getElementById('screen').focus()")
+    FocusKey(driver, back=True)
+    Expect(ActiveId(driver) == "picture", f"Ctrl+Shift+. moved the focus to {ActiveId(driver)!r}")
+    Expect(RowText(driver, 16)[21:57].rstrip() == "V" and not Status(driver),
+           f"the program heard the focus key: {RowText(driver, 16)!r}, {Status(driver)!r}")
+
+
+def FirstClickFocuses(driver, downloads):
+    """The first click on the screen of a run that has had no key yet, which a person makes to
+    begin, only gives the screen the focus (it has it from the start): the run goes on and takes
+    the name typed next; after that a click is the left button, which confirms. The same in a
+    run begun with Run again."""
+    OpenPage(driver)
+    for begun in ["with the page", "with Run again"]:
+        ActionChains(driver).move_to_element(Screen(driver)).click().perform()
+        Type(driver, "VGA256")
+        try:
+            WaitUntil("the name typed after the first click", lambda: RowText(driver, 16)[21:57].rstrip() == "VGA256")
+        except Failure:
+            raise Failure(f"a run begun {begun}: after its first click, row 16 {RowText(driver, 16)!r},"
+                          f" status {Status(driver)!r}")
+        ActionChains(driver).move_to_element(Screen(driver)).click().perform()
+        WaitForReport(driver)
+        Type(driver, "q")
+        WaitForEnd(driver)
+        driver.find_element(By.ID, "again").click()
+        WaitForRow(driver, 15, "Type a .PCX file name")
+
+
+# Names of pictures, and why the prompt cannot take the name a picture's button would type
+# (None: it can).
+TYPED_NAMES = [
+    ("A" * 32 + ".PCX", None),  # the field's 36 characters, whole
+    ("\u00c7A.PCX", None),  # Ç is the PC's code 128, which the field takes
+    ("A" * 33 + ".PCX", "the name is longer than the prompt's 36 characters"),
+    ("caf\u00e9.pcx", 'the prompt cannot take "\u00e9"'),  # é is in the code page, above what the field takes
+    ("\u753b.pcx", 'the prompt cannot take "\u753b"'),  # not in the code page
+]
+
+
+def ReportButtonsThatCannotType(driver, downloads):
+    """A picture whose name the prompt cannot take keeps its download link, and its Report button
+    is disabled with the reason beside it; typed into the prompt, such a name is indeed not
+    opened, where each name whose button works is reported."""
+    OpenPage(driver, [])
+    names = [name for name, _ in TYPED_NAMES]
+    driver.execute_script(DROP_SCRIPT, names, SampleBytes("CGA2.PCX"))
+    WaitUntil("the pictures listed", lambda: sorted(FileNames(driver)) == sorted(names))
+    for name, why in TYPED_NAMES:
+        pick = driver.find_element(By.CSS_SELECTOR, f'#files .pick[data-name="{name}"]')
+        entry = pick.find_element(By.XPATH, "..").text
+        Expect(pick.is_enabled() == (why is None), f"{name}: the button is {'en' if pick.is_enabled() else 'dis'}abled")
+        Expect(why is None or f"({why})" in entry, f"{name}: the entry says {entry!r}, not why")
+    for name, why in TYPED_NAMES:
+        if why is None:
+            PickFromList(driver, name)
+            WaitForReport(driver)
+            Type(driver, "q")
+        else:
+            driver.execute_script(PASTE_SCRIPT, name + "\n")
+        status = WaitForEnd(driver)
+        Expect(("cannot open" in status) == (why is not None), f"{name} typed into the prompt: {status!r}")
+        driver.find_element(By.ID, "again").click()
+        WaitForRow(driver, 15, "Type a .PCX file name")
 
 
 def FocusingClick(driver, downloads):
@@ -387,12 +535,36 @@ def FocusingClick(driver, downloads):
         WaitForReport(driver)
 
 
+# Once the next click's event is over (a listener of the window's hears it last), a key is
+# pressed, dispatched to whatever has the focus then, as a person's key right after the click
+# would go.
+KEY_AFTER_CLICK_SCRIPT = """
+const key = arguments[0];
+addEventListener('click', () => document.activeElement.dispatchEvent(
+  new KeyboardEvent('keydown', {key, bubbles: true, cancelable: true})), {once: true});"""
+
+
+def KeyRightAfterClick(driver, downloads):
+    """A key pressed right after a click on a download, a file's in the list or the picture's
+    PNG, goes to the program, however soon it comes."""
+    OpenPage(driver)
+    WaitForView(driver, "VGA256.PCX")
+    png = WaitUntil("the PNG link", lambda: (lambda link: link.is_displayed() and link)(driver.find_element(By.ID, "viewpng")))
+    for typed, link, name in [("V", driver.find_element(By.LINK_TEXT, "VGA256.PCX"), "VGA256.PCX"), ("G", png, "VGA256.PNG")]:
+        driver.execute_script(KEY_AFTER_CLICK_SCRIPT, typed)
+        link.click()
+        Downloaded(downloads, name)
+        WaitUntil(f"the key after the click on {name} in the field", lambda: typed in RowText(driver, 16)[21:57])
+    Expect(RowText(driver, 16)[21:57].rstrip() == "VG", f"the field: {RowText(driver, 16)!r}")
+
+
 def SetViewport(driver, width, height, zoom):
     """The window's inner size in CSS pixels, and device pixels to one of them (a zoom)."""
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                            {"width": width, "height": height, "deviceScaleFactor": zoom, "mobile": False})
     WaitUntil(f"a {width}x{height} window", lambda: driver.execute_script(
         "return [innerWidth, innerHeight, devicePixelRatio]") == [width, height, zoom])
+    Settled(driver)  # the page refitted to it
 
 
 # The geometry of the page: whether it scrolls, each hook's rectangle, the grid's rows and font.
@@ -496,6 +668,44 @@ def PageFitsEveryWindow(driver, downloads):
     Expect(max(proportions) - min(proportions) < 0.02 * max(proportions), f"the grid's proportions: {proportions}")
 
 
+# Where the page's parts are: the screen, the picture's place, the list of files, the status line.
+PLACES_SCRIPT = """
+return Object.fromEntries(['screen', 'viewpanel', 'folder', 'ending'].map(id =>
+  [id, document.getElementById(id).getBoundingClientRect().toJSON()]));"""
+# The room left below the list of files, its margin and the page's own taken out.
+ROOM_BELOW_SCRIPT = """
+const folder = document.getElementById('folder');
+return innerHeight - folder.getBoundingClientRect().bottom - parseFloat(getComputedStyle(folder).marginBottom)
+       - parseFloat(getComputedStyle(document.body).marginBottom);"""
+
+
+def ListTakesTheRoom(driver, downloads):
+    """At 800x600 the list of files takes the room the window has below the screen and the
+    picture's place, down to the window's bottom; nothing moves when the first picture is added,
+    nor when the list grows long."""
+    try:
+        OpenPage(driver, [])
+        SetViewport(driver, 800, 600, 1)
+        before = driver.execute_script(PLACES_SCRIPT)
+        below = driver.execute_script(ROOM_BELOW_SCRIPT)
+        Expect(abs(below) < 1, f"{below} pixels below the list of files")
+        Expect(before["folder"]["top"] >= max(before["screen"]["bottom"], before["viewpanel"]["bottom"]),
+               f"the list at {before['folder']}, above the screen's or the picture's end")
+        for added in ["the first picture", "a thousand files"]:
+            if added == "the first picture":
+                driver.find_element(By.ID, "picture").send_keys(os.path.abspath(os.path.join(SAMPLES, "VGA256.PCX")))
+                WaitForView(driver, "VGA256.PCX")
+            else:
+                driver.execute_script(DROP_SCRIPT, [f"P{n:04}.PCX" for n in range(1000)], SampleBytes("CGA2.PCX"))
+                WaitUntil("a thousand files listed", lambda: len(FileNames(driver)) == 1001)
+            Settled(driver)
+            after = driver.execute_script(PLACES_SCRIPT)
+            moved = [place for place in before if after[place] != before[place]]
+            Expect(not moved, f"with {added}, moved: " + ", ".join(f"{place} {before[place]} to {after[place]}" for place in moved))
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
 def SevereLog(driver):
     return [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
 
@@ -519,6 +729,14 @@ def NormalRunQuiet(driver, downloads):
     Expect(not errors, f"console errors: {errors}")
 
 
+# Whether a collection leaves none of the modules: a weak reference holds its module until the
+# task that looked at it is over, so the count is taken in a task of its own.
+COLLECTED_SCRIPT = """
+const done = arguments[arguments.length - 1];
+gc();
+setTimeout(() => done(modules.filter(module => module.deref()).length === 0));"""
+
+
 def RunsLeaveNothing(driver, downloads):
     """Each finished run's module is collected: a weak reference to it is cleared by a collection."""
     OpenPage(driver)
@@ -532,12 +750,11 @@ def RunsLeaveNothing(driver, downloads):
     WaitForRow(driver, 15, "Type a .PCX file name")
     Type(driver, Keys.ESCAPE)
     WaitForEnd(driver)
-    driver.set_script_timeout(10)
-    alive = driver.execute_async_script("""
-const done = arguments[arguments.length - 1];
-gc();
-setTimeout(() => { gc(); setTimeout(() => done(modules.filter(module => module.deref()).length), 50); }, 50);""")
-    Expect(alive == 0, f"{alive} of 4 finished runs' modules still alive after a collection")
+    try:
+        WaitUntil("the finished runs' modules collected", lambda: driver.execute_async_script(COLLECTED_SCRIPT))
+    except Failure:
+        raise Failure(f"{driver.execute_script('return modules.filter(module => module.deref()).length')} of 4"
+                      " finished runs' modules still alive after collections")
 
 
 # Ways a run can fail that the test makes, each by taking away what the runtime calls (a function
@@ -606,7 +823,7 @@ def BadNamesRefused(driver, downloads):
         Expect(f'"{name}"' in refused, f"{name!r} is not said to be refused: {refused!r}")
     Expect('".dot.pcx"' not in refused, f"the dot-name refused: {refused!r}")
     WaitUntil("the dot-name listed", lambda: FileNames(driver) == [".dot.pcx"])
-    Type(driver, "A")  # a turn of the program, which lists its folder again
+    Type(driver, "A")  # a turn of the program, which would list its folder again after a change
     WaitUntil("the field showing A", lambda: RowText(driver, 16)[21:22] == "A")
     Expect(FileNames(driver) == [".dot.pcx"], f"files after a turn: {FileNames(driver)}")
     outside = driver.execute_script("return ['/evil.pcx', '/a', '/pc/a'].filter(path => run.module.FS.analyzePath(path).exists)")
@@ -679,10 +896,11 @@ def WaitForView(driver, name):
                      and View(driver))
 
 
-def PngPixels(path):
-    """A PNG's size and its pixels as RGBA, read by Pillow; and its pixel shape (pHYs), if any."""
+def PngPixels(png):
+    """A PNG's size and its pixels as RGBA, read by Pillow from a path or a file object; and its
+    pixel shape (pHYs), if any."""
     from PIL import Image
-    with Image.open(path) as image:
+    with Image.open(png) as image:
         return image.size, image.convert("RGBA").tobytes(), image.info.get("aspect")
 
 
@@ -690,11 +908,7 @@ def DownloadView(driver, downloads, name):
     link = WaitUntil("the PNG link", lambda: (lambda link: link.is_displayed() and link)(driver.find_element(By.ID, "viewpng")))
     Expect(link.get_attribute("download") == name, f"the PNG is named {link.get_attribute('download')!r}, not {name!r}")
     link.click()
-    path = os.path.join(downloads, name)
-    WaitUntil("the download of " + name, lambda: os.path.exists(path) and not os.path.exists(path + ".crdownload"))
-    pixels = PngPixels(path)
-    os.remove(path)
-    return pixels
+    return PngPixels(io.BytesIO(Downloaded(downloads, name)))
 
 
 def CorpusFolder():
@@ -736,6 +950,61 @@ def PictureThatCannotShow(driver, downloads):
     WaitUntil("the note", lambda: View(driver)["note"] == "Not shown: not a PCX picture (first byte 104)")
     Expect(not driver.find_element(By.ID, "view").is_displayed(), "a canvas shows for no picture")
     Expect(not driver.find_element(By.ID, "viewpng").is_displayed(), "a PNG is offered for no picture")
+
+
+# Counts the bytes the page reads of the files it is given, as every read of a file's bytes (of
+# the file, or of a slice of it) goes.
+COUNT_READS_SCRIPT = """
+window.bytesRead = 0;
+const read = Blob.prototype.arrayBuffer;
+Blob.prototype.arrayBuffer = function () { bytesRead += this.size; return read.call(this); };"""
+
+
+def HeaderCanUse(picture):
+    """What a picture's header lets a decoder use at most: the header, the raster at two bytes a
+    byte (a run's count and its byte) and the 256-colour palette with its marker."""
+    import struct
+    (y_min,), (y_max,) = struct.unpack_from("<h", picture, 6), struct.unpack_from("<h", picture, 10)
+    planes, bytes_per_line = struct.unpack_from("<BH", picture, 65)
+    return 128 + 2 * bytes_per_line * planes * max(y_max - y_min + 1, 0) + 769
+
+
+def ReadsWhatTheHeaderCanUse(driver, downloads):
+    """A picture given to the page is read once, as far as its header can use and one byte more
+    (a file shorter than that whole): not again for a run, which reads its header alone, nor for
+    the viewer, which shows it as the command line's PNG does; its download is the whole file."""
+    folder = tempfile.mkdtemp()
+    with open(os.path.join(SAMPLES, "CGA2.PCX"), "rb") as file:
+        picture = file.read()
+    files = {"TAIL.PCX": picture + bytes(1 << 20), "SHORT.PCX": picture[:50]}
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as file:
+            file.write(data)
+    subprocess.run([os.path.join(NATIVE_BUILD, "hdrvue"), "--png", "TAIL.PCX"], cwd=folder, check=True, capture_output=True)
+    held = {"TAIL.PCX": HeaderCanUse(picture) + 1, "SHORT.PCX": 50}
+    OpenPage(driver, [])
+    driver.execute_script(COUNT_READS_SCRIPT)
+    driver.find_element(By.ID, "picture").send_keys("\n".join(os.path.join(folder, name) for name in files))
+    WaitUntil("the files listed", lambda: sorted(FileNames(driver)) == sorted(files))
+    read = driver.execute_script("return bytesRead")
+    # TAIL's header, to learn what the rest can be, then as far as that; SHORT whole with its header.
+    Expect(read == 128 + held["TAIL.PCX"] + 50, f"{read} bytes read, not the headers and {held}")
+    for run in range(2):
+        Type(driver, "TAIL" + Keys.ENTER)
+        WaitForReport(driver)
+        view = WaitForView(driver, "TAIL.PCX")
+        for name, size in held.items():
+            sizes = driver.execute_script("return [folder.get(arguments[0]).bytes.length, run.module.FS.stat('/pc/' + arguments[0]).size]", name)
+            Expect(sizes == [size, min(size, 128)], f"{name}: {sizes[0]} bytes held, {sizes[1]} in the run's folder")
+        Type(driver, "q")
+        WaitForEnd(driver)
+        driver.find_element(By.ID, "again").click()
+        WaitForRow(driver, 15, "Type a .PCX file name")
+    Expect(driver.execute_script("return bytesRead") == read, f"read again: {driver.execute_script('return bytesRead') - read} bytes")
+    _, pixels, _ = PngPixels(os.path.join(folder, "TAIL.PNG"))
+    Expect(view["pixels"] == pixels, "TAIL.PCX shows other pixels than the command line's PNG of it")
+    Expect(Download(driver, "TAIL.PCX", downloads) == files["TAIL.PCX"], "the download is not the whole file")
+    shutil.rmtree(folder)
 
 
 def ViewerFailureEndsNoRun(driver, downloads):
@@ -781,7 +1050,6 @@ def ViewBesideOrBelow(driver, downloads):
             Type(driver, "VGA256" + Keys.ENTER)
             WaitForReport(driver)
             WaitForView(driver, "VGA256.PCX")
-            time.sleep(0.1)  # a refit after the window's change
             screen, view, scrolls = driver.execute_script("""
 const rect = id => document.getElementById(id).getBoundingClientRect().toJSON(), page = document.documentElement;
 return [rect('screen'), rect('view'), page.scrollWidth > innerWidth || page.scrollHeight > innerHeight];""")
@@ -813,6 +1081,11 @@ CASES = [
     ("a picture picked from the list gives the typed name's report (VGA256)",
      lambda d, dl: ReportLikeTheTerminal(d, dl, "VGA256.PCX", "VGA256", picked=True)),
     ("the click that focuses the screen is no mouse button", FocusingClick),
+    ("a key right after a click on a download goes to the program", KeyRightAfterClick),
+    ("the first click on the screen of a run without a key only focuses it", FirstClickFocuses),
+    ("Ctrl+. moves the focus on from the screen, with Shift back", FocusKeyLeavesTheScreen),
+    ("a Report button that cannot type its name is disabled, and says why", ReportButtonsThatCannotType),
+    ("at 800x600 the list takes the window's room, and nothing moves as files come", ListTakesTheRoom),
     ("the page fits 640x480 to 1920x1080 without scrolling, cells as the terminal's", PageFitsEveryWindow),
     ("a normal run: no console error, no cursor after the end", NormalRunQuiet),
     ("a finished run's module is collected", RunsLeaveNothing),
@@ -825,30 +1098,59 @@ CASES = [
     ("a file that is no picture says why", PictureThatCannotShow),
     ("the reported picture shows after the report, at its pixel shape", ReportedPictureShown),
     ("a viewer that fails ends no run", ViewerFailureEndsNoRun),
+    ("a picture is read once, as far as its header can use", ReadsWhatTheHeaderCanUse),
     ("the picture beside the screen, or below it in a narrow window", ViewBesideOrBelow),
 ]
 
 
+def FailureText(error):
+    """A case's failure as it says it; the browser's in its first line (chromedriver's stack has
+    no names), with the step of the case it came from."""
+    if isinstance(error, Failure):
+        return str(error)
+    step = next((frame for frame in reversed(traceback.extract_tb(error.__traceback__))
+                 if os.path.abspath(frame.filename) == os.path.abspath(__file__)), None)
+    where = f" (at line {step.lineno}, in {step.name}: {step.line})" if step else ""
+    return (str(error).strip().splitlines() or [type(error).__name__])[0] + where
+
+
+def ChosenCases():
+    """The cases to run, in the order asked for; and the line that says how they were chosen."""
+    cases = [case for case in CASES if not ARGUMENTS.case or any(text in case[0] for text in ARGUMENTS.case)]
+    if ARGUMENTS.shuffle is None:
+        return cases, None
+    seed = ARGUMENTS.shuffle if ARGUMENTS.shuffle >= 0 else random.randrange(1 << 32)
+    random.Random(seed).shuffle(cases)
+    return cases, f"cases shuffled with seed {seed} (--shuffle {seed} runs this order again)"
+
+
 def main():
+    cases, order = ChosenCases()
+    if order:
+        print(order)
     scratch = tempfile.mkdtemp()
-    downloads = os.path.join(scratch, "downloads")
-    os.mkdir(downloads)
-    driver = StartBrowser(os.path.join(scratch, "profile"), downloads)
+    driver = StartBrowser(os.path.join(scratch, "profile"), scratch)
     passed = failed = 0
     try:
-        for name, case in CASES:
+        for number, (name, case) in enumerate(cases):
+            # A download lands in the case's own folder, where no file of an earlier case's can
+            # be taken for it.
+            downloads = os.path.join(scratch, f"downloads-{number}")
+            os.mkdir(downloads)
             try:
+                DownloadInto(driver, downloads)
                 case(driver, downloads)
                 passed += 1
                 print("ok   " + name)
             except Exception as error:  # a case's failure, or the browser's: the next case goes on
                 failed += 1
-                print(f"FAIL {name}: {error}")
+                print(f"FAIL {name}: {FailureText(error)}")
+            sys.stdout.flush()
     finally:
         driver.quit()
         shutil.rmtree(scratch, ignore_errors=True)
     print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
+    return 1 if failed or not cases else 0
 
 
 if __name__ == "__main__":
