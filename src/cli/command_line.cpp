@@ -1,6 +1,5 @@
 #include "cli/command_line.h"
 #include <getopt.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +10,6 @@
 #include "boxkit/dialogs.h"
 #include "pc/codepage.h"
 #include "pc/files.h"
-#include <sys/stat.h>
 #include "cli/csv_output.h"
 #include "cli/folder_walk.h"
 #include "cli/json_output.h"
@@ -21,7 +19,7 @@
 #include "cli/picture_fields.h"
 #include "cli/thumbnail.h"
 #include "report/picture_step.h"
-#include "terminal/signals_and_modes.h"
+#include "cli/system.h"
 
 #ifndef HDRVUE_VERSION
 #error "the build sets HDRVUE_VERSION from the project's version"
@@ -47,14 +45,16 @@ constexpr int PaletteOption = 257;     // no short form
 constexpr int PngSquareOption = 258;
 constexpr int ThumbnailOption = 259;
 
+// The help; the text screen and --show only where the build draws on a terminal.
 static const char UsageText[] =
     "Usage: hdrvue [OPTION]... PICTURE...\n"
     "  or:  hdrvue --thumbnail SIZE PICTURE OUT.PNG\n"
     "Report the header of each PCX PICTURE on standard output and in a .RPT file\n"
     "beside it.\n"
     "A PICTURE without a dot gets .PCX, and names one file whatever its letter case;\n"
-    "a PICTURE - is read from standard input and not written.\n"
-    "With no argument, ask for one picture on a text screen.\n"
+    "a PICTURE - is read from standard input and not written.\n";
+static const char UsageTextScreen[] = "With no argument, ask for one picture on a text screen.\n";
+static const char UsageOptions[] =
     "\n"
     "  -n, --no-write    print the reports, write no report file\n"
     "  -o, --output DIR  write each report into DIR, not beside its picture\n"
@@ -67,9 +67,11 @@ static const char UsageText[] =
     "  -p, --png         write each picture as PNG beside its report\n"
     "                    (PIC.PCX gives PIC.PNG)\n"
     "      --png-square  the same, each pixel a block of square ones in its shape\n"
-    "                    (a 320x200 picture of 5:6 pixels gives a 1600x1200 PNG)\n"
+    "                    (a 320x200 picture of 5:6 pixels gives a 1600x1200 PNG)\n";
+static const char UsageOptionsShow[] =
     "  -s, --show        show each picture after its report, on the terminal of\n"
-    "                    standard output (not with -j or --csv)\n"
+    "                    standard output (not with -j or --csv)\n";
+static const char UsageOptionsEnd[] =
     "      --palette KIND  decode every picture in these colours, not its own:\n"
     "                    cga0, cga0-bright, cga1, cga1-bright, cga-mode5 (each may\n"
     "                    end :N, its background colour 0..15), ega, mono, header\n"
@@ -78,11 +80,27 @@ static const char UsageText[] =
     "                    4096) either way, as OUT.PNG, as file managers ask for it\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
-    "\n"
+    "\n";
+static const char UsageExitStatus[] =
     "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
     "a report or PNG not written, a folder not read, or (with -c, -p or -s) a picture\n"
     "damaged or not decoded, or no thumbnail written; 2 a usage error, or --palette\n"
     "of a kind that does not fit a picture; 255 Ctrl-C on the text screen.\n";
+static const char UsageExitStatusNoScreen[] =
+    "Exit status: 0 all reported; 1 a picture not read or not a PCX picture,\n"
+    "a report or PNG not written, a folder not read, or (with -c or -p) a picture\n"
+    "damaged or not decoded, or no thumbnail written; 2 a usage error, or --palette\n"
+    "of a kind that does not fit a picture.\n";
+
+static void PrintUsage() {
+    std::string text = UsageText;
+    if (TerminalDrawn) text += UsageTextScreen;
+    text += UsageOptions;
+    if (TerminalDrawn) text += UsageOptionsShow;
+    text += UsageOptionsEnd;
+    text += TerminalDrawn ? UsageExitStatus : UsageExitStatusNoScreen;
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 static const option LongOptions[] = {
     {"no-write", no_argument, nullptr, 'n'},
@@ -229,7 +247,7 @@ static bool ReportNamed(std::string_view given, size_t walked_from = std::string
 static bool ReportFolder(const std::string& folder) {
     std::string on_the_pc;
     CodePageName(folder, on_the_pc);  // a name without that form is refused with each picture's
-    size_t walked_from = on_the_pc.size() + (folder.ends_with('/') ? 0 : 1);
+    size_t walked_from = FolderWithSeparator(on_the_pc).size();
     FolderWalk walk = StartWalk(folder);
     bool all_done = true;
     std::string path;
@@ -245,13 +263,11 @@ static bool ReportFolder(const std::string& folder) {
     return all_done;
 }
 
-static bool IsFolder(const char* name) {
-    struct stat status {};
-    return stat(name, &status) == 0 && S_ISDIR(status.st_mode);
-}
-
+// A folder named with -r is walked; anything else (a missing name included) is a picture's name.
 static bool ReportGiven(const char* given) {
-    return Recursive && IsFolder(given) ? ReportFolder(given) : ReportNamed(given);
+    bool walked = Recursive && IsFolderPath(given);
+    IoResult();
+    return walked ? ReportFolder(given) : ReportNamed(given);
 }
 
 // The exit code once standard output is written out: a failure, told, when any write to it failed.
@@ -291,14 +307,6 @@ static int TakePalette(const char* kind) {
     return -1;
 }
 
-// -1 when standard output is a terminal that can show pictures. One that is not is a usage
-// error; one that cannot move its cursor (TERM dumb, empty or unset) is refused as the screen is.
-static int ShowTerminalRefused() {
-    if (!isatty(STDOUT_FILENO)) return UsageError("'--show' needs standard output to be a terminal");
-    if (!TerminalCanShowScreen()) RefuseTerminal();
-    return -1;
-}
-
 // -1 when the options go together; else a usage error's exit code.
 static int OptionsTogether() {
     if (PictureOutputs.write_png && !Options.write_report) {
@@ -307,7 +315,8 @@ static int OptionsTogether() {
     if (PaletteGiven && !Options.read_whole_file) return UsageError("'--palette' colours what '--check', '--png' or '--show' decode");
     if (PictureOutputs.show && Output == OutputFormat::Json) return UsageError("'--show' draws pictures among the output, which '--json' keeps to JSON");
     if (PictureOutputs.show && Output == OutputFormat::Csv) return UsageError("'--show' draws pictures among the output, which '--csv' keeps to CSV");
-    return PictureOutputs.show ? ShowTerminalRefused() : -1;
+    std::string problem = PictureOutputs.show ? ShowProblem() : "";
+    return problem.empty() ? -1 : UsageError(problem);
 }
 
 // --thumbnail, given alone with its PICTURE and OUT.PNG: the thumbnail's exit code.
@@ -335,7 +344,7 @@ static int ReadOptions(int argc, char** argv) {
         case 's': PictureOutputs.show = Options.read_whole_file = true; break;
         case PaletteOption: ended = TakePalette(optarg); break;
         case ThumbnailOption: ThumbnailSize = optarg; break;
-        case 'h': std::fputs(UsageText, stdout); return FinishOutput(0);
+        case 'h': PrintUsage(); return FinishOutput(0);
         case 'V': std::printf("%s %s\n", ProgramName, HDRVUE_VERSION); return FinishOutput(0);
         case ':': return UsageError("option '" + OptionGiven(argv) + "' needs " + OptionArgument(optopt));
         default: return UsageError("unknown option '" + OptionGiven(argv) + "'");
@@ -344,19 +353,22 @@ static int ReadOptions(int argc, char** argv) {
     return UsageExitCode;
 }
 
-// The length of the longest part of a folder's path, to a '/', that is a folder already.
+// The length of the longest part of a folder's path (it ends in a separator), to a separator,
+// that is a folder already.
 static size_t ExistingPart(const std::string& folder) {
-    for (size_t slash = folder.rfind('/', folder.size() - 2); slash != std::string::npos && slash > 0;
-         slash = folder.rfind('/', slash - 1)) {
-        struct stat status {};
-        if (stat(SystemFileName(folder.substr(0, slash)).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return slash + 1;
+    std::string_view path = folder;
+    size_t end = NameStart(path.substr(0, path.size() - 1));
+    for (; end > 1; end = NameStart(path.substr(0, end - 1))) {
+        bool is_folder = IsFolderPath(SystemFileName(path.substr(0, end - 1)));
+        IoResult();
+        if (is_folder) return end;
     }
-    return folder.starts_with('/') ? 1 : 0;
+    return end;  // 1 for the root's separator, or 0
 }
 
-// The output folder taken into the options, in the code page with its '/', made with the folders
-// above it where they are missing (the parts that exist taken as given, those made never through a
-// link); "" when it can be (or none was given), else the usage problem with it.
+// The output folder taken into the options, in the code page with its separator, made with the
+// folders above it where they are missing (the parts that exist taken as given, those made never
+// through a link); "" when it can be (or none was given), else the usage problem with it.
 static std::string TakeOutputFolder() {
     if (OutputFolder == nullptr) return "";
     if (!Options.write_report) return "--output with --no-write: there is nothing to write";
@@ -364,16 +376,13 @@ static std::string TakeOutputFolder() {
     std::string folder;
     std::string refusal = CodePageName(OutputFolder, folder);
     if (!refusal.empty()) return problem + "name refused: " + refusal;
-    if (!folder.ends_with('/')) folder += '/';
-    struct stat status {};
-    if (stat(OutputFolder, &status) != 0) {
-        if (errno != ENOENT) return problem + std::strerror(errno);
+    folder = FolderWithSeparator(folder);
+    if (!IsFolderPath(OutputFolder)) {
+        if (IoResult() != FileNotFound) return problem + IoFailureReason;
         if (!MakeFoldersFor(folder, ExistingPart(folder))) {
             IoResult();
             return problem + IoFailureReason;
         }
-    } else if (!S_ISDIR(status.st_mode)) {
-        return problem + "not a folder";
     }
     Options.output.folder = folder;
     return "";

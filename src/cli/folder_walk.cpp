@@ -10,7 +10,7 @@ static bool IsPictureName(const std::string& name) {
 }
 
 FolderWalk StartWalk(const std::string& folder) {
-    return {{}, false, folder.ends_with('/') ? folder : folder + "/"};
+    return {{}, false, FolderWithSeparator(folder)};
 }
 
 // The level of a folder's pictures and folders; false when it cannot be read.
@@ -45,7 +45,7 @@ WalkStep NextInWalk(FolderWalk& walk, std::string& path) {
         const FolderEntry& entry = level.entries[level.next++];
         path = level.folder + entry.name;
         if (!entry.folder) return WalkStep::Picture;
-        if (!EnterFolder(walk, path + "/")) return WalkStep::Unreadable;
+        if (!EnterFolder(walk, FolderWithSeparator(path))) return WalkStep::Unreadable;
     }
     return WalkStep::End;
 }

@@ -9,14 +9,14 @@
 #include "pc/files.h"
 
 struct WalkLevel {
-    std::string folder;                // the folder's path, as named or as reached, with its '/'
+    std::string folder;                // the folder's path, as named or as reached, with its separator
     std::vector<FolderEntry> entries;  // its pictures and folders, sorted by name
     size_t next;                       // the next of them to take
 };
 struct FolderWalk {
     std::vector<WalkLevel> levels;  // the folder named first, the one being read last
     bool started;                   // the named folder has been read
-    std::string root;               // the named folder's path, with its '/'
+    std::string root;               // the named folder's path, with its separator
 };
 
 enum class WalkStep { Picture, Unreadable, End };

@@ -16,6 +16,7 @@
 #include "report/main_flow.h"
 #include "report/picture_read.h"
 #include "report/picture_step.h"
+#include "cli/system.h"
 
 static std::vector<uint8_t> Row;     // a decoded row, as the decoder gives it
 static std::vector<uint8_t> Rgb;     // that row in red, green and blue
@@ -89,14 +90,14 @@ static GridSize ThumbnailSizeFor(const PcxPicture& picture, PixelAspect shape, i
 // The thumbnail's PNG, made in memory: OUT is touched only once the picture proved whole.
 struct ThumbnailPng {
     PngWriter writer;
-    FILE* stream = nullptr;  // over bytes, from open_memstream
+    FILE* stream = nullptr;  // over bytes, from OpenMemoryStream
     char* bytes = nullptr;
     size_t size = 0;
     bool whole = false;  // every write so far went through
 };
 
 static bool StartThumbnailPng(GridSize size, ThumbnailPng& png) {
-    png.stream = open_memstream(&png.bytes, &png.size);
+    png.stream = OpenMemoryStream(&png.bytes, &png.size);
     png.whole = png.stream != nullptr && StartRgbPng(png.writer, png.stream, unsigned(size.width), unsigned(size.height));
     return png.stream != nullptr;
 }
@@ -104,7 +105,7 @@ static bool StartThumbnailPng(GridSize size, ThumbnailPng& png) {
 // The PNG's bytes complete; false when any write of them failed (no memory).
 static bool FinishThumbnailPng(ThumbnailPng& png) {
     png.whole = FinishPng(png.writer, png.stream) && png.whole;
-    return std::fclose(png.stream) == 0 && png.whole;
+    return CloseMemoryStream(png.stream) && png.whole;
 }
 
 // Every row of the picture read in turn, those the scaling takes decoded, and each thumbnail row

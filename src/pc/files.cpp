@@ -1,8 +1,13 @@
 // The DOS rules of the file services, the same on every system: the failure of the last step,
 // names found whatever the case of their ASCII letters, which existing file a new one may
-// replace, and the hidden name of a file that is not yet whole.
+// replace, and the hidden name of a file that is not yet whole; and what reads a file to its end
+// and closes a stream with the C library's calls alone, the same on every system too.
 #include "pc/files.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
+#include <new>
 #include <unordered_map>
 #include "pc/codepage.h"
 
@@ -22,9 +27,11 @@ void FailFileStep(uint16_t code, const std::string& reason) {
     IoFailureReason = reason;
 }
 
+void FailWithErrno(uint16_t code) { FailFileStep(code, std::strerror(errno)); }
+
 const char NotRegularFile[] = "not a regular file";
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+std::string FolderOf(const std::string& path) { return path.substr(0, NameStart(path)); }
 
 static std::string FoldedCase(std::string_view name) {
     std::string folded(name);
@@ -93,4 +100,37 @@ std::string FoundName(std::string_view given, const std::string& given_path, con
     std::string found;
     if (path == given_path || !PcFileName(path, found)) return std::string(given);
     return found;
+}
+
+int SpoolToFile(int handle, const uint8_t* first, size_t first_size, uint64_t most, std::vector<uint8_t>& piece) {
+    std::string folder;
+    int spool = MakeSpoolFile(folder);
+    if (spool < 0) return -1;
+    WriteSpool(spool, first, first_size);
+    for (uint64_t held = first_size; LastIoResult == 0 && held < most;) {
+        size_t got = ReadFileBytes(handle, piece.data(), size_t(std::min<uint64_t>(piece.size(), most - held)));
+        if (got == 0) break;
+        WriteSpool(spool, piece.data(), got);
+        held += got;
+    }
+    if (LastIoResult == 0) return spool;
+    uint16_t code = LastIoResult;
+    std::string reason = code == DiskWriteError ? "its copy in " + folder + ": " + IoFailureReason : IoFailureReason;
+    CloseFile(spool);
+    FailFileStep(DiskReadError, reason);
+    return -1;
+}
+
+// A failed write leaves the stream's error flag, and errno as that write left it. A writer's
+// failure of its own has no errno to tell: it is an I/O error.
+void CloseFileStream(FILE* stream, bool whole) {
+    bool failed = std::fflush(stream) != 0 || std::ferror(stream);
+    int error = failed ? errno : EIO;
+    if (std::fclose(stream) != 0 && !failed) {
+        failed = true;
+        error = errno;
+    }
+    if (!failed && whole) return;
+    errno = error;
+    FailWithErrno(DiskWriteError);
 }

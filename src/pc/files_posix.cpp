@@ -31,12 +31,27 @@ static uint16_t DosErrorOfOpen(int error) {
     }
 }
 
-// A step the system refused: its DOS error, and the system's words for errno.
-static void FailWithErrno(uint16_t code) { FailFileStep(code, std::strerror(errno)); }
-
 static int FailedOpen() {
     FailWithErrno(DosErrorOfOpen(errno));
     return -1;
+}
+
+bool IsPathSeparator(char byte) { return byte == '/'; }
+
+size_t NameStart(std::string_view path) { return path.rfind('/') + 1; }
+
+std::string FolderWithSeparator(std::string_view folder) {
+    return folder.ends_with('/') ? std::string(folder) : std::string(folder) + "/";
+}
+
+bool IsFolderPath(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        FailWithErrno(DosErrorOfOpen(errno));
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) FailFileStep(PathNotFound, "not a folder");
+    return S_ISDIR(status.st_mode);
 }
 
 void StartFileServices() {
@@ -537,40 +552,28 @@ static void WriteAll(int handle, std::string_view bytes) {
     }
 }
 
+// The folder the environment names for temporary files, else /tmp.
 static std::string SpoolFolder() {
     const char* folder = std::getenv("TMPDIR");
     return folder != nullptr && *folder != '\0' ? folder : "/tmp";
 }
 
-// The spool's file: unnamed where the folder's file system makes such files, else named only for
-// the instant between its making and its removal.
-static int MakeSpoolFile(const std::string& folder) {
+// Unnamed where the folder's file system makes such files, else named only for the instant between
+// its making and its removal.
+int MakeSpoolFile(std::string& folder) {
+    folder = SpoolFolder();
     int spool = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (spool >= 0 || !UnnamedRefused(errno)) return spool;
-    std::string name = folder + "/.hdrvue.XXXXXX";
-    spool = mkostemp(name.data(), O_CLOEXEC);
-    if (spool >= 0) unlink(name.c_str());
+    if (spool < 0 && UnnamedRefused(errno)) {
+        std::string name = folder + "/.hdrvue.XXXXXX";
+        spool = mkostemp(name.data(), O_CLOEXEC);
+        if (spool >= 0) unlink(name.c_str());
+    }
+    if (spool < 0) FailFileStep(DiskReadError, "its copy in " + folder + ": " + std::strerror(errno));
     return spool;
 }
 
-int SpoolToFile(int handle, const uint8_t* first, size_t first_size, uint64_t most, std::vector<uint8_t>& piece) {
-    std::string folder = SpoolFolder();
-    int spool = MakeSpoolFile(folder);
-    if (spool < 0) {
-        FailFileStep(DiskReadError, "its copy in " + folder + ": " + std::strerror(errno));
-        return -1;
-    }
-    WriteAll(spool, {reinterpret_cast<const char*>(first), first_size});
-    for (uint64_t held = first_size; LastIoResult == 0 && held < most;) {
-        size_t got = ReadFileBytes(handle, piece.data(), size_t(std::min<uint64_t>(piece.size(), most - held)));
-        if (got == 0) break;
-        WriteAll(spool, {reinterpret_cast<const char*>(piece.data()), got});
-        held += got;
-    }
-    if (LastIoResult == DiskWriteError) FailFileStep(DiskReadError, "its copy in " + folder + ": " + IoFailureReason);
-    if (LastIoResult == 0) return spool;
-    close(spool);
-    return -1;
+void WriteSpool(int handle, const uint8_t* bytes, size_t count) {
+    WriteAll(handle, {reinterpret_cast<const char*>(bytes), count});
 }
 
 void WriteTextLine(int handle, std::string_view line) {
@@ -610,20 +613,6 @@ FILE* OpenFileStream(int handle) {
     FailWithErrno(DiskWriteError);
     if (copy >= 0) close(copy);
     return nullptr;
-}
-
-// A failed write leaves the stream's error flag, and errno as that write left it. A writer's
-// failure of its own has no errno to tell: it is an I/O error.
-void CloseFileStream(FILE* stream, bool whole) {
-    bool failed = std::fflush(stream) != 0 || std::ferror(stream);
-    int error = failed ? errno : EIO;
-    if (std::fclose(stream) != 0 && !failed) {
-        failed = true;
-        error = errno;
-    }
-    if (!failed && whole) return;
-    errno = error;
-    FailWithErrno(DiskWriteError);
 }
 
 // rename replaces the name in one step: whoever opens it finds the old file or the new one

@@ -19,10 +19,22 @@ static bool SmallLettersOnly(std::string_view text) {
     return small;
 }
 
-// The cut stops at the last '/', so that a report always lands in its picture's own folder.
+// The name's last part alone: a folder may have an extension too, as on DOS.
+std::string NameExtension(std::string_view typed) {
+    std::string_view last = typed.substr(NameStart(typed));
+    size_t dot = last.find('.');
+    if (dot == std::string_view::npos) return ".PCX";
+    if (dot == last.size() - 1) return "PCX";
+    return "";
+}
+
+std::string CompleteName(const std::string& typed) {
+    return (typed + NameExtension(typed)).substr(0, NameStringMax);
+}
+
+// The cut stops at the last separator, so that a report always lands in its picture's own folder.
 std::string MakeNameWithExtension(std::string_view picture_name, std::string_view extension) {
-    size_t slash = picture_name.rfind('/');
-    size_t base_length = picture_name.size() - (slash == std::string_view::npos ? 0 : slash + 1);
+    size_t base_length = picture_name.size() - NameStart(picture_name);
     size_t kept = picture_name.size() - std::min<size_t>(4, base_length);
     bool small = SmallLettersOnly(picture_name.substr(kept));
     std::string name(picture_name.substr(0, kept));

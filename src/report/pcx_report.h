@@ -1,5 +1,6 @@
 // The PCX header report: the 128-byte picture header, the guess of the display mode it was
-// made for, the report's name, and the eleven report lines written to it. Two further lines are
+// made for, the picture's name completed as typed and the report's name, and the eleven report
+// lines written to it. Two further lines are
 // composed for the screen only.
 #pragma once
 #include <cstdint>
@@ -13,6 +14,13 @@
 
 constexpr int ReportLineCount = 11;  // lines 1..11 go to the report file
 constexpr int ResultLineCount = 13;  // lines 12 and 13 are for the screen only
+
+// What completing a typed name appends: ".PCX" when its last part (after the last separator) has
+// no dot, "PCX" when that part's first dot is its last character, else nothing. The dialogue and
+// the command line complete names alike.
+std::string NameExtension(std::string_view typed);
+// The typed name and its extension, cut to NameStringMax characters.
+std::string CompleteName(const std::string& typed);
 
 // The picture's name with at most its last four characters, and none of its folder's, replaced
 // by ".RPT", or ".rpt" when the characters it replaces hold letters, all of them small (a

@@ -41,7 +41,7 @@ static uint64_t NameKey(std::string_view name) {
     uint64_t key = MixStart;
     for (uint64_t word : {uint64_t(folder.device), uint64_t(folder.inode)})
         for (int shift = 0; shift < 64; shift += 8) key = Mixed(key, uint8_t(word >> shift));
-    for (char byte : name.substr(name.rfind('/') + 1)) key = Mixed(key, uint8_t(byte));
+    for (char byte : name.substr(NameStart(name))) key = Mixed(key, uint8_t(byte));
     return key;
 }
 

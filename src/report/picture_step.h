@@ -19,7 +19,7 @@ struct StepOptions {
     bool write_report = true;    // false: the report is composed but not written (--no-write)
     bool pictures_only = false;  // a file whose first byte is not the maker's fails the step
     bool dash_is_input = false;  // the name "-" is standard input, which has no folder for a report
-    bool read_whole_file = false;  // the file's bytes are read too (PictureBytes), for its picture to be decoded
+    bool read_whole_file = false;  // the file is kept open for its picture to be decoded (OpenReadPicture)
     OutputPlace output = {};       // where the files written for a picture go: beside it unless an output folder is set
 };
 

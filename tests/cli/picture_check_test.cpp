@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr size_t HResAt = 12, VResAt = 14;  // the header's resolution, which the mode's guess reads
 
 class PictureRun : public CommandLineRun {
 protected:
@@ -170,11 +169,6 @@ std::vector<uint8_t> DecodedPixels(const std::vector<uint8_t>& file, PcxPicture&
     std::vector<uint8_t> pixels, row(size_t(picture.width) * picture.channels);
     while (DecodePcxRow(picture, row.data())) pixels.insert(pixels.end(), row.begin(), row.end());
     return pixels;
-}
-
-std::vector<uint8_t> WithWord(std::vector<uint8_t> file, size_t at, uint16_t value) {
-    PutWord(file, at, value);
-    return file;
 }
 
 // The options with the screen a header names in h_res and v_res.
