@@ -2,11 +2,12 @@
 #include <algorithm>
 #include "pc/codepage.h"
 
+// A PCX picture, a PCX clipping (a part of a picture, kept to paste) or a DCX file of PCX pages.
 static bool IsPictureName(const std::string& name) {
     if (name.size() < 4) return false;
     std::string extension = name.substr(name.size() - 4);
     for (char& byte : extension) byte = LowerAscii(byte);
-    return extension == ".pcx";
+    return extension == ".pcx" || extension == ".pcc" || extension == ".dcx";
 }
 
 FolderWalk StartWalk(const std::string& folder) {

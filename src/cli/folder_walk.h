@@ -1,5 +1,5 @@
 // A walk through a folder named on the command line: the pictures in it and in the folders below
-// it (regular files, or links to one, whose names end in ".pcx" in any letter case), in the byte
+// it (regular files, or links to one, whose names end in ".pcx", ".pcc" or ".dcx" in any letter case), in the byte
 // order of the names within each folder, each folder gone into where its name comes in that order,
 // never through a link. Other files are passed over. One folder's names are held at a time for
 // each level of the walk, so its memory is that of the deepest path, not of the pictures.

@@ -165,7 +165,8 @@ static ThumbnailEnd MakeThumbnail(const PictureFile& file, FileIdentity identity
     PcxHeader header {};
     ThumbnailEnd end = OpenPicture(file, picture, header);
     if (end == ThumbnailEnd::Opened) end = ScaleThumbnail(picture, header, identity, size, out_path);
-    std::string unread = CloseReadPicture();
+    std::string unread = PictureReadFailure;
+    ClosePicture();  // the caller's file stays open: it closes it
     if (!unread.empty() && end != ThumbnailEnd::Failed) end = Failed(file.path, "cannot read: " + unread);
     return end;
 }

@@ -102,23 +102,31 @@ std::string FoundName(std::string_view given, const std::string& given_path, con
     return found;
 }
 
-int SpoolToFile(int handle, const uint8_t* first, size_t first_size, uint64_t most, std::vector<uint8_t>& piece) {
-    std::string folder;
-    int spool = MakeSpoolFile(folder);
+static std::string SpoolFolder;  // where the last spool was made, for a failure's words
+
+static void FailSpool() { FailFileStep(DiskReadError, "its copy in " + SpoolFolder + ": " + IoFailureReason); }
+
+int MakeSpool(const uint8_t* first, size_t first_size) {
+    int spool = MakeSpoolFile(SpoolFolder);
     if (spool < 0) return -1;
     WriteSpool(spool, first, first_size);
-    for (uint64_t held = first_size; LastIoResult == 0 && held < most;) {
-        size_t got = ReadFileBytes(handle, piece.data(), size_t(std::min<uint64_t>(piece.size(), most - held)));
+    if (LastIoResult == 0) return spool;
+    FailSpool();
+    std::string reason = IoFailureReason;
+    CloseFile(spool);
+    FailFileStep(DiskReadError, reason);
+    return -1;
+}
+
+bool SpoolOn(int spool, int from, uint64_t& held, uint64_t most, std::vector<uint8_t>& piece) {
+    while (LastIoResult == 0 && held < most) {
+        size_t got = ReadFileBytes(from, piece.data(), size_t(std::min<uint64_t>(piece.size(), most - held)));
         if (got == 0) break;
         WriteSpool(spool, piece.data(), got);
         held += got;
     }
-    if (LastIoResult == 0) return spool;
-    uint16_t code = LastIoResult;
-    std::string reason = code == DiskWriteError ? "its copy in " + folder + ": " + IoFailureReason : IoFailureReason;
-    CloseFile(spool);
-    FailFileStep(DiskReadError, reason);
-    return -1;
+    if (LastIoResult == DiskWriteError) FailSpool();
+    return LastIoResult == 0;
 }
 
 // A failed write leaves the stream's error flag, and errno as that write left it. A writer's

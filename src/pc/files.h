@@ -87,12 +87,14 @@ size_t ReadFileBytesAt(int handle, uint64_t offset, uint8_t* buffer, size_t coun
 // A regular file's size and where it stands; false for anything else (a pipe), which has neither.
 bool RegularFilePlace(int handle, uint64_t& size, uint64_t& at);
 // A file with no name, for a pipe's bytes that must be read more than once or whose count must be
-// known before they are used: it holds `first`, then what the handle gives from where it stands
-// until the file ends or `most` bytes are held in all, copied through `piece` (of any size). It is
-// made in the folder for temporary files (TMPDIR, else /tmp; Windows: the user's, as TMP or TEMP
-// names it), and vanishes with its last handle: nothing of it can be left behind. -1 on failure
-// (DiskReadError, the copy's with its folder in the reason).
-int SpoolToFile(int handle, const uint8_t* first, size_t first_size, uint64_t most, std::vector<uint8_t>& piece);
+// known before they are used: made holding `first`, then fed what the pipe gives from where it
+// stands until the pipe ends or the file holds `most` bytes (`held` counts them), copied through
+// `piece` (of any size). It is made in the folder for temporary files (TMPDIR, else /tmp;
+// Windows: the user's, as TMP or TEMP names it), and vanishes with its last handle: nothing of
+// it can be left behind. -1 and false on failure (DiskReadError, the copy's with its folder in
+// the reason).
+int MakeSpool(const uint8_t* first, size_t first_size);
+bool SpoolOn(int spool, int from, uint64_t& held, uint64_t most, std::vector<uint8_t>& piece);
 
 // Fails (AccessDenied) when a new file may not take the name: it is a symbolic link, not a
 // regular file, marked read-only, or the file `keep`. A name that does not exist may be taken.
@@ -155,7 +157,7 @@ bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entr
 
 void FailFileStep(uint16_t code, const std::string& reason);  // LastIoResult, IoFailureCode and IoFailureReason
 void FailWithErrno(uint16_t code);  // the C library's failure: the DOS error given, errno's words
-// SpoolToFile's file with no name, in the system's folder for temporary files (named in folder,
+// The spool's file with no name, in the system's folder for temporary files (named in folder,
 // for a failure's words): -1 with the failure. Its bytes written, failing as a text file's do.
 int MakeSpoolFile(std::string& folder);
 void WriteSpool(int handle, const uint8_t* bytes, size_t count);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "picture/pcx_rules.h"
 
 // The colours of a picture made on the CGA. The header's 48 bytes hold sixteen RGB triples in
 // most pictures; the paint programs of the CGA's time kept the CGA's own settings in some of them
@@ -78,13 +79,6 @@ std::string ParsePaletteOverride(std::string_view text, PaletteOverride& overrid
 // bits x 1 plane"), or "". The CGA kinds fit 4 colours, mono 2, ega and header 2 to 16.
 std::string PaletteOverrideMisfit(const PaletteOverride& override, unsigned bits_per_pixel, unsigned planes);
 
-// Something the decoder found in the file, in plain words ("runs cross lines").
-struct PcxFinding {
-    std::string text;
-    bool damage;  // pixels are missing, not merely stored in an unusual way
-    bool operator==(const PcxFinding&) const = default;
-};
-
 // What is left to do between a picture's open and its first row.
 enum class PcxStart : uint8_t {
     RasterEnd,           // pass the raster's runs, for where it ends
@@ -105,7 +99,7 @@ struct PcxPicture {
     std::string layout;              // "8 bits x 1 plane"
     unsigned rows_decoded = 0;       // rows decoded so far
     unsigned rows_out = 0;           // rows NextPcxRow handed out, those past a damage included
-    std::vector<PcxFinding> findings;
+    std::vector<PcxFinding> findings;  // in the order found; a picture refused has its reason alone
     bool intact = true;              // no finding is damage
 
     // The bytes the decoder wants next, when a step stopped for want of them: those of the file
@@ -129,6 +123,7 @@ struct PcxPicture {
     bool raster_cut = false;              // that pass found the data ending first: the rows end in damage
     uint64_t palette_at = 0;              // where a 256-colour palette right after the raster begins
     bool palette_kept = false;       // made by a writer that always writes that palette
+    bool tail_marked = false;        // the file's last 769 bytes begin with the palette's marker
     size_t line_filled = 0;               // bytes of the scan line taken so far, all planes
     size_t run_left = 0;                  // bytes of a run that did not fit where it began
     uint8_t run_value = 0;                // the byte that run repeats
@@ -138,8 +133,10 @@ struct PcxPicture {
 
 // Why a file's first bytes (size of them, the whole file when it is shorter than a header) are
 // no PCX picture's: "not a PCX picture (empty file)", "(first byte 104)", "(shorter than its
-// 128-byte header)"; "" for a picture's header. Every part of the program says it so.
+// 128-byte header)"; "" for a picture's header. Every part of the program says it so. The
+// finding is the same under its code, its text "" for a picture's header.
 std::string NotPcxHeader(const uint8_t* bytes, size_t size);
+PcxFinding NotPcxFinding(const uint8_t* bytes, size_t size);
 
 // The most bytes a file with this 128-byte header can use: the header, its raster at two bytes a
 // raster byte at most (a run of one), and the 256-colour palette with its marker. A reader need
@@ -159,9 +156,12 @@ struct PcxFileView {
 // Reads the header and chooses the palette. "" when the file is a picture to decode; else why
 // it is none ("2 bits x 2 planes", "width below 1", "unknown encoding 2", "BytesPerLine 3 too
 // small for width 50", "the data cannot hold 65535x65535 pixels"), decided before any memory
-// is taken for it. With an override the picture takes its colours, and is refused when they do
-// not fit its layout (PaletteOverrideMisfit's words). An opened picture wants the bytes that
-// ReachPcxRows needs.
+// is taken for it, and then the picture's one finding. With an override the picture takes its
+// colours, and is refused when they do not fit its layout (PaletteOverrideMisfit's words). An
+// opened picture wants the bytes that ReachPcxRows needs. A picture to decode has the findings
+// of its header already: the rules of the format it breaks (pcx_rules.h), and its palette's (those
+// of a palette after the raster once ReachPcxRows has found it); those of its raster come as its
+// rows are taken, and what follows the raster once the last row is.
 std::string OpenPcxPicture(const PcxFileView& view, PcxPicture& picture, const PaletteOverride& override = {});
 // The same for a file wholly in memory, the picture ready for its rows: its window is the file.
 std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture,

@@ -93,9 +93,15 @@ void BuildReportLines(const PcxHeader& header, std::string_view report_name, Tex
 // The report's file exists only within this call, so no way out of the program between the
 // two calls can leave it behind.
 bool WriteReport(const TextLine* lines, FileIdentity& written) {
+    std::vector<std::string> text;
+    for (int i = 1; i <= ReportLineCount; ++i) text.emplace_back(LineText(lines[i]));
+    return WriteReportText(text, written);
+}
+
+bool WriteReportText(const std::vector<std::string>& lines, FileIdentity& written) {
     int handle = CreateTextFile(ReportFileName, PictureIdentity, ReportNameExact);
     if (IoResult() != 0) return false;
-    for (int i = 1; i <= ReportLineCount; ++i) WriteTextLine(handle, LineText(lines[i]));
+    for (const std::string& line : lines) WriteTextLine(handle, line);
     CloseTextFile(handle, written);
     return IoResult() == 0;
 }

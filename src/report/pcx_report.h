@@ -30,9 +30,10 @@ std::string MakeReportName(std::string_view picture_name);
 // The same rule for another file made from the picture: extension "PNG" gives ".PNG" or ".png".
 std::string MakeNameWithExtension(std::string_view picture_name, std::string_view extension);
 
-// Makes sure that the report may be created or replaced, as WriteReport beside it does, true when it may. It may not when its name is a symbolic link, a
-// folder or anything else but a regular file, a read-only file, or the picture last read by
-// ReadPcxHeader, or when it is ambiguous. A file whose name equals the report's
+// Makes sure that the report may be created or replaced, as WriteReport beside it does, true
+// when it may. It may not when its name is a symbolic link, a folder or anything else but a
+// regular file, a read-only file, or the picture last read by ReadPcxHeader, or when it is
+// ambiguous. A file whose name equals the report's
 // ignoring case is the report (unless exact_case: a picture that only the case tells apart from
 // another keeps a report of its very name): the name becomes its name as found on the disk,
 // which WriteReport then writes. Nothing is touched either way. `existing` is the identity of
@@ -46,6 +47,8 @@ void BuildReportLines(const PcxHeader& header, std::string_view report_name, Tex
 // when any step failed (IoFailureReason says why): any older report is then exactly as it was,
 // nothing else is left behind, and no I/O failure is left pending. `written` is the new file's identity.
 bool WriteReport(const TextLine* lines, FileIdentity& written);
+// The same for any lines (a DCX file's, of each page's eleven under its heading).
+bool WriteReportText(const std::vector<std::string>& lines, FileIdentity& written);
 
 // Line 13 when the report was not written in full.
 void MarkReportNotWritten(std::string_view report_name, TextLine* lines);

@@ -1,53 +1,94 @@
 #include "report/picture_read.h"
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 FileIdentity PictureIdentity;
+bool PictureIsDcx;
+std::vector<DcxPage> PicturePages;
+uint64_t PictureSize;
+std::string PictureReadFailure;
 
-static int KeptHandle = -1;   // the file kept for the decode: the picture, or standard input's copy; -1 for none
-static bool KeptOwned;        // the read opened it, and closes it: not standard input, nor a caller's file
-static uint64_t KeptStart;    // where the picture's first byte stands in it
-static uint64_t KeptSize;     // the picture's bytes from there, as far as its header can use them and one more
-static PcxHeader KeptHeader;  // the header as read, and how many of its bytes the file held
+static int SourceHandle = -1;  // the file kept: the picture's, standard input, or a caller's; -1 for none
+static bool SourceOwned;       // the read opened it, and closes it
+static bool SourceRegular;     // a regular file, read at offsets from SourceStart
+static uint64_t SourceStart;   // where the picture's first byte stands in it
+static uint64_t SourceSize;    // its bytes from there, when the read began
+static int Spool = -1;         // a pipe's PictureSize bytes, copied into a file with no name; -1 for none
+static PcxHeader KeptHeader;   // the header as read, and how many of its bytes the file held
 static size_t KeptHeaderBytes;
-static std::string ReadFailure;     // why a read of the kept file failed, or ""
-static std::vector<uint8_t> Window;  // the decoder's window on the file, kept from picture to picture
+static uint64_t PartAt, PartSize;  // the bytes the decoder reads: the picture's, or a DCX page's
+static uint64_t ReadOnAt;          // ReadFileOn's next byte, from the picture's first
+static std::vector<uint8_t> Window;  // the decoder's window on the file, and the copy's piece
 
 // Large enough that a read costs little beside the decode of its bytes, small enough that they
 // are still in the cache when decoded.
 constexpr size_t WindowBytes = 256 * 1024;
 
-static void CloseKeptFile() {
-    if (KeptHandle >= 0 && KeptOwned) CloseFile(KeptHandle);
-    KeptHandle = -1;
+static const uint8_t* HeaderBytes() { return reinterpret_cast<const uint8_t*>(&KeptHeader); }
+
+void ClosePicture() {
+    if (Spool >= 0) CloseFile(Spool);
+    if (SourceHandle >= 0 && SourceOwned) CloseFile(SourceHandle);
+    Spool = SourceHandle = -1;
+    SourceRegular = false;
+    PictureSize = std::min<uint64_t>(PictureSize, KeptHeaderBytes);  // the header, which is in memory
 }
 
-// The picture's bytes from start on, size of them in the file, as far as its header can use them
-// and one more, which tells that the file goes on.
-static void KeepSpan(int handle, bool owned, uint64_t start, uint64_t size) {
-    uint64_t usable = PcxBytesUsable(reinterpret_cast<const uint8_t*>(&KeptHeader)) + 1;
-    KeptHandle = handle;
-    KeptOwned = owned;
-    KeptStart = start;
-    KeptSize = std::max<uint64_t>(KeptHeaderBytes, std::min(size, usable));
+size_t ReadPictureBytesAt(uint64_t at, uint8_t* buffer, size_t count) {
+    if (at >= PictureSize) return 0;
+    count = size_t(std::min<uint64_t>(count, PictureSize - at));
+    if (SourceRegular) return ReadFileBytesAt(SourceHandle, SourceStart + at, buffer, count);
+    if (Spool >= 0) return ReadFileBytesAt(Spool, at, buffer, count);
+    std::memcpy(buffer, HeaderBytes() + at, count);
+    return count;
 }
 
-// Keeps the file whose header was read for its decode: a regular file from where its header
-// began, anything else through a copy. False, with the failure, where no copy was made.
-static bool KeepFile(int handle, bool owned) {
-    uint64_t size = 0, at = 0;
-    if (RegularFilePlace(handle, size, at)) {
-        uint64_t start = at - std::min<uint64_t>(at, KeptHeaderBytes);
-        KeepSpan(handle, owned, start, size - std::min(size, start));
+// The read holds the file as far as limit: a regular file where it is, a pipe copied on. False,
+// with the failure, where a copy could not be made.
+static bool HoldAsFarAs(uint64_t limit) {
+    if (SourceRegular) {
+        PictureSize = std::max<uint64_t>(KeptHeaderBytes, std::min(SourceSize, limit));
         return true;
     }
-    uint64_t usable = PcxBytesUsable(reinterpret_cast<const uint8_t*>(&KeptHeader)) + 1;
     Window.resize(WindowBytes);
-    int spool = SpoolToFile(handle, reinterpret_cast<const uint8_t*>(&KeptHeader), KeptHeaderBytes, usable, Window);
-    if (spool < 0 || !RegularFilePlace(spool, size, at)) return false;
-    KeepSpan(spool, true, 0, size);
-    return true;
+    if (Spool < 0) Spool = MakeSpool(HeaderBytes(), KeptHeaderBytes);
+    return Spool >= 0 && SpoolOn(Spool, SourceHandle, PictureSize, limit, Window);
+}
+
+// Whether the header read is a picture's, which a whole read goes on with.
+static bool HeaderIsPicture() { return KeptHeaderBytes == sizeof KeptHeader && KeptHeader.manufacturer == PcxManufacturer; }
+
+// A DCX file: its list of pages whole, then as far as the page that begins last can use the file,
+// with one byte more; its pages from its list.
+static bool HoldDcxFile() {
+    PictureIsDcx = true;
+    if (!HoldAsFarAs(DcxListSize)) return false;
+    std::vector<uint8_t> list(size_t(std::min<uint64_t>(PictureSize, DcxListSize)));
+    list.resize(ReadPictureBytesAt(0, list.data(), list.size()));
+    uint64_t last = LastDcxOffset(list.data(), list.size());
+    if (LastIoResult != 0 || !HoldAsFarAs(last + sizeof(PcxHeader))) return false;
+    uint8_t header[sizeof(PcxHeader)];
+    bool whole = PictureSize == last + sizeof header && ReadPictureBytesAt(last, header, sizeof header) == sizeof header;
+    if (whole && !HoldAsFarAs(last + PcxBytesUsable(header) + 1)) return false;
+    PicturePages = ReadDcxPages(list.data(), size_t(PictureSize));
+    return LastIoResult == 0;
+}
+
+// Keeps the file whose header was read for what the source asks of it next: a regular file where
+// it is, a pipe copied as far as the decode can use it (not at all for its digests alone). Nothing
+// is kept of a file neither asks anything more of.
+static void KeepFile(int handle, const PictureSource& source) {
+    bool dcx = source.pages && IsDcx(HeaderBytes(), KeptHeaderBytes);
+    bool decoded = source.whole && HeaderIsPicture();
+    SourceHandle = handle;
+    SourceOwned = !source.from_input;
+    if (!dcx && !decoded && !source.kept_open) return ClosePicture();
+    uint64_t size = 0, at = 0;
+    SourceRegular = RegularFilePlace(handle, size, at);
+    SourceStart = SourceRegular ? at - std::min<uint64_t>(at, KeptHeaderBytes) : 0;
+    SourceSize = size - std::min(size, SourceStart);
+    if (dcx) HoldDcxFile();
+    else if (decoded) HoldAsFarAs(PcxBytesUsable(HeaderBytes()) + 1);
 }
 
 static int OpenPicture(const PictureSource& source, std::string& found_name) {
@@ -58,62 +99,86 @@ static int OpenPicture(const PictureSource& source, std::string& found_name) {
     return IoResult() == 0 ? handle : -1;
 }
 
-bool ReadPcxHeader(const PictureSource& source, PcxHeader& header, std::string& found_name, size_t& bytes_read) {
-    CloseKeptFile();
+// No file kept, nothing of one held.
+static void StartRead(PcxHeader& header) {
+    ClosePicture();
     IoResult();  // a decode left unfinished is no failure of this read
     std::memset(&header, 0, sizeof header);
-    bytes_read = KeptHeaderBytes = 0;
+    std::memset(&KeptHeader, 0, sizeof KeptHeader);
+    KeptHeaderBytes = 0;
+    PictureSize = ReadOnAt = 0;
+    PictureIsDcx = false;
+    PicturePages.clear();
+}
+
+bool ReadPcxHeader(const PictureSource& source, PcxHeader& header, std::string& found_name, size_t& bytes_read) {
+    StartRead(header);
+    bytes_read = 0;
     int handle = OpenPicture(source, found_name);
     if (handle < 0) return false;
-    bytes_read = KeptHeaderBytes = ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
-    KeptHeader = header;
-    bool picture = bytes_read == sizeof header && header.manufacturer == PcxManufacturer;
-    bool kept = source.whole && picture && LastIoResult == 0 && KeepFile(handle, !source.from_input);
-    if (!source.from_input && !kept) CloseFile(handle);
+    bytes_read = KeptHeaderBytes = ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&KeptHeader), sizeof KeptHeader);
+    header = KeptHeader;
+    PictureSize = KeptHeaderBytes;
+    if (LastIoResult == 0) KeepFile(handle, source);
+    else if (!source.from_input) CloseFile(handle);
     return IoResult() == 0;
 }
 
 bool ReadPictureSpan(int handle, uint64_t start, uint64_t size, PcxHeader& header) {
-    CloseKeptFile();
-    IoResult();
-    std::memset(&header, 0, sizeof header);
-    size_t count = size_t(std::min<uint64_t>(size, sizeof header));
-    KeptHeaderBytes = ReadFileBytesAt(handle, start, reinterpret_cast<uint8_t*>(&header), count);
-    KeptHeader = header;
+    StartRead(header);
+    size_t count = size_t(std::min<uint64_t>(size, sizeof KeptHeader));
+    KeptHeaderBytes = ReadFileBytesAt(handle, start, reinterpret_cast<uint8_t*>(&KeptHeader), count);
+    header = KeptHeader;
+    PictureSize = KeptHeaderBytes;
     if (IoResult() != 0) return false;
-    bool picture = KeptHeaderBytes == sizeof header && header.manufacturer == PcxManufacturer;
-    if (picture) KeepSpan(handle, false, start, size);
+    SourceHandle = handle;
+    SourceOwned = false;
+    SourceRegular = true;
+    SourceStart = start;
+    SourceSize = size;
+    if (HeaderIsPicture()) HoldAsFarAs(PcxBytesUsable(HeaderBytes()) + 1);
     return true;
+}
+
+// Up to count of the decoded part's bytes from offset at; a failed read gives none, and is told.
+static size_t ReadPart(uint64_t at, uint8_t* buffer, size_t count) {
+    count = size_t(std::min<uint64_t>(count, PartSize - std::min(at, PartSize)));
+    size_t got = ReadPictureBytesAt(PartAt + at, buffer, count);
+    if (IoResult() != 0 && PictureReadFailure.empty()) PictureReadFailure = IoFailureReason;
+    return got;
 }
 
 // The bytes the decoder wants, as many as the window holds: none where a read failed, which the
 // decoder takes for the file's end.
 static void HandWindow(PcxPicture& picture) {
-    size_t count = size_t(std::min<uint64_t>(Window.size(), KeptSize - picture.wanted_at));
-    size_t got = ReadFileBytesAt(KeptHandle, KeptStart + picture.wanted_at, Window.data(), count);
-    if (IoResult() != 0 && ReadFailure.empty()) ReadFailure = IoFailureReason;
+    size_t got = ReadPart(picture.wanted_at, Window.data(), Window.size());
     SetPcxWindow(picture, Window.data(), got);
 }
 
-std::string OpenReadPicture(PcxPicture& picture, const PaletteOverride& override) {
-    ReadFailure.clear();
+std::string OpenReadPicturePart(uint64_t at, uint64_t size, PcxPicture& picture, const PaletteOverride& override) {
+    PictureReadFailure.clear();
     Window.resize(WindowBytes);
-    uint64_t size = KeptHandle >= 0 ? KeptSize : KeptHeaderBytes;
-    uint8_t last[PcxTailSize];
-    bool has_last = KeptHandle >= 0 && size >= sizeof(PcxHeader) + PcxTailSize;
-    if (has_last) {
-        size_t got = ReadFileBytesAt(KeptHandle, KeptStart + size - PcxTailSize, last, PcxTailSize);
-        if (IoResult() != 0 && ReadFailure.empty()) ReadFailure = IoFailureReason;
-        has_last = got == PcxTailSize;
-        size -= PcxTailSize - got;  // a file cut since it was opened ends sooner
+    PartAt = at;
+    PartSize = std::min(size, PictureSize - std::min(at, PictureSize));
+    uint8_t head[sizeof(PcxHeader)], tail[PcxTailSize];
+    size_t head_bytes = ReadPart(0, head, sizeof head);
+    uint64_t bytes = head_bytes < sizeof head ? head_bytes : PartSize;  // a file cut since it was opened ends sooner
+    bool has_tail = bytes >= sizeof head + PcxTailSize;
+    if (has_tail) {
+        size_t got = ReadPart(bytes - PcxTailSize, tail, PcxTailSize);
+        has_tail = got == PcxTailSize;
+        bytes -= PcxTailSize - got;
     }
-    PcxFileView ends {reinterpret_cast<const uint8_t*>(&KeptHeader), has_last ? last : nullptr, size};
-    std::string refused = OpenPcxPicture(ends, picture, override);
+    std::string refused = OpenPcxPicture(PcxFileView {head, has_tail ? tail : nullptr, bytes}, picture, override);
     while (refused.empty() && picture.wants_bytes) {
         HandWindow(picture);
         ReachPcxRows(picture);
     }
     return refused;
+}
+
+std::string OpenReadPicture(PcxPicture& picture, const PaletteOverride& override) {
+    return OpenReadPicturePart(0, PictureSize, picture, override);
 }
 
 bool NextPictureRow(PcxPicture& picture, uint8_t* pixels) {
@@ -124,8 +189,11 @@ bool NextPictureRow(PcxPicture& picture, uint8_t* pixels) {
     return true;
 }
 
-std::string CloseReadPicture() {
-    CloseKeptFile();
-    if (IoResult() != 0 && ReadFailure.empty()) ReadFailure = IoFailureReason;
-    return ReadFailure;
+size_t ReadFileOn(uint8_t* buffer, size_t count) {
+    size_t got = 0;
+    if (SourceRegular) got = ReadFileBytesAt(SourceHandle, SourceStart + ReadOnAt, buffer, count);
+    else if (ReadOnAt < PictureSize) got = ReadPictureBytesAt(ReadOnAt, buffer, count);
+    else if (SourceHandle >= 0) got = ReadFileBytes(SourceHandle, buffer, count);
+    ReadOnAt += got;
+    return got;
 }

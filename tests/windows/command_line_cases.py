@@ -42,6 +42,17 @@ def SampleBytes(sample):
         return file.read()
 
 
+def DcxFile(root):
+    """A DCX of two pages, the samples CGA4 and VGA256, its offset list ended by a zero."""
+    pages = [SampleBytes("CGA4.PCX"), SampleBytes("VGA256.PCX")]
+    header = (987654321).to_bytes(4, "little")
+    offset = 4 + 4 * (len(pages) + 1)
+    for page in pages:
+        header += offset.to_bytes(4, "little")
+        offset += len(page)
+    Write(os.path.join(root, "FAX.DCX"), header + (0).to_bytes(4, "little") + b"".join(pages))
+
+
 def OddFiles(root):
     """A non-ASCII name, sub-folders, a read-only report, a folder named as a picture and as a
     report, a file that is no picture, one shorter than a header, a damaged picture."""
@@ -111,6 +122,11 @@ CASES = [
     ("a thumbnail typed with '\\'", OddFiles, ["--thumbnail", "128", "pics/sub/vga16.pcx", "pics/sub/thumb.png"],
      ["--thumbnail", "128", "pics\\sub\\vga16.pcx", "pics\\sub\\thumb.png"], None, []),
     ("no thumbnail of a damaged picture", OddFiles, ["--thumbnail", "32", "CUT.PCX", "cut.png"], None, None, []),
+    ("digests and verdicts as JSON", AllSamples, ["-j", "-c", "-n", "--checksum", "sha256,md5"] + SAMPLE_NAMES,
+     None, None, []),
+    ("palettes written, an index transparent", AllSamples,
+     ["-p", "--transparent", "0", "--palette-out", "gpl", "VGA256", "CGA4", "RGB24"], None, None, []),
+    ("a DCX page by page", DcxFile, ["-c", "-p", "--checksum", "sha1", "FAX.DCX"], None, None, []),
     ("usage: an unknown option", AllSamples, ["-x", "CGA2"], None, None, []),
     ("usage: --png with --no-write", AllSamples, ["-n", "-p", "CGA2"], None, None, []),
     ("usage: JSON and CSV", AllSamples, ["--json", "--csv", "CGA2"], None, None, []),
