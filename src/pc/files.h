@@ -54,6 +54,11 @@ std::string FolderWithSeparator(std::string_view folder);
 // system's words, or "not a folder".
 bool IsFolderPath(const std::string& path);
 
+// Writes all of bytes to a descriptor, which may take them in pieces (a pipe, a terminal): a
+// write cut short by a signal goes on, one that would block waits for room. False, with errno,
+// when a write fails (ENOSPC for one that takes nothing). For the hosts' writes too.
+bool WriteAllBytes(int fd, std::string_view bytes);
+
 // The file services' start: nothing pending, and a write past a file-size limit fails as a
 // full disk does instead of ending the process.
 void StartFileServices();
