@@ -584,7 +584,7 @@ int MakeSpoolFile(std::string& folder) {
 }
 
 void WriteSpool(int handle, const uint8_t* bytes, size_t count) {
-    WriteAll(handle, {reinterpret_cast<const char*>(bytes), count});
+    if (!WriteAllBytes(handle, {reinterpret_cast<const char*>(bytes), count})) FailWithErrno(DiskWriteError);
 }
 
 void WriteTextLine(int handle, std::string_view line) {
