@@ -280,6 +280,10 @@ static bool ReportStepPicture(const PictureStep& step, std::string_view shown, s
     std::string told = step.page > 0 ? std::string(shown) + " page " + std::to_string(step.page) + " of " +
                                            std::to_string(step.pages)
                                      : std::string(shown);
+    // A picture to show is scaled as it is decoded, to the size the terminal is asked for first:
+    // its report's lines go before the terminal's questions, the check's line after the decode.
+    bool lines_first = Output == OutputFormat::Lines && PictureOutputs.show && step.picture_read;
+    if (lines_first) PrintReport(shown, step, "");
     PictureCheck check {};
     if (Options.read_whole_file && step.file_read) check = CheckPicture(step, Options, PictureOutputs);
     PictureRecord record {.shown_name = shown, .failure = step.failure, .check = Options.read_whole_file ? &check : nullptr,
@@ -296,9 +300,10 @@ static bool ReportStepPicture(const PictureStep& step, std::string_view shown, s
     record.step = &step;
     record.report_shown = report_shown;
     if (step.failure.empty()) record.failure = digest_failure;
-    if (Output == OutputFormat::Lines) PrintReport(shown, step, more_lines);  // line 13 is not printed
+    if (lines_first) std::fputs(more_lines.c_str(), stdout);
+    else if (Output == OutputFormat::Lines) PrintReport(shown, step, more_lines);  // line 13 is not printed
     else PrintFields(FieldsOfPicture(record));
-    if (PictureOutputs.show) ShowCheckedPicture(step);
+    if (PictureOutputs.show) ShowCheckedPicture();
     PaletteMisfit = PaletteMisfit || !check.palette_misfit.empty();
     TellFileFailures();
     if (!check.show_failure.empty()) Complain(FailureMessage(told, check.show_failure));

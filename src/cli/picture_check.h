@@ -15,7 +15,7 @@
 struct CheckOptions {
     bool write_png = false;  // its PNG where the step's files go
     bool png_square = false; // the PNG's pixels as blocks of square ones, in the shape of the picture's
-    bool show = false;       // its pixels kept, to be shown after its report (ShowCheckedPicture)
+    bool show = false;       // shown after its report (ShowCheckedPicture), scaled as its rows come
     PaletteOverride palette = {};  // the colours every picture takes in place of its own (--palette)
     int transparent = -1;          // the palette index the PNG makes transparent (--transparent); -1 none
     PaletteFormat palette_out = PaletteFormat::None;  // its palette's file where the step's files go (--palette-out)
@@ -47,13 +47,14 @@ struct PictureCheck {
 };
 
 // Decodes the picture of a step that read its file whole (StepOptions::read_whole_file), writes
-// its PNG and keeps its pixels for the show, as the options ask; the check of a file's last
-// picture closes the file (ClosePicture). A read that fails within the file leaves no PNG.
+// its PNG and scales it for the show (whose terminal is asked first how it shows it), as the
+// options ask; the check of a file's last picture closes the file (ClosePicture). A read that
+// fails within the file leaves no PNG.
 PictureCheck CheckPicture(const PictureStep& step, const StepOptions& step_options, const CheckOptions& options);
 
 // Shows the picture the last check kept, after whatever standard output holds; a picture the
 // decoder refused shows nothing, and the rows a damage left out show as the picture's colour 0.
-void ShowCheckedPicture(const PictureStep& step);
+void ShowCheckedPicture();
 
 // What the check found wrong, as messages say it ("damaged: data ends at row 57 of 200", "not
 // decoded: 2 bits x 2 planes", "cannot read: Input/output error"); "" for an intact picture.
