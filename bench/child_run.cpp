@@ -1,16 +1,38 @@
 #include "child_run.h"
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
 
-void RunChild(const std::vector<std::string>& words, const std::string& folder, const std::string& output,
-              ChildFigures& figures) {
+static std::vector<char*> Arguments(const std::vector<std::string>& words) {
     std::vector<char*> argv;
     for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
+    return argv;
+}
+
+// The child's end: its time since start, its peak memory and its exit status, kept in figures.
+static void WaitForChild(pid_t child, std::chrono::steady_clock::time_point start, ChildFigures& figures) {
+    int status = 0;
+    rusage usage {};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child) {
+        figures.exit_status = -1;
+        return;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.seconds = std::min(figures.seconds, seconds);
+    figures.max_rss_kb = std::max(figures.max_rss_kb, long(usage.ru_maxrss));
+    int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    figures.exit_status = std::max(figures.exit_status, exit_status);
+}
+
+void RunChild(const std::vector<std::string>& words, const std::string& folder, const std::string& output,
+              ChildFigures& figures) {
+    std::vector<char*> argv = Arguments(words);
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
@@ -23,15 +45,32 @@ void RunChild(const std::vector<std::string>& words, const std::string& folder, 
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    int status = 0;
-    rusage usage {};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child) {
-        figures.exit_status = -1;
-        return;
+    WaitForChild(child, start, figures);
+}
+
+void RunChildInTerminal(const std::vector<std::string>& words, const std::string& answer, ChildFigures& figures) {
+    std::vector<char*> argv = Arguments(words);
+    int terminal = -1;
+    winsize size {24, 80, 640, 384};
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
+    if (child == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        execvp(argv[0], argv.data());
+        _exit(127);
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    figures.seconds = std::min(figures.seconds, seconds);
-    figures.max_rss_kb = std::max(figures.max_rss_kb, long(usage.ru_maxrss));
-    int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    figures.exit_status = std::max(figures.exit_status, exit_status);
+    std::string tail;  // the output's last bytes, where a query may be cut between two reads
+    for (pollfd ready {terminal, POLLIN, 0}; child > 0 && poll(&ready, 1, 10000) > 0;) {
+        char bytes[1 << 16];
+        ssize_t got = read(terminal, bytes, sizeof bytes);
+        if (got <= 0) break;  // EIO: the program has ended and closed its side
+        tail.append(bytes, size_t(got));
+        if (tail.find("\x1b[c") != std::string::npos) {
+            (void)!write(terminal, answer.data(), answer.size());
+            tail.clear();
+        }
+        tail.erase(0, tail.size() > 2 ? tail.size() - 2 : 0);
+    }
+    WaitForChild(child, start, figures);
+    if (terminal >= 0) close(terminal);
 }

@@ -2,8 +2,10 @@
 // 4096x4096 24-bit one made by the tests' generator, the same sizes of ImageMagick's plasma
 // (a continuous-tone picture, in 24 bits and in 256 colours), and 10,000 small ones of every
 // layout: decode throughput on one core, the time to refuse a 65535x65535 header in a 1 KB
-// file, peak memory of a whole decode in a process of its own and of hdrvue's --check and --png
-// (flat in the picture's size, beyond the file's bytes), and the real hdrvue -n --check and
+// file, peak memory of a whole decode in a process of its own (flat beyond the file's bytes), of
+// hdrvue's --check, --png and --show (in a terminal answering as kitty, and as a sixel terminal)
+// beyond its start, on a 4096x4096 and a 16384x16384 8-bit picture, and of --show on a 2 MB file
+// that claims 65520x8000 pixels, with its time; and the real hdrvue -n --check and
 // --png as whole programs beside other programs given the same pictures: each hdrvue run paired
 // with a run of each other program in turn, each figure printed beside the other's with the
 // median of the pairs' ratios, and the bytes of the PNGs each wrote. hdrvue -n --check of the
@@ -14,7 +16,7 @@
 // A child's peak memory counts what its parent held when it forked, so the pictures are made
 // by a process of their own, and the programs are run before the benchmark reads any picture.
 //
-//   picturebench [--runs N]
+//   picturebench [--runs N] [--memory]   (--memory: the memory figures alone)
 //   picturebench --make FOLDER   (makes the pictures)
 //   picturebench --decode FILE   (decodes one, and prints its peak memory in KB)
 #include <sys/resource.h>
@@ -43,6 +45,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int Runs = 5;             // interleaved runs of the programs; the in-process figures are the best of as many
+bool MemoryOnly = false;  // --memory: the memory figures alone
 std::string SelfPath;     // this program, run again for the memory figures
 std::string Folder;       // the scratch folder of pictures, removed at the end
 
@@ -126,6 +129,13 @@ const unsigned SmallLayouts[][2] = {{1, 1}, {1, 4}, {2, 1}, {4, 1}, {8, 1}, {8, 
 constexpr size_t SmallVga = 4;  // the first small picture of 8 bits x 1 plane
 constexpr size_t Big8Set = 0, SmallSet = 4;  // of PictureSets()
 
+// The pictures measured for their memory, in a folder of their own: where a run writes a file, it
+// lists the folder (to find names whatever their case), which for the 30,000 files beside the
+// small pictures takes memory of its own.
+const char AloneFolder[] = "alone";
+const char HugeName[] = "HUGE8.PCX";  // 16384x16384, 8 bits, the generator's, 234 MB
+const char WideName[] = "WIDE1.PCX";  // 65520x8000, 1 bit, solid: 2 MB of runs
+
 std::string SmallName(unsigned at) {
     char name[16];
     std::snprintf(name, sizeof name, "P%05u.PCX", at);
@@ -153,6 +163,13 @@ void MakePictures(const std::string& folder) {
     vga.after_raster = VgaPalette();
     WriteFile(folder + "/BIG8.PCX", MakePcx(MakeSource(4096, 4096, 8, 1), vga));
     WriteFile(folder + "/BIG24.PCX", MakePcx(MakeSource(4096, 4096, 8, 3), {}));
+    std::filesystem::create_directory(folder + "/" + AloneFolder);
+    WriteFile(folder + "/" + AloneFolder + "/BIG8.PCX", MakePcx(MakeSource(4096, 4096, 8, 1), vga));
+    WriteFile(folder + "/" + AloneFolder + "/" + HugeName, MakePcx(MakeSource(16384, 16384, 8, 1), vga));
+    // 8190 bytes a line of 1-bit pixels, each line 130 runs of 63: 2 MB of runs for 524 million pixels
+    PcxOptions wide;
+    wide.x_min = -32768;  // the corners of the widest picture a header can name
+    WriteFile(folder + "/" + AloneFolder + "/" + WideName, MakePcx(SolidSource(65520, 8000, 1, 1, 1), wide));
     MakePlasma(folder);
     for (unsigned at = 0; at < SmallCount; at++) {
         const unsigned* layout = SmallLayouts[at % std::size(SmallLayouts)];
@@ -395,12 +412,14 @@ long DecodeMemory(const std::string& path) {
     return best;
 }
 
-// The least peak memory of a program's runs, in KB, as the system counts it.
-long ProgramMemory(const std::vector<std::string>& words) {
+// The least peak memory of a program's runs, in KB, as the system counts it; with an answer, in a
+// terminal of its own that answers as answer tells.
+long ProgramMemory(const std::vector<std::string>& words, const char* answer = nullptr) {
     long best = 0;
     for (int run = 0; run < Runs; run++) {
         Run figures;
-        RunOnce(words, figures);
+        if (answer) RunChildInTerminal(words, answer, figures);
+        else RunOnce(words, figures);
         best = best ? std::min(best, figures.max_rss_kb) : figures.max_rss_kb;
     }
     return best;
@@ -413,17 +432,53 @@ void PrintMemory(const char* label, long big_kb, long small_kb, double file_kb) 
                 (big_kb - small_kb - file_kb) / 1024);
 }
 
-// The decoder in a process of its own, and hdrvue's --check and --png, on the big 8-bit picture
-// and a small one.
+// What a terminal answers to --show's queries: kitty's graphics, or a sixel terminal's 256
+// registers and attributes.
+const char KittyAnswer[] = "\x1b_Gi=31;OK\x1b\\\x1b[?62;c";
+const char SixelAnswer[] = "\x1b[?1;0;256S\x1b[?63;1;2;4c";
+
+// hdrvue's runs on a picture beyond its start: each option's peak memory less that of hdrvue -n
+// of the same picture, which reads its header alone.
+void PrintBeyondStart(const std::string& path, const char* label) {
+    long start = ProgramMemory({HDRVUE_PROGRAM, "-n", path});
+    std::printf("  %-24s start %.2f MB; beyond it:", label, start / 1024.0);
+    struct {
+        const char* option;
+        const char* answer;
+        const char* label;
+    } const runs[] = {{"--check", nullptr, "--check"}, {"--png", nullptr, "--png"},
+                      {"--show", KittyAnswer, "--show (kitty)"}, {"--show", SixelAnswer, "--show (sixel)"}};
+    for (const auto& run : runs) {
+        bool png = std::string(run.option) == "--png";  // which writes the report too
+        std::vector<std::string> words = {HDRVUE_PROGRAM, "-n", run.option, path};
+        if (png) words.erase(words.begin() + 1);
+        long peak = ProgramMemory(words, run.answer);
+        std::printf(" %s %+.2f MB%s", run.label, (peak - start) / 1024.0, run.answer == SixelAnswer ? "" : ",");
+    }
+    std::printf("\n");
+}
+
+// The decoder in a process of its own on the big 8-bit picture and a small one; hdrvue's --check,
+// --png and --show beyond its start on the big ones; and --show of a small file that claims
+// more pixels than any screen has.
 void MeasureMemory(const PictureSet& big, const PictureSet& small) {
     const std::string& big_path = big.paths[0];
     const std::string& small_path = small.paths[SmallVga];
     double file_kb = double(std::filesystem::file_size(big_path) - std::filesystem::file_size(small_path)) / 1024;
     PrintMemory("a decode", DecodeMemory(big_path), DecodeMemory(small_path), file_kb);
-    for (const char* option : {"--check", "--png"}) {
-        std::string label = std::string("hdrvue ") + option;
-        PrintMemory(label.c_str(), ProgramMemory({HDRVUE_PROGRAM, option, big_path}),
-                    ProgramMemory({HDRVUE_PROGRAM, option, small_path}), file_kb);
+    std::printf("peak memory of hdrvue beyond its start (hdrvue -n of the picture), in 80x24 cells of 8x16 pixels"
+                " for --show (goal: at most 4 MB for any picture's size):\n");
+    std::string alone = Folder + "/" + AloneFolder + "/";
+    PrintBeyondStart(alone + "BIG8.PCX", "4096x4096 8-bit");
+    PrintBeyondStart(alone + HugeName, "16384x16384 8-bit");
+    std::string wide = alone + WideName;
+    for (const char* answer : {KittyAnswer, SixelAnswer}) {
+        Run figures;
+        for (int run = 0; run < Runs; run++) RunChildInTerminal({HDRVUE_PROGRAM, "-n", "--show", wide}, answer, figures);
+        std::printf("hdrvue -n --show (%s) of a %.1f MB file claiming 65520x8000 pixels: %.2f s, peak %.2f MB beyond the"
+                    " start, exit %d (goal: at most 4 MB)\n", answer == KittyAnswer ? "kitty" : "sixel",
+                    std::filesystem::file_size(wide) / 1e6, figures.seconds,
+                    (figures.max_rss_kb - ProgramMemory({HDRVUE_PROGRAM, "-n", wide})) / 1024.0, figures.exit_status);
     }
     std::printf("\n");
 }
@@ -461,8 +516,10 @@ void PrintMachine() {
 
 void ReadArguments(int argc, char** argv) {
     SelfPath = std::filesystem::absolute(argv[0]);
-    for (int at = 1; at + 1 < argc; at += 2) {
+    for (int at = 1; at < argc; at++) {
         std::string option = argv[at];
+        if (option == "--memory") MemoryOnly = true;
+        if (at + 1 == argc) break;  // the options below take a value
         if (option == "--make") {
             Folder = argv[at + 1];
             MakePictures(Folder);
@@ -474,7 +531,7 @@ void ReadArguments(int argc, char** argv) {
             std::printf("%ld\n", PeakMemory());
             std::exit(decoded ? 0 : 1);
         }
-        if (option == "--runs") Runs = std::max(1, std::atoi(argv[at + 1]));
+        if (option == "--runs") Runs = std::max(1, std::atoi(argv[++at]));
     }
 }
 
@@ -493,6 +550,11 @@ int main(int argc, char** argv) {
     if (made.exit_status != 0) return 1;
     std::vector<PictureSet> sets = PictureSets();
     PrintMachine();
+    if (MemoryOnly) {
+        MeasureMemory(sets[Big8Set], sets[SmallSet]);
+        std::filesystem::remove_all(Folder);
+        return 0;
+    }
     std::vector<std::vector<std::string>> decoders, writers;
     for (size_t at = 0; at < sets.size(); at++) {
         decoders.push_back(MeasureContest(sets[at], Decoding));

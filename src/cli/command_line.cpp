@@ -236,17 +236,15 @@ static void TellFileFailures() {
     FileFailures.clear();
 }
 
-// The digests asked of the file the step read, from the bytes it read and the rest of the file
-// read on; the file closed. "" when they were made, or none were asked; else what failed.
+// The digests asked of the file the step read, its bytes read in order to its end, in pieces that
+// are not kept. "" when they were made, or none were asked; else what failed.
 static std::string DigestPicture(const PictureStep& step) {
     FileDigested = false;
-    if (PictureHandle < 0) return "";
+    if (!Options.keep_file_open || !step.file_read) return "";
+    static uint8_t piece[65536];  // one read's worth: the system's own pipe holds as much
     StartFileDigests();
-    if (!PictureBytes.empty()) FeedFileDigests(PictureBytes.data(), PictureBytes.size());  // read whole, or a DCX file
-    else FeedFileDigests(reinterpret_cast<const uint8_t*>(&step.header), step.bytes_read);
-    bool whole = DigestRestOfFile(PictureHandle);
-    ClosePicture();
-    if (IoResult() != 0 || !whole) return "cannot read: " + IoFailureReason;
+    for (size_t got; (got = ReadFileOn(piece, sizeof piece)) > 0;) FeedFileDigests(piece, got);
+    if (IoResult() != 0) return "cannot read: " + IoFailureReason;
     FinishFileDigests();
     return "";
 }
@@ -282,6 +280,10 @@ static bool ReportStepPicture(const PictureStep& step, std::string_view shown, s
     std::string told = step.page > 0 ? std::string(shown) + " page " + std::to_string(step.page) + " of " +
                                            std::to_string(step.pages)
                                      : std::string(shown);
+    // A picture to show is scaled as it is decoded, to the size the terminal is asked for first:
+    // its report's lines go before the terminal's questions, the check's line after the decode.
+    bool lines_first = Output == OutputFormat::Lines && PictureOutputs.show && step.picture_read;
+    if (lines_first) PrintReport(shown, step, "");
     PictureCheck check {};
     if (Options.read_whole_file && step.file_read) check = CheckPicture(step, Options, PictureOutputs);
     PictureRecord record {.shown_name = shown, .failure = step.failure, .check = Options.read_whole_file ? &check : nullptr,
@@ -298,9 +300,10 @@ static bool ReportStepPicture(const PictureStep& step, std::string_view shown, s
     record.step = &step;
     record.report_shown = report_shown;
     if (step.failure.empty()) record.failure = digest_failure;
-    if (Output == OutputFormat::Lines) PrintReport(shown, step, more_lines);  // line 13 is not printed
+    if (lines_first) std::fputs(more_lines.c_str(), stdout);
+    else if (Output == OutputFormat::Lines) PrintReport(shown, step, more_lines);  // line 13 is not printed
     else PrintFields(FieldsOfPicture(record));
-    if (PictureOutputs.show) ShowCheckedPicture(step);
+    if (PictureOutputs.show) ShowCheckedPicture();
     PaletteMisfit = PaletteMisfit || !check.palette_misfit.empty();
     TellFileFailures();
     if (!check.show_failure.empty()) Complain(FailureMessage(told, check.show_failure));
@@ -323,10 +326,13 @@ static bool ReportNamed(std::string_view given, size_t walked_from = std::string
     bool reported = step.failure.empty() && digest_failure.empty();
     if (step.picture_read && !step.failure.empty()) FileFailures.push_back(StepFailureMessage(step));
     if (!digest_failure.empty()) FileFailures.push_back(FailureMessage(shown, digest_failure));
-    if (step.pages == 0) return ReportStepPicture(step, shown, digest_failure) && reported;
+    if (step.pages == 0) reported = ReportStepPicture(step, shown, digest_failure) && reported;
     for (unsigned page = 1; page <= step.pages; page++)
         reported = ReportStepPicture(PageStep(step, page), shown, digest_failure) && reported;
-    return reported;
+    ClosePicture();  // where no check of its last picture closed the file
+    if (IoResult() == 0) return reported;
+    Complain(FailureMessage(shown, "cannot read: " + IoFailureReason));
+    return false;
 }
 
 // Each picture of a folder and of the folders below it; false when one failed or a folder could

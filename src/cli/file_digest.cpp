@@ -3,7 +3,6 @@
 #include <nettle/sha1.h>
 #include <nettle/sha2.h>
 #include "pc/codepage.h"
-#include "pc/files.h"
 
 bool DigestAsked[DigestKindCount];
 bool FileDigested;
@@ -63,16 +62,6 @@ void FeedFileDigests(const uint8_t* bytes, size_t count) {
     if (Asked(DigestKind::Sha256)) sha256_update(&Sha256, count, bytes);
     if (Asked(DigestKind::Sha1)) sha1_update(&Sha1, count, bytes);
     if (Asked(DigestKind::Md5)) md5_update(&Md5, count, bytes);
-}
-
-bool DigestRestOfFile(int handle) {
-    static uint8_t piece[65536];  // one read's worth: the system's own pipe holds as much
-    for (;;) {
-        size_t got = ReadFileBytes(handle, piece, sizeof piece);
-        if (LastIoResult != 0) return false;
-        FeedFileDigests(piece, got);
-        if (got < sizeof piece) return true;
-    }
 }
 
 static std::string HexOf(const uint8_t* digest, size_t size) {

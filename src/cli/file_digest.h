@@ -1,7 +1,6 @@
 // The digests of each file a run reads, as many kinds as it asks for (--checksum sha256,md5), in
-// lower-case hex: made with nettle from the file's bytes in the order they are read, those the
-// read of the picture already holds first, then the rest of the file read on in pieces that are
-// not kept, so that a file of any size is digested whole in the memory of one piece.
+// lower-case hex: made with nettle from the file's bytes in the order they are read, in pieces
+// that are not kept, so that a file of any size is digested whole in the memory of one piece.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +22,6 @@ std::string TakeDigestNames(std::string_view list);
 // finished once the last piece is in. A piece may be any size, and is not kept.
 void StartFileDigests();
 void FeedFileDigests(const uint8_t* bytes, size_t count);
-// The rest of the file from where the handle stands, read in pieces and fed: false, with the file
-// services' failure, when a read failed.
-bool DigestRestOfFile(int handle);
 void FinishFileDigests();
 extern bool FileDigested;  // the last file started was fed whole and finished
 std::string FileDigestHex(DigestKind kind);  // the last file's, once finished

@@ -1,27 +1,89 @@
 #include "cli/picture_check.h"
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
+#include "graphics/palette.h"
 #include "pc/files.h"
 #include "picture/png_writer.h"
 #include "show/show_picture.h"
 
 static std::vector<uint8_t> Row;  // one decoded row; its memory kept from picture to picture
-static RgbImage ShownImage;       // the picture to show, once decoded whole; empty when none is
+static std::vector<uint8_t> Rgb;  // that row as red, green, blue, for the show
 
-// Room for the picture's pixels as red, green, blue; false, with the failure, where there is none.
-static bool MakeShownImage(const PcxPicture& picture, PictureCheck& check) {
-    ShownImage = {int(picture.width), int(picture.height), {}};
+// A picture scaled as its rows come, into the image it fills.
+struct ScaledRows {
+    RowScaling scaling;
+    RgbImage image;
+    int made = 0;  // its rows made so far
+};
+
+static void StartScaledRows(ScaledRows& rows, Scaling kind, const PcxPicture& picture, GridSize size) {
+    StartRowScaling(rows.scaling, kind, int(picture.width), int(picture.height), size.width, size.height);
+    rows.image = {size.width, size.height, std::vector<uint8_t>(size_t(size.width) * size.height * 3)};
+    rows.made = 0;
+}
+
+static bool TakesRow(const ScaledRows& rows, unsigned y) { return NextSourceRow(rows.scaling) == int(y); }
+
+static void AddRow(ScaledRows& rows, const uint8_t* rgb) {
+    AddSourceRow(rows.scaling, rgb);
+    while (NextScaledRow(rows.scaling, rows.image.bytes.data() + size_t(rows.made) * rows.image.width * 3)) rows.made++;
+}
+
+// The picture to show, known to the terminal's plan before its rows come: scaled by area, and for
+// a sixel terminal by nearest pixel too, until its colours are more than the terminal's registers
+// (a palette of no more keeps its colours for certain), so that a picture of any size takes the
+// memory of the picture as shown, twice at most.
+static bool Showing;           // a picture is to be shown: it was decoded
+static ShowPlan Plan;
+static ScaledRows ByArea, ByNearest;
+static bool AreaWanted, OwnColours;  // the scalings still made
+static ColourCount ShownColours;     // the picture's own colours, while OwnColours may hold
+
+static void StartShownPicture(const PcxPicture& picture, PixelAspect aspect) {
+    std::fflush(stdout);  // what was printed goes first: the terminal is asked through the descriptor
+    Plan = PlanShownPicture(int(picture.width), int(picture.height), aspect);
+    bool palette_fits = picture.colours > 0 && int(picture.colours) <= Plan.own_colours_most;
+    OwnColours = Plan.own_colours_most > 0;
+    AreaWanted = !palette_fits;
+    ShownColours = {};
+    ShownColours.most = std::max(Plan.own_colours_most, 1);
+    ShownColours.beyond = palette_fits;  // nothing to count
+    if (AreaWanted) StartScaledRows(ByArea, Scaling::ByArea, picture, Plan.size);
+    if (OwnColours) StartScaledRows(ByNearest, Scaling::ByNearest, picture, Plan.size);
+    Showing = true;
+}
+
+// Room for the picture as it is shown; false, with the failure, where there is none (a terminal
+// that claims a window larger than any memory).
+static bool MakeShownPicture(const PcxPicture& picture, PixelAspect aspect, PictureCheck& check) {
+    Showing = false;
     try {
-        ShownImage.bytes.resize(size_t(picture.width) * picture.height * 3);
+        StartShownPicture(picture, aspect);
     } catch (const std::bad_alloc&) {
-        ShownImage = {};
+        ByArea = ByNearest = {};
         check.show_failure = std::string("not shown: ") + std::strerror(ENOMEM);
         return false;
     }
     return true;
+}
+
+static bool ShowTakesRow(unsigned y) {
+    bool counting = OwnColours && !ShownColours.beyond;
+    return (AreaWanted && TakesRow(ByArea, y)) || (OwnColours && (counting || TakesRow(ByNearest, y)));
+}
+
+static void ShowRow(unsigned y, const uint8_t* rgb, unsigned width) {
+    if (OwnColours && !ShownColours.beyond) CountColours(ShownColours, rgb, width);
+    if (OwnColours && ShownColours.beyond && AreaWanted) {
+        OwnColours = false;  // by area after all
+        ByNearest = {};
+    }
+    if (OwnColours && TakesRow(ByNearest, y)) AddRow(ByNearest, rgb);
+    if (AreaWanted && TakesRow(ByArea, y)) AddRow(ByArea, rgb);
 }
 
 // A file written for the picture (its PNG, its palette's file), and its stream.
@@ -78,9 +140,12 @@ static bool StartPngFile(const PictureStep& step, const PcxPicture& picture, con
     return true;
 }
 
+// A picture not read whole has no PNG, which its own failure tells.
 static void FinishPngFile(const PictureStep& step, PictureCheck& check, PngFile& png) {
     bool whole = png.file.stream != nullptr && FinishPng(png.writer, png.file.stream) && png.whole;
+    whole = whole && check.read_failure.empty();
     check.png_written = FinishWrittenFile(step, check.png_name, png.file, whole, check.png_failure);
+    if (!check.read_failure.empty()) check.png_failure.clear();
 }
 
 // The picture's palette as the file asked, beside its report.
@@ -128,60 +193,75 @@ static void TakeFindings(const PictureStep& step, const std::vector<PcxFinding>&
                    check.verdict != PcxVerdict::Unjudged;
 }
 
-// Every row once, into the PNG and the picture to show as they want it; the rows a damage left
-// out are the picture's zeros in both.
-static void DecodeRows(PcxPicture& picture, PngFile* png, bool show) {
-    if (png == nullptr && !show) {
-        while (SkipPcxRow(picture)) {}  // the check alone: the data, not the pixels
-        return;
-    }
+// Every row once, into the PNG and the picture to show as they want it (the rows neither takes
+// read without their pixels); the rows a damage left out are the picture's zeros in both.
+static void DecodeRows(PcxPicture& picture, PngFile* png) {
     Row.resize(size_t(picture.width) * picture.channels);
-    uint8_t* rgb = show ? ShownImage.bytes.data() : nullptr;
-    while (NextPcxRow(picture, Row.data())) {
+    Rgb.resize(size_t(picture.width) * 3);
+    for (unsigned y = 0;; y++) {
+        bool shown = Showing && ShowTakesRow(y);
+        if (!NextPictureRow(picture, png != nullptr || shown ? Row.data() : nullptr)) return;
         if (png != nullptr) png->whole = png->whole && WritePngRow(png->writer, Row.data());
-        if (rgb != nullptr) RowToRgb(picture, Row.data(), rgb);
-        if (rgb != nullptr) rgb += size_t(picture.width) * 3;
+        if (!shown) continue;
+        RowToRgb(picture, Row.data(), Rgb.data());
+        ShowRow(y, Rgb.data(), picture.width);
     }
 }
 
-PictureCheck CheckPicture(const PictureStep& step, const StepOptions& step_options, const CheckOptions& options) {
-    PictureCheck check {};
-    check.transparent = -1;
+// The file's last picture read: it is closed, and a failure to close is a failed read.
+static void EndFileRead(const PictureStep& step, PictureCheck& check) {
+    if (step.page < step.pages) return;
+    ClosePicture();
+    if (IoResult() != 0 && check.read_failure.empty()) check.read_failure = IoFailureReason;
+}
+
+// The picture decoded, the files written of it once every byte it takes was read.
+static void DecodePicture(const PictureStep& step, const StepOptions& step_options, const CheckOptions& options,
+                          PictureCheck& check) {
     PcxPicture picture;
-    ShownImage = {};
-    check.checked = true;
-    if (step.page_unread) {
-        TakeFindings(step, {}, check);  // no bytes to decode
-        return check;
-    }
-    check.refusal = OpenPcxPicture(PictureBytes.data() + step.picture_at, step.picture_size, picture, options.palette);
+    check.refusal = OpenReadPicturePart(step.picture_at, step.picture_size, picture, options.palette);
     check.palette_misfit = PaletteOverrideMisfit(options.palette, step.header.bits_per_pixel, step.header.planes);
     check.shape = PicturePixelShape(step.header);
     check.layout = picture.layout;
     TakeFindings(step, picture.findings, check);
-    if (!check.refusal.empty()) return check;
+    if (!check.refusal.empty()) return;
     PngFile png;
     bool writes_png = options.write_png && StepWritesFiles(step, step_options);
     if (writes_png) check.png_name = WrittenFileName(step, step_options, "PNG");
     bool png_started = writes_png && StartPngFile(step, picture, options, check, png);
-    bool show = options.show && MakeShownImage(picture, check);
-    DecodeRows(picture, png_started ? &png : nullptr, show);
+    if (options.show) MakeShownPicture(picture, check.shape.aspect, check);
+    DecodeRows(picture, png_started ? &png : nullptr);
+    check.read_failure = PictureReadFailure;
+    EndFileRead(step, check);
     if (png_started) FinishPngFile(step, check, png);
     bool writes_palette = options.palette_out != PaletteFormat::None && StepWritesFiles(step, step_options);
     if (writes_palette && picture.colours > 0) WritePaletteFile(step, step_options, picture, options.palette_out, check);
     KeepFacts(picture, check);
     TakeFindings(step, picture.findings, check);
     NoteWhatCannotBe(picture, options, check);
+}
+
+PictureCheck CheckPicture(const PictureStep& step, const StepOptions& step_options, const CheckOptions& options) {
+    PictureCheck check {};
+    check.transparent = -1;
+    Showing = false;
+    check.checked = true;
+    if (step.page_unread) TakeFindings(step, {}, check);  // no bytes to decode
+    else DecodePicture(step, step_options, options, check);
+    EndFileRead(step, check);  // where the decode did not: a picture refused, or none to decode
     return check;
 }
 
-void ShowCheckedPicture(const PictureStep& step) {
-    if (ShownImage.bytes.empty()) return;
+void ShowCheckedPicture() {
+    if (!Showing) return;
     std::fflush(stdout);  // the report's lines go first: the picture is written to the descriptor
-    ShowPicture(ShownImage, PicturePixelShape(step.header).aspect);
+    ShowScaledPicture(Plan, OwnColours ? ByNearest.image : ByArea.image);
+    Showing = false;
+    ByArea = ByNearest = {};
 }
 
 std::string CheckFailure(const PictureCheck& check) {
+    if (!check.read_failure.empty()) return "cannot read: " + check.read_failure;
     if (!check.refusal.empty()) return "not decoded: " + check.refusal;
     for (const PcxFinding& finding : check.findings)
         if (finding.damage) return "damaged: " + finding.text;

@@ -1,5 +1,5 @@
-// The picture behind a step's header, for the command line: decoded once, a row at a time, from
-// the bytes the step read, for what a run asks of it: judged (--check), written as PNG where the
+// The picture behind a step's header, for the command line: decoded once, a row at a time, as
+// the step's read goes on through its file (report/picture_read), for what a run asks of it: judged (--check), written as PNG where the
 // step's files go, under the rule of every file a run writes (--png, an index transparent with
 // --transparent), its palette written there as a palette file (--palette-out), and shown on the
 // terminal of standard output at its display's pixel shape (--show).
@@ -15,7 +15,7 @@
 struct CheckOptions {
     bool write_png = false;  // its PNG where the step's files go
     bool png_square = false; // the PNG's pixels as blocks of square ones, in the shape of the picture's
-    bool show = false;       // its pixels kept, to be shown after its report (ShowCheckedPicture)
+    bool show = false;       // shown after its report (ShowCheckedPicture), scaled as its rows come
     PaletteOverride palette = {};  // the colours every picture takes in place of its own (--palette)
     int transparent = -1;          // the palette index the PNG makes transparent (--transparent); -1 none
     PaletteFormat palette_out = PaletteFormat::None;  // its palette's file where the step's files go (--palette-out)
@@ -35,6 +35,7 @@ struct PictureCheck {
     PixelShape shape;            // of its pixels, as the screen it was made on showed them
     std::vector<PcxFinding> findings;  // a picture refused has its reason alone
     bool intact;             // decoded, and no finding is damage
+    std::string read_failure;  // why the file's bytes after its header could not all be read ("Input/output error"), or ""
     std::string png_name;    // where the PNG went, as found on the disk; "" when none was to be written
     bool png_written;        // the PNG is on the disk whole
     std::string png_failure; // why it was not written ("not written: ..."), or ""
@@ -46,15 +47,17 @@ struct PictureCheck {
 };
 
 // Decodes the picture of a step that read its file whole (StepOptions::read_whole_file), writes
-// its PNG and keeps its pixels for the show, as the options ask.
+// its PNG and scales it for the show (whose terminal is asked first how it shows it), as the
+// options ask; the check of a file's last picture closes the file (ClosePicture). A read that
+// fails within the file leaves no PNG.
 PictureCheck CheckPicture(const PictureStep& step, const StepOptions& step_options, const CheckOptions& options);
 
 // Shows the picture the last check kept, after whatever standard output holds; a picture the
 // decoder refused shows nothing, and the rows a damage left out show as the picture's colour 0.
-void ShowCheckedPicture(const PictureStep& step);
+void ShowCheckedPicture();
 
 // What the check found wrong, as messages say it ("damaged: data ends at row 57 of 200", "not
-// decoded: 2 bits x 2 planes"); "" for an intact picture.
+// decoded: 2 bits x 2 planes", "cannot read: Input/output error"); "" for an intact picture.
 std::string CheckFailure(const PictureCheck& check);
 // The line after the report's eleven, with the verdict: "Picture: 320x200, 256 colours, pixels
 // 5:6, valid", "..., well-formed: " and the codes of the rules broken, "Picture: damaged: data

@@ -78,9 +78,10 @@ int RunTextScreen() {
 
 std::string ShowProblem() { return "'--show' is not in the Windows build: it shows pictures on a Linux terminal"; }
 
-// The stand-in for the show's module, which the Windows build does not link: --show is refused
+// The stand-ins for the show's module, which the Windows build does not link: --show is refused
 // before any picture is read (ShowProblem), so no picture comes here.
-void ShowPicture(const RgbImage&, PixelAspect) {}
+ShowPlan PlanShownPicture(int, int, PixelAspect) { return {}; }
+void ShowScaledPicture(const ShowPlan&, const RgbImage&) {}
 
 // The C run-time of Windows has no stream over memory: the bytes go to a temporary file that the
 // system keeps in its cache (and removes as it is closed), and are read back whole as it closes.

@@ -14,16 +14,10 @@
 #include "picture/pcx_picture.h"
 #include "picture/png_writer.h"
 #include "report/main_flow.h"
+#include "report/picture_read.h"
 #include "report/picture_step.h"
 #include "cli/system.h"
 
-// The decoder takes its raster from this window over the file, moved on before a row could reach
-// past it: the most a row takes is two bytes for each of its bytes, four planes of 65535.
-constexpr size_t WindowSize = size_t(1) << 20;
-static_assert(WindowSize >= 2 * 4 * 65535);
-
-static std::vector<uint8_t> Window;
-static uint8_t Tail[PcxTailSize];    // the picture's last bytes, where a 256-colour palette is
 static std::vector<uint8_t> Row;     // a decoded row, as the decoder gives it
 static std::vector<uint8_t> Rgb;     // that row in red, green and blue
 static std::vector<uint8_t> Scaled;  // a row of the thumbnail
@@ -72,59 +66,12 @@ std::string ThumbnailUsageProblem(std::string_view size, int operands, int other
     return "";
 }
 
-// Up to count bytes of the picture from offset at, as far as it goes: the bytes read, false when
-// the read failed (FailureLine says why).
-static bool ReadPictureBytes(const PictureFile& file, uint64_t at, uint8_t* buffer, size_t count, size_t& got) {
-    count = size_t(std::min<uint64_t>(count, file.span.size - std::min(at, file.span.size)));
-    got = ReadFileBytesAt(file.handle, file.span.start + at, buffer, count);
-    if (IoResult() == 0) return true;
-    Failed(file.path, "cannot read: " + IoFailureReason);
-    return false;
-}
-
-// The window from the next raster byte on, as far as it holds.
-static bool MoveWindow(const PictureFile& file, PcxPicture& picture) {
-    uint64_t at = PcxNextOffset(picture);
-    size_t got = 0;
-    if (!ReadPictureBytes(file, at, Window.data(), Window.size(), got)) return false;
-    MovePcxWindow(picture, Window.data(), got, at);
-    return true;
-}
-
-// The next row, decoded into pixels, or only read (pixels nullptr). False when the picture gives
-// no more: its rows are all out, it is damaged, or the file could not be read (FailureLine says so).
-static bool NextRow(const PictureFile& file, PcxPicture& picture, uint8_t* pixels) {
-    if (PcxWindowShort(picture) && !MoveWindow(file, picture)) return false;
-    return pixels != nullptr ? DecodePcxRow(picture, pixels) : SkipPcxRow(picture);
-}
-
-// A 256-colour palette right after a raster that goes on beyond the first window: the rows read
-// once, without their pixels, tell where the raster ends. A picture that is cut there is none.
-static ThumbnailEnd FindPaletteAfterRaster(const PictureFile& file, PcxPicture& picture) {
-    PcxPicture scan = picture;
-    while (NextRow(file, scan, nullptr)) {}
-    if (!FailureLine.empty()) return ThumbnailEnd::Failed;
-    if (scan.data_ended) return ThumbnailEnd::NoPicture;
-    uint8_t after[PcxTailSize];
-    size_t got = 0;
-    if (!ReadPictureBytes(file, PcxNextOffset(scan), after, sizeof after, got)) return ThumbnailEnd::Failed;
-    TakePaletteAfterRaster(picture, after, got, PcxNextOffset(scan));
-    return MoveWindow(file, picture) ? ThumbnailEnd::Opened : ThumbnailEnd::Failed;
-}
-
-// The picture opened through the window over its first bytes, its palette found. A file that
-// changed size while it was read is no picture whole.
+// The picture opened through the one read of its file, its palette found.
 static ThumbnailEnd OpenPicture(const PictureFile& file, PcxPicture& picture, PcxHeader& header) {
-    uint64_t size = file.span.size;
-    size_t tail_size = size_t(std::min<uint64_t>(size, PcxTailSize));
-    size_t head = 0, tail = 0;
-    if (!ReadPictureBytes(file, 0, Window.data(), Window.size(), head)) return ThumbnailEnd::Failed;
-    if (!ReadPictureBytes(file, size - tail_size, Tail, tail_size, tail)) return ThumbnailEnd::Failed;
-    if (head < std::min<uint64_t>(size, Window.size()) || tail < tail_size) return ThumbnailEnd::NoPicture;
-    if (!OpenPcxWindow({Window.data(), head, size, Tail}, picture).empty()) return ThumbnailEnd::NoPicture;
-    std::memcpy(&header, Window.data(), sizeof header);
-    if (picture.palette_after_raster) return FindPaletteAfterRaster(file, picture);
-    return ThumbnailEnd::Opened;
+    if (!ReadPictureSpan(file.handle, file.span.start, file.span.size, header))
+        return Failed(file.path, "cannot read: " + IoFailureReason);
+    bool opened = OpenReadPicture(picture, {}).empty() && !picture.raster_cut;  // a cut raster: no need to read it again
+    return opened ? ThumbnailEnd::Opened : ThumbnailEnd::NoPicture;
 }
 
 // The shape of the picture's pixel on its display: the one choice of it for the thumbnail.
@@ -162,14 +109,14 @@ static bool FinishThumbnailPng(ThumbnailPng& png) {
 }
 
 // Every row of the picture read in turn, those the scaling takes decoded, and each thumbnail row
-// they complete written. False when the picture is not whole or the file could not be read.
-static bool ScaleRows(const PictureFile& file, PcxPicture& picture, RowScaling& scaling, ThumbnailPng& png) {
+// they complete written. False when the picture is not whole (a read that failed ends it too).
+static bool ScaleRows(PcxPicture& picture, RowScaling& scaling, ThumbnailPng& png) {
     Row.resize(size_t(picture.width) * picture.channels);
     Rgb.resize(size_t(picture.width) * 3);
     Scaled.resize(size_t(scaling.width) * 3);
     for (unsigned y = 0; y < picture.height; ++y) {
         bool taken = int(y) == NextSourceRow(scaling);
-        if (!NextRow(file, picture, taken ? Row.data() : nullptr)) return false;
+        if (!NextPictureRow(picture, taken ? Row.data() : nullptr) || !picture.intact) return false;
         if (!taken) continue;
         RowToRgb(picture, Row.data(), Rgb.data());
         AddSourceRow(scaling, Rgb.data());
@@ -195,22 +142,32 @@ static bool WriteThumbnailFile(const char* out_path, FileIdentity picture, const
     return IoResult() == 0;
 }
 
-static ThumbnailEnd MakeThumbnail(const PictureFile& file, FileIdentity identity, int size, const char* out_path) {
-    PcxPicture picture;
-    PcxHeader header {};
-    ThumbnailEnd opened = OpenPicture(file, picture, header);
-    if (opened != ThumbnailEnd::Opened) return opened;
+// The opened picture's thumbnail, scaled as its rows are read and written once it proved whole.
+static ThumbnailEnd ScaleThumbnail(PcxPicture& picture, const PcxHeader& header, FileIdentity identity, int size,
+                                   const char* out_path) {
     GridSize thumbnail = ThumbnailSizeFor(picture, ThumbnailShape(header), size);
     RowScaling scaling;
-    StartRowScaling(scaling, int(picture.width), int(picture.height), thumbnail.width, thumbnail.height);
+    StartRowScaling(scaling, Scaling::ByArea, int(picture.width), int(picture.height), thumbnail.width, thumbnail.height);
     ThumbnailPng png;
     if (!StartThumbnailPng(thumbnail, png)) return Failed(out_path, std::string("not written: ") + std::strerror(errno));
-    bool scaled = ScaleRows(file, picture, scaling, png);
+    bool scaled = ScaleRows(picture, scaling, png);
     bool made = FinishThumbnailPng(png);
-    ThumbnailEnd end = !FailureLine.empty() ? ThumbnailEnd::Failed : scaled ? ThumbnailEnd::Written : ThumbnailEnd::NoPicture;
+    ThumbnailEnd end = scaled ? ThumbnailEnd::Written : ThumbnailEnd::NoPicture;
     if (end == ThumbnailEnd::Written && !made) end = Failed(out_path, std::string("not written: ") + std::strerror(ENOMEM));
     if (end == ThumbnailEnd::Written && !WriteThumbnailFile(out_path, identity, png)) end = Failed(out_path, "not written: " + IoFailureReason);
     std::free(png.bytes);
+    return end;
+}
+
+// A read of the file that failed on the way is told, whatever it left of the picture.
+static ThumbnailEnd MakeThumbnail(const PictureFile& file, FileIdentity identity, int size, const char* out_path) {
+    PcxPicture picture;
+    PcxHeader header {};
+    ThumbnailEnd end = OpenPicture(file, picture, header);
+    if (end == ThumbnailEnd::Opened) end = ScaleThumbnail(picture, header, identity, size, out_path);
+    std::string unread = PictureReadFailure;
+    ClosePicture();  // the caller's file stays open: it closes it
+    if (!unread.empty() && end != ThumbnailEnd::Failed) end = Failed(file.path, "cannot read: " + unread);
     return end;
 }
 
@@ -230,7 +187,6 @@ static ThumbnailEnd MakeThumbnailOf(const char* picture_path, int size, const ch
 
 int WriteThumbnail(int size, const char* picture_path, const char* out_path) {
     StartFileServices();
-    Window.resize(WindowSize);
     FailureLine.clear();
     ThumbnailEnd end = MakeThumbnailOf(picture_path, size, out_path);
     if (end == ThumbnailEnd::Failed) std::fprintf(stderr, "%s\n", FailureLine.c_str());

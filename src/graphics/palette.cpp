@@ -4,14 +4,6 @@
 
 static uint32_t PixelColour(const uint8_t* rgb) { return uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]; }
 
-// The colours met so far and their indexes, open-addressed: four times the most it holds, so a
-// look-up rarely goes past its first slot.
-struct ColourTable {
-    std::array<uint32_t, MostPaletteColours * 4> keys {};  // colour + 1, 0 for an empty slot
-    std::array<uint8_t, MostPaletteColours * 4> indexes {};
-    int count = 0;
-};
-
 // The colour's index, added when new; -1 when it is new and the table holds most already.
 static int FindOrAddColour(ColourTable& table, uint32_t colour, int most) {
     size_t slot = (colour * 2654435761u >> 22) % table.keys.size();
@@ -44,9 +36,20 @@ static bool IndexOwnColours(const RgbImage& image, int most, IndexedImage& index
     return true;
 }
 
+void CountColours(ColourCount& count, const uint8_t* rgb, size_t pixels) {
+    for (const uint8_t* end = rgb + pixels * 3; rgb < end && !count.beyond; rgb += 3) {
+        uint32_t colour = PixelColour(rgb);
+        if (colour == count.last) continue;
+        count.beyond = FindOrAddColour(count.table, colour, count.most) < 0;
+        count.last = colour;
+    }
+}
+
 bool HasFewColours(const RgbImage& image, int most) {
-    IndexedImage indexed;
-    return IndexOwnColours(image, most, indexed);
+    ColourCount count;
+    count.most = most;
+    CountColours(count, image.bytes.data(), size_t(image.width) * image.height);
+    return !count.beyond;
 }
 
 // The median cut works on colours cut to five bits a channel: 32768 bins, each with its pixel

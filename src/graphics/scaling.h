@@ -1,8 +1,8 @@
 // Pictures as the terminal encoders take them, and their sizes on a screen: an image of 8-bit
 // red, green and blue, the shape of its pixels on the display it was made for, the largest size
-// of that shape within an area, the two ways of changing an image's size, and scaling by area as
-// a picture's rows come, for a picture too large to hold. Knows nothing of terminals nor of where
-// a picture comes from.
+// of that shape within an area, and the two ways of changing an image's size, on a whole image or
+// a row at a time as a picture's rows come, for a picture too large to hold. Knows nothing of
+// terminals nor of where a picture comes from.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -24,35 +24,38 @@ struct GridSize {
 // area, the other is rounded to the nearest unit and is at least one.
 GridSize FitPicture(int width, int height, PixelAspect aspect, GridSize area, int unit_width, int unit_height);
 
-// Each new pixel is the average of the source pixels it covers, weighted by how much of each it
-// covers, rounded to the nearest value.
+// The two ways of scaling.
+enum class Scaling : uint8_t {
+    ByArea,     // each new pixel the average of the source pixels it covers, weighted by how much
+                // of each it covers, rounded to the nearest value; along a side more than
+                // AreaSamplesMost times its new size, of that many of them evenly spread, so that
+                // the work goes with the new size and not the source's
+    ByNearest,  // each new pixel the source pixel under its centre: no colour that the source lacks
+};
+constexpr int AreaSamplesMost = 8;
+
 RgbImage ScaleByArea(const RgbImage& image, int width, int height);
-// Each new pixel is the source pixel under its centre: no colour that the source lacks.
 RgbImage ScaleByNearest(const RgbImage& image, int width, int height);
 
-// A picture scaled by area as its rows come, top row first, so that one of any size takes a few
-// rows of the new size: each new pixel is the average of the source pixels it covers, weighted by
-// how much of each it covers, as ScaleByArea makes it. A side more than AreaSamplesMost times its
-// new size is sampled instead, each new pixel averaging that many of its pixels evenly spread
-// along it, so that the work goes with the new size and not the source's: a source row no new
-// row takes need not be made at all.
-constexpr int AreaSamplesMost = 8;
-// A source pixel's share in a new one along one side.
-struct AreaTap {
+// An image scaled as its rows come, top row first, so that a source of any size takes a row of
+// sums of the new size: the pixels the whole image's scaling gives. The caller gives the source
+// rows the scaling takes (a row no new row takes need not be made at all) and takes each new row
+// they complete.
+struct ScaleTap {  // a source pixel's share in a new one along one side
     int source, target;
     uint32_t weight;
 };
 struct RowScaling {
     int width = 0, height = 0;          // the new size
     int from_height = 0;
-    std::vector<AreaTap> across, down;  // by target, each target's sources in order
+    std::vector<ScaleTap> across, down;  // by target, each target's sources in order
     uint64_t across_total = 1, down_total = 1;  // the weights of each new column, and of each new row
     size_t next_down = 0;               // the first tap of down not yet taken
     int row_given = -1;                 // the source row in row_sums
     std::vector<uint64_t> row_sums;     // the source row last given, scaled across: width * 3
     std::vector<uint64_t> sums;         // the new row being made: width * 3
 };
-void StartRowScaling(RowScaling& scaling, int from_width, int from_height, int width, int height);
+void StartRowScaling(RowScaling& scaling, Scaling kind, int from_width, int from_height, int width, int height);
 // The source row the scaling takes next; from_height once it takes no more. The rows before it
 // that were not given are in no new row.
 int NextSourceRow(const RowScaling& scaling);

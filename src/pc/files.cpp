@@ -102,51 +102,31 @@ std::string FoundName(std::string_view given, const std::string& given_path, con
     return found;
 }
 
-// Room for a file larger than the memory fails the read as the system would fail it, instead of
-// ending the program (a build without exceptions, the page's, never reads a file whole).
-static bool MadeRoom(std::vector<uint8_t>& bytes, uint64_t size) {
-    if (size > bytes.max_size()) {
-        bytes = {};
-        errno = ENOMEM;
-        return false;
-    }
-#if __cpp_exceptions
-    try {
-        bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        bytes = {};
-        errno = ENOMEM;
-        return false;
-    }
-#else
-    bytes.resize(size);
-#endif
-    return true;
+static std::string SpoolFolder;  // where the last spool was made, for a failure's words
+
+static void FailSpool() { FailFileStep(DiskReadError, "its copy in " + SpoolFolder + ": " + IoFailureReason); }
+
+int MakeSpool(const uint8_t* first, size_t first_size) {
+    int spool = MakeSpoolFile(SpoolFolder);
+    if (spool < 0) return -1;
+    WriteSpool(spool, first, first_size);
+    if (LastIoResult == 0) return spool;
+    FailSpool();
+    std::string reason = IoFailureReason;
+    CloseFile(spool);
+    FailFileStep(DiskReadError, reason);
+    return -1;
 }
 
-// A regular file is asked for a byte more than it holds from here, so that the read that ends
-// short proves the end; one that grew meanwhile, and a pipe, are read on in pieces that double.
-bool ReadRestOfFile(int handle, std::vector<uint8_t>& bytes, uint64_t most) {
-    constexpr uint64_t FirstPiece = 65536;  // for a pipe, whose size is not known
-    long long left = BytesLeftIn(handle);
-    uint64_t piece = left >= 0 ? uint64_t(left) + 1 : FirstPiece;
-    while (bytes.size() < most) {
-        size_t had = bytes.size();
-        piece = std::min<uint64_t>(piece, most - had);
-        if (!MadeRoom(bytes, had + piece)) {
-            FailWithErrno(DiskReadError);
-            return false;
-        }
-        size_t got = ReadFileBytes(handle, bytes.data() + had, piece);
-        bytes.resize(had + got);
-        if (LastIoResult != 0) {
-            bytes.clear();
-            return false;
-        }
-        if (got < piece) break;
-        piece = bytes.size();
+bool SpoolOn(int spool, int from, uint64_t& held, uint64_t most, std::vector<uint8_t>& piece) {
+    while (LastIoResult == 0 && held < most) {
+        size_t got = ReadFileBytes(from, piece.data(), size_t(std::min<uint64_t>(piece.size(), most - held)));
+        if (got == 0) break;
+        WriteSpool(spool, piece.data(), got);
+        held += got;
     }
-    return true;
+    if (LastIoResult == DiskWriteError) FailSpool();
+    return LastIoResult == 0;
 }
 
 // A failed write leaves the stream's error flag, and errno as that write left it. A writer's

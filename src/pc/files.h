@@ -84,14 +84,22 @@ constexpr int StandardInputHandle = 0;  // open from the start, as on DOS
 // read; 0 on failure.
 size_t ReadFileBytes(int handle, uint8_t* buffer, size_t count);
 void CloseFile(int handle);
-// For a file read through a window: its size (false on failure), and count bytes from an offset,
-// as ReadFileBytes reads them, fewer where the file ends.
+// For a file read through a window: its size (false on failure).
 bool FileSizeOf(int handle, uint64_t& size);
+// Reads as ReadFileBytes does, from the regular file's byte offset on, leaving where the file
+// stands as it was: the bytes read; 0 on failure.
 size_t ReadFileBytesAt(int handle, uint64_t offset, uint8_t* buffer, size_t count);
-// The rest of the file, from where it stands, appended to bytes until they hold `most` bytes or
-// the file ends: a regular file in one read of what it holds, a pipe in pieces. False on failure,
-// with nothing kept.
-bool ReadRestOfFile(int handle, std::vector<uint8_t>& bytes, uint64_t most);
+// A regular file's size and where it stands; false for anything else (a pipe), which has neither.
+bool RegularFilePlace(int handle, uint64_t& size, uint64_t& at);
+// A file with no name, for a pipe's bytes that must be read more than once or whose count must be
+// known before they are used: made holding `first`, then fed what the pipe gives from where it
+// stands until the pipe ends or the file holds `most` bytes (`held` counts them), copied through
+// `piece` (of any size). It is made in the folder for temporary files (TMPDIR, else /tmp;
+// Windows: the user's, as TMP or TEMP names it), and vanishes with its last handle: nothing of
+// it can be left behind. -1 and false on failure (DiskReadError, the copy's with its folder in
+// the reason).
+int MakeSpool(const uint8_t* first, size_t first_size);
+bool SpoolOn(int spool, int from, uint64_t& held, uint64_t most, std::vector<uint8_t>& piece);
 
 // Fails (AccessDenied) when a new file may not take the name: it is a symbolic link, not a
 // regular file, marked read-only, or the file `keep`. A name that does not exist may be taken.
@@ -156,8 +164,10 @@ bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entr
 void FailFileStep(uint16_t code, const std::string& reason);  // LastIoResult, IoFailureCode and IoFailureReason
 void WriteFileBytes(int handle, std::string_view bytes);  // every byte, or the failure
 void FailWithErrno(uint16_t code);  // the C library's failure: the DOS error given, errno's words
-// What a regular file holds from where the handle stands; -1 for a pipe, whose size is not known.
-long long BytesLeftIn(int handle);
+// The spool's file with no name, in the system's folder for temporary files (named in folder,
+// for a failure's words): -1 with the failure. Its bytes written, failing as a text file's do.
+int MakeSpoolFile(std::string& folder);
+void WriteSpool(int handle, const uint8_t* bytes, size_t count);
 extern const char NotRegularFile[];  // the reason for anything but a regular file
 
 // The folder's part of a path, its separator included: "" for a name in the working folder.

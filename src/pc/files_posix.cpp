@@ -339,11 +339,14 @@ void CloseFile(int handle) {
     if (close(handle) != 0) FailWithErrno(DiskReadError);  // a file opened for reading only
 }
 
-long long BytesLeftIn(int handle) {
+bool RegularFilePlace(int handle, uint64_t& size, uint64_t& at) {
     struct stat status {};
-    if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
-    off_t at = lseek(handle, 0, SEEK_CUR);
-    return at >= 0 && status.st_size >= at ? status.st_size - at : -1;
+    if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    off_t place = lseek(handle, 0, SEEK_CUR);
+    if (place < 0) return false;
+    size = uint64_t(status.st_size);
+    at = uint64_t(place);
+    return true;
 }
 
 static std::string TextFilePath;   // the name the text file takes once it is written whole
@@ -558,6 +561,30 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
         bytes.remove_prefix(size_t(put));
     }
     return true;
+}
+
+// The folder the environment names for temporary files, else /tmp.
+static std::string SpoolFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+// Unnamed where the folder's file system makes such files, else named only for the instant between
+// its making and its removal.
+int MakeSpoolFile(std::string& folder) {
+    folder = SpoolFolder();
+    int spool = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (spool < 0 && UnnamedRefused(errno)) {
+        std::string name = folder + "/.hdrvue.XXXXXX";
+        spool = mkostemp(name.data(), O_CLOEXEC);
+        if (spool >= 0) unlink(name.c_str());
+    }
+    if (spool < 0) FailFileStep(DiskReadError, "its copy in " + folder + ": " + std::strerror(errno));
+    return spool;
+}
+
+void WriteSpool(int handle, const uint8_t* bytes, size_t count) {
+    if (!WriteAllBytes(handle, {reinterpret_cast<const char*>(bytes), count})) FailWithErrno(DiskWriteError);
 }
 
 void WriteFileBytes(int handle, std::string_view bytes) {

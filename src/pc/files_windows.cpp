@@ -297,14 +297,40 @@ void CloseFile(int handle) {
     if (_close(handle) != 0) FailWithErrno(DiskReadError);  // a file opened for reading only
 }
 
-long long BytesLeftIn(int handle) {
+bool RegularFilePlace(int handle, uint64_t& size, uint64_t& at) {
     HANDLE system = SystemHandle(handle);
-    LARGE_INTEGER size {}, at {}, none {};
-    if (GetFileType(system) != FILE_TYPE_DISK || !GetFileSizeEx(system, &size) ||
-        !SetFilePointerEx(system, none, &at, FILE_CURRENT)) {
+    LARGE_INTEGER bytes {}, place {}, none {};
+    if (GetFileType(system) != FILE_TYPE_DISK || !GetFileSizeEx(system, &bytes) ||
+        !SetFilePointerEx(system, none, &place, FILE_CURRENT)) {
+        return false;
+    }
+    size = uint64_t(bytes.QuadPart);
+    at = uint64_t(place.QuadPart);
+    return true;
+}
+
+// In the user's folder for temporary files, deleted by the system once its last handle is closed.
+int MakeSpoolFile(std::string& folder) {
+    wchar_t place[MAX_PATH + 1] = {}, name[MAX_PATH + 1] = {};
+    bool placed = GetTempPathW(MAX_PATH + 1, place) != 0;
+    folder = placed ? Utf8(place) : "the temporary folder";
+    HANDLE system = INVALID_HANDLE_VALUE;
+    bool named = placed && GetTempFileNameW(place, L"hdr", 0, name) != 0;
+    if (named) {
+        system = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    }
+    if (system == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (named) DeleteFileW(name);
+        FailFileStep(DiskReadError, "its copy in " + folder + ": " + ReasonOf(error));
         return -1;
     }
-    return size.QuadPart >= at.QuadPart ? size.QuadPart - at.QuadPart : -1;
+    int handle = _open_osfhandle(reinterpret_cast<intptr_t>(system), _O_RDWR | _O_BINARY);
+    if (handle >= 0) return handle;
+    FailWithErrno(TooManyOpenFiles);
+    CloseHandle(system);
+    return -1;
 }
 
 static std::string TextFilePath;   // the name the text file takes once it is written whole
@@ -474,6 +500,10 @@ void WriteFileBytes(int handle, std::string_view bytes) {
         }
         bytes.remove_prefix(put);
     }
+}
+
+void WriteSpool(int handle, const uint8_t* bytes, size_t count) {
+    WriteFileBytes(handle, {reinterpret_cast<const char*>(bytes), count});
 }
 
 // A stream of its own over a duplicate of the descriptor, so that closing it leaves the

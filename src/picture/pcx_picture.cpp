@@ -77,19 +77,42 @@ const Layout* FindLayout(unsigned bits, unsigned planes) {
 // damaged with the rows it holds.
 uint64_t MostRasterBytes(uint64_t data) { return uint64_t(data / 2) * LongestRun + data % 2; }
 
-// Where a run-length raster of the given size ends, or nullptr when the data ends first.
-const uint8_t* RasterEnd(const uint8_t* at, const uint8_t* end, uint64_t raster) {
-    while (raster > 0 && at < end) {
-        uint8_t byte = *at++;
-        if (byte < RunMarker) {
-            raster--;
-            continue;
-        }
-        if (at == end) return nullptr;
-        at++;
-        raster -= std::min<uint64_t>(byte & 0x3F, raster);
+// The file's offset of a byte in the window.
+uint64_t OffsetOf(const PcxPicture& picture, const uint8_t* at) { return picture.window_at + uint64_t(at - picture.window); }
+
+void WantBytes(PcxPicture& picture, uint64_t at, size_t count) {
+    picture.wants_bytes = true;
+    picture.wanted_at = at;
+    picture.wanted_bytes = count;
+}
+
+// Where the window's bytes of the raster end.
+void SetStop(PcxPicture& picture) {
+    uint64_t count = uint64_t(picture.window_end - picture.window), at = picture.window_at;
+    picture.stop = picture.window + (picture.raster_end > at ? std::min(count, picture.raster_end - at) : 0);
+}
+
+// Takes the decoding to the file's byte at when the window holds count bytes from there (or all
+// that the file has left); else asks for them. False while it waits for them.
+bool Reach(PcxPicture& picture, uint64_t at, size_t count) {
+    uint64_t needed_end = at + std::min<uint64_t>(count, picture.file_size - std::min(at, picture.file_size));
+    if (at >= picture.window_at && needed_end <= OffsetOf(picture, picture.window_end)) {
+        picture.next = picture.window + (at - picture.window_at);
+        SetStop(picture);
+        return true;
     }
-    return raster == 0 ? at : nullptr;
+    WantBytes(picture, at, count);
+    return false;
+}
+
+// Where the window ends within the raster: the raster goes on after it (the bytes from next are
+// wanted, at least one more than the window holds of them), or the data ends there.
+bool RasterGoesOn(PcxPicture& picture) {
+    size_t held = size_t(picture.stop - picture.next);  // none, or a count byte without its value
+    uint64_t at = OffsetOf(picture, picture.next);
+    if (at + held >= picture.raster_end) return false;
+    WantBytes(picture, at, held + 1);
+    return true;
 }
 
 void SetPalette(PcxPicture& picture, PaletteKind kind, const uint8_t* triples) {
@@ -154,27 +177,71 @@ void ChooseTwoColours(PcxPicture& picture, const PcxHeader& header, ModeGuess sc
     SetGreys(picture);  // black and white, 1 white
 }
 
+// Without a 256-colour palette the indices are grey levels; a picture made on the 256-colour
+// screen by the version that keeps the palette has lost its colours.
+void LackVgaPalette(PcxPicture& picture, bool marked) {
+    SetGreys(picture);
+    if (marked) return Note(picture, FindingCode::PaletteCut, "the 256-colour palette is cut short");
+    if (picture.palette_kept) return Note(picture, FindingCode::PaletteMissing, "the 256-colour palette is missing");
+    Note(picture, FindingCode::GreysWithoutPalette, "no 256-colour palette");
+}
+
 // The 256-colour palette is the file's last 769 bytes when they begin with its marker; else it
-// may follow the raster at once, which a window that ends before the raster does cannot tell yet.
-// Without either, the indices are grey levels; a picture made on the 256-colour screen by the
-// version that keeps the palette has lost its colours.
+// may follow the raster at once, which a run-length raster's runs must be passed to find
+// (ReachPcxRows).
 void ChooseVgaPalette(PcxPicture& picture, const PcxHeader& header, ModeGuess screen, const PcxFileView& view) {
-    if (view.size >= HeaderSize + PcxTailSize && *view.tail == VgaPaletteMarker) {
-        picture.data_end = view.size - PcxTailSize;
+    picture.palette_kept = header.version == NewestVersion && screen == VgaLowMode;
+    if (picture.tail_marked) {
+        picture.raster_end = view.size - PcxTailSize;
         return SetPalette(picture, PaletteKind::Vga256, view.tail + 1);
     }
-    picture.palette_kept = header.version == NewestVersion && screen == VgaLowMode;
-    if (view.head_size < view.size) {
-        SetGreys(picture);  // until the raster's end is known
-        picture.palette_after_raster = true;
-        return;
-    }
-    const uint8_t* end = view.head + view.size;
     uint64_t raster = uint64_t(picture.bytes_per_line) * picture.height;
-    const uint8_t* after = nullptr;
-    if (picture.encoding == RunLength) after = RasterEnd(picture.next, end, raster);
-    else if (raster <= view.size - HeaderSize) after = view.head + HeaderSize + raster;
-    TakePaletteAfterRaster(picture, after, after ? size_t(end - after) : 0, after ? uint64_t(after - view.head) : 0);
+    picture.raster_left = raster;
+    if (picture.encoding == RunLength) picture.start = PcxStart::RasterEnd;
+    else if (raster <= view.size - HeaderSize) picture.start = PcxStart::PaletteAfterRaster;
+    else return LackVgaPalette(picture, false);
+    picture.palette_at = HeaderSize + raster;
+}
+
+// Passes the runs the window holds of the raster, counting its bytes down to its end, where the
+// palette may follow. True once the end is passed or the data ends before it.
+bool PassRaster(PcxPicture& picture) {
+    const uint8_t* at = picture.next;
+    const uint8_t* end = picture.stop;
+    uint64_t left = picture.raster_left;
+    while (left > 0 && at < end) {
+        uint8_t byte = *at;
+        if (byte < RunMarker) {
+            left--;
+            at++;
+            continue;
+        }
+        if (at + 1 == end) break;  // a count byte whose value the next window holds, or none does
+        left -= std::min<uint64_t>(byte & 0x3F, left);
+        at += 2;
+    }
+    picture.next = at;
+    picture.raster_left = left;
+    if (left > 0 && RasterGoesOn(picture)) return false;
+    picture.palette_at = OffsetOf(picture, at);
+    picture.start = left == 0 ? PcxStart::PaletteAfterRaster : PcxStart::RasterStart;
+    picture.raster_cut = left > 0;
+    if (left > 0) LackVgaPalette(picture, false);
+    return true;
+}
+
+bool ReadPaletteAfterRaster(PcxPicture& picture) {
+    uint64_t after = picture.palette_at;
+    bool there = after < picture.file_size;
+    if (there && !Reach(picture, after, 1 + VgaPaletteSize)) return false;
+    bool marked = there && *picture.next == VgaPaletteMarker;
+    if (marked) picture.raster_end = after;  // what follows is the palette's, whole or not
+    uint64_t held = picture.file_size - after;
+    if (marked && held > VgaPaletteSize) SetPalette(picture, PaletteKind::Vga256, picture.next + 1);
+    else LackVgaPalette(picture, marked);
+    if (marked && held > PcxTailSize) Note(picture, FindingCode::DataAfterPalette, "data follows the 256-colour palette");
+    picture.start = PcxStart::RasterStart;
+    return true;
 }
 
 // The header's triples give the picture no colour: it has direct colour or 256 colours, or it is
@@ -293,67 +360,91 @@ void NoteHeaderRules(PcxPicture& picture, const PcxHeader& header) {
         Note(picture, FindingCode::HeaderPaletteUnused, "the header's 16 colours are not used");
 }
 
-// Where the window ends in the file: before the raster's data does only for a file read through one.
-uint64_t WindowEnd(const PcxPicture& picture) { return picture.window_at + uint64_t(picture.raster_end - picture.window); }
-
-// The data ended within a line; or the window did, a line's empty runs ("C0 xx", which give
-// nothing) filling more than it holds.
-void NoteLineCut(PcxPicture& picture) {
-    picture.data_ended = true;
-    std::string row = std::to_string(picture.rows_decoded + 1);
-    if (WindowEnd(picture) < picture.data_end)
-        return Note(picture, FindingCode::RowBeyondWindow, "row " + row + " too long to decode through a window");
-    Note(picture, FindingCode::Truncated, "data ends at row " + row + " of " + std::to_string(picture.height));
-}
-
-// Fills count bytes of the scan line from the raster: a run that does not fit is kept for the
-// next call. Gives the bytes filled, fewer only where the data ends. Up to RunSlack bytes past
-// the count may be written.
+// Fills count bytes of the scan line from the window's raster: a run that does not fit is kept
+// for the next call. Gives the bytes filled, fewer where the window ends (a count byte at its end
+// is left for the next). Up to RunSlack bytes past the count may be written. Without Stored the
+// bytes are only counted, for a check of the data, which stores nothing (a quarter of the time).
+template <bool Stored>
 size_t FillBytes(PcxPicture& picture, uint8_t* out, size_t count) {
     if (picture.encoding == Uncompressed) {
-        size_t filled = std::min<size_t>(count, picture.raster_end - picture.next);
-        std::memcpy(out, picture.next, filled);
+        size_t filled = std::min<size_t>(count, picture.stop - picture.next);
+        if constexpr (Stored) std::memcpy(out, picture.next, filled);
         picture.next += filled;
         return filled;
     }
     size_t done = std::min(picture.run_left, count);
-    std::memset(out, picture.run_value, done);
+    if constexpr (Stored) std::memset(out, picture.run_value, done);
     picture.run_left -= done;
     const uint8_t* at = picture.next;
-    const uint8_t* end = picture.raster_end;
+    const uint8_t* end = picture.stop;
     while (done < count && at < end) {
-        uint8_t byte = *at++;
+        uint8_t byte = *at;
         if (byte < RunMarker) {
-            out[done++] = byte;
+            if constexpr (Stored) out[done] = byte;
+            done++;
+            at++;
             continue;
         }
-        if (at == end) break;  // the data ends after a count byte
+        if (at + 1 == end) break;  // a count byte whose value the next window holds, or none does
         size_t run = byte & 0x3F;
         size_t fit = std::min(run, count - done);
-        std::memset(out + done, *at, RunSlack);
+        if constexpr (Stored) std::memset(out + done, at[1], RunSlack);
         done += fit;
         picture.run_left = run - fit;
-        picture.run_value = *at++;
+        picture.run_value = at[1];
+        at += 2;
     }
     picture.next = at;
     return done;
 }
 
-// Reads the next scan line plane by plane, noting a run carried from one plane, or line, into
-// the next. False when the data ends before the line does.
+// Fills the scan line from where it stands, plane by plane (or only counts its bytes, without
+// Stored), noting a run carried from one plane, or line, into the next. True once the line is
+// whole; false where the window ends first (wants_bytes) or the data does (a finding says where).
+template <bool Stored>
 bool ReadScanLine(PcxPicture& picture) {
-    size_t bytes = picture.bytes_per_line;
-    for (unsigned plane = 0; plane < picture.planes; plane++) {
-        if (FillBytes(picture, picture.scan_line.data() + plane * bytes, bytes) < bytes) {
-            NoteLineCut(picture);
+    size_t bytes = picture.bytes_per_line, line = bytes * picture.planes;
+    while (picture.line_filled < line) {
+        size_t plane_end = (picture.line_filled / bytes + 1) * bytes;
+        picture.line_filled += FillBytes<Stored>(picture, picture.scan_line.data() + picture.line_filled,
+                                                 plane_end - picture.line_filled);
+        if (picture.line_filled < plane_end) {
+            if (RasterGoesOn(picture)) return false;
+            picture.data_ended = true;
+            Note(picture, FindingCode::Truncated, "data ends at row " + std::to_string(picture.rows_decoded + 1) + " of " +
+                                                      std::to_string(picture.height));
             return false;
         }
         if (picture.run_left == 0) continue;
-        bool last_plane = plane + 1 == picture.planes;
+        bool last_plane = plane_end == line;
         if (!last_plane) Note(picture, FindingCode::RunCrossesPlane, "runs cross planes");
         else if (picture.rows_decoded + 1 < picture.height) Note(picture, FindingCode::RunCrossesLine, "runs cross lines");
         else Note(picture, FindingCode::RunPastRaster, "a run goes past the last line");
     }
+    picture.line_filled = 0;
+    return true;
+}
+
+// Once the last row is out: what follows the raster, where only the 256-colour palette belongs
+// (the raster of a picture that has one ends where the palette begins). A palette after the
+// raster of a picture of fewer colours is the file's last bytes, which the open was given.
+void NoteAfterRaster(PcxPicture& picture) {
+    uint64_t after = picture.raster_end - OffsetOf(picture, picture.next);
+    if (after == 0) return;
+    bool palette = after == PcxTailSize && picture.tail_marked;
+    if (!palette || picture.colours == 256) return Note(picture, FindingCode::DataAfterRaster, "data follows the raster");
+    std::string colours = picture.colours > 0 ? std::to_string(picture.colours) + " colours" : "direct colour";
+    Note(picture, FindingCode::PaletteMisplaced, "a 256-colour palette after a picture of " + colours);
+}
+
+// The next row's scan line, filled or counted.
+template <bool Stored>
+bool TakeRow(PcxPicture& picture) {
+    picture.wants_bytes = false;
+    if (picture.rows_decoded == picture.height || picture.data_ended) return false;
+    if (!ReadScanLine<Stored>(picture)) return false;
+    picture.rows_decoded++;
+    if (picture.rows_decoded == picture.height) NoteAfterRaster(picture);
     return true;
 }
 
@@ -376,17 +467,6 @@ void InterleavePlanes(const PcxPicture& picture, uint8_t* pixels) {
         const uint8_t* line = picture.scan_line.data() + plane * picture.bytes_per_line;
         for (unsigned x = 0; x < picture.width; x++) pixels[x * picture.channels + plane] = line[x];
     }
-}
-
-// Once the last row is out: what follows the raster, where only the 256-colour palette belongs
-// (the raster of a picture that has one ends where the palette begins).
-void NoteAfterRaster(PcxPicture& picture) {
-    uint64_t after = picture.data_end - PcxNextOffset(picture);
-    if (after == 0) return;
-    bool palette = after == PcxTailSize && picture.next < picture.raster_end && *picture.next == VgaPaletteMarker;
-    if (!palette || picture.colours == 256) return Note(picture, FindingCode::DataAfterRaster, "data follows the raster");
-    std::string colours = picture.colours > 0 ? std::to_string(picture.colours) + " colours" : "direct colour";
-    Note(picture, FindingCode::PaletteMisplaced, "a 256-colour palette after a picture of " + colours);
 }
 
 }  // namespace
@@ -452,88 +532,82 @@ std::string PaletteOverrideMisfit(const PaletteOverride& override, unsigned bits
     return std::string(kind.name) + " is for " + std::string(kind.fits) + ", not " + LayoutText(bits_per_pixel, planes);
 }
 
-std::string OpenPcxWindow(const PcxFileView& view, PcxPicture& picture, const PaletteOverride& override) {
+std::string OpenPcxPicture(const PcxFileView& view, PcxPicture& picture, const PaletteOverride& override) {
     picture = PcxPicture{};
+    size_t header_bytes = size_t(std::min<uint64_t>(view.size, HeaderSize));
     PcxHeader header{};
-    const uint8_t* file = view.head;
-    if (view.size >= HeaderSize) {
-        std::memcpy(&header, file, HeaderSize);
+    if (header_bytes == HeaderSize) {
+        std::memcpy(&header, view.head, HeaderSize);
         picture.encoding = header.encode_mode;
         picture.bits_per_pixel = header.bits_per_pixel;
         picture.planes = header.planes;
         picture.bytes_per_line = header.bytes_per_line;
         picture.layout = LayoutText(picture.bits_per_pixel, picture.planes);
     }
-    PcxFinding refused = NotPcxFinding(file, size_t(std::min<uint64_t>(view.size, HeaderSize)));
+    PcxFinding refused = NotPcxFinding(view.head, header_bytes);
     if (refused.text.empty()) refused = RefuseHeader(header, picture);
     if (!refused.text.empty()) return Refuse(picture, refused);
     picture.width = unsigned(PictureWidth(header));
     picture.height = unsigned(PictureHeight(header));
     picture.channels = FindLayout(picture.bits_per_pixel, picture.planes)->channels;
-    picture.window = file;
-    picture.next = file + HeaderSize;
-    picture.data_end = view.size;
+    picture.file_size = picture.raster_end = view.size;
     std::string misfit = PaletteOverrideMisfit(override, picture.bits_per_pixel, picture.planes);
     if (!misfit.empty()) return Refuse(picture, MakeFinding(FindingCode::PaletteKindMisfit, misfit));
     picture.colours = picture.channels == 1 ? 1u << (picture.bits_per_pixel * picture.planes) : 0;
-    NoteHeaderRules(picture, header);  // before the palette's, which a window may find only later
+    picture.tail_marked = view.size >= HeaderSize + PcxTailSize && view.tail[0] == VgaPaletteMarker;
+    NoteHeaderRules(picture, header);  // before the palette's, which may be found only after a pass over the raster
     ChoosePalette(picture, header, view);
-    picture.raster_end = file + std::min<uint64_t>(view.head_size, picture.data_end);
     if (override.choice != PaletteChoice::File) SetOverride(picture, header, override);
     uint64_t raster = uint64_t(picture.bytes_per_line) * picture.planes * picture.height;
-    if (raster > MostRasterBytes(picture.data_end - HeaderSize))
+    if (raster > MostRasterBytes(picture.raster_end - HeaderSize))
         return Refuse(picture, MakeFinding(FindingCode::DataCannotHold, "the data cannot hold " + std::to_string(picture.width) +
                                                                             "x" + std::to_string(picture.height) + " pixels"));
     picture.scan_line.resize(size_t(picture.bytes_per_line) * picture.planes + RunSlack);
+    if (picture.start == PcxStart::RasterEnd) WantBytes(picture, HeaderSize, 1);  // the pass starts there
+    else ReachPcxRows(picture);
     return "";
 }
 
 std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture, const PaletteOverride& override) {
-    size_t tail = std::min(size, PcxTailSize);
-    return OpenPcxWindow({file, size, size, file + size - tail}, picture, override);
-}
-
-uint64_t PcxNextOffset(const PcxPicture& picture) { return picture.window_at + uint64_t(picture.next - picture.window); }
-
-// A raster byte takes two bytes of data at most (a run of one); only empty runs take more.
-bool PcxWindowShort(const PcxPicture& picture) {
-    uint64_t row_most = 2 * uint64_t(picture.bytes_per_line) * picture.planes;
-    return WindowEnd(picture) < picture.data_end && uint64_t(picture.raster_end - picture.next) < row_most;
-}
-
-void MovePcxWindow(PcxPicture& picture, const uint8_t* window, size_t count, uint64_t at) {
-    uint64_t next_at = PcxNextOffset(picture);
-    picture.window = window;
-    picture.window_at = at;
-    picture.next = window + (next_at - at);
-    picture.raster_end = window + std::min<uint64_t>(count, picture.data_end - at);
-}
-
-void TakePaletteAfterRaster(PcxPicture& picture, const uint8_t* bytes, size_t count, uint64_t at) {
-    picture.palette_after_raster = false;
-    bool marked = bytes && count > 0 && *bytes == VgaPaletteMarker;
-    if (marked) picture.data_end = at;  // what follows is the palette's, whole or not
-    if (marked && count > VgaPaletteSize) {
-        SetPalette(picture, PaletteKind::Vga256, bytes + 1);
-        if (count > PcxTailSize) Note(picture, FindingCode::DataAfterPalette, "data follows the 256-colour palette");
-        return;
+    PcxFileView view{file, size >= HeaderSize + PcxTailSize ? file + size - PcxTailSize : nullptr, size};
+    std::string refused = OpenPcxPicture(view, picture, override);
+    if (!refused.empty()) return refused;
+    while (picture.wants_bytes) {
+        SetPcxWindow(picture, file + picture.wanted_at, size - picture.wanted_at);
+        ReachPcxRows(picture);
     }
-    SetGreys(picture);
-    if (marked) return Note(picture, FindingCode::PaletteCut, "the 256-colour palette is cut short");
-    if (picture.palette_kept) return Note(picture, FindingCode::PaletteMissing, "the 256-colour palette is missing");
-    Note(picture, FindingCode::GreysWithoutPalette, "no 256-colour palette");
+    return "";
 }
 
-bool SkipPcxRow(PcxPicture& picture) {
-    if (picture.rows_decoded == picture.height || picture.data_ended) return false;
-    if (!ReadScanLine(picture)) return false;
-    picture.rows_decoded++;
-    if (picture.rows_decoded == picture.height) NoteAfterRaster(picture);
+void SetPcxWindow(PcxPicture& picture, const uint8_t* bytes, size_t count) {
+    uint64_t at = picture.wanted_at, left = picture.file_size - at;
+    count = size_t(std::min<uint64_t>(count, left));
+    if (count < std::min<uint64_t>(picture.wanted_bytes, left)) {  // the file ends sooner than it did
+        picture.file_size = at + count;
+        picture.raster_end = std::min(picture.raster_end, picture.file_size);
+    }
+    picture.wants_bytes = false;
+    picture.window = picture.next = bytes;
+    picture.window_end = bytes + count;
+    picture.window_at = at;
+    SetStop(picture);
+}
+
+bool ReachPcxRows(PcxPicture& picture) {
+    picture.wants_bytes = false;
+    if (picture.start == PcxStart::RasterEnd && !PassRaster(picture)) return false;
+    if (picture.start == PcxStart::PaletteAfterRaster && !ReadPaletteAfterRaster(picture)) return false;
+    if (picture.start == PcxStart::RasterStart) {
+        if (!Reach(picture, HeaderSize, 1)) return false;
+        picture.start = PcxStart::Done;
+    }
     return true;
 }
 
+bool SkipPcxRow(PcxPicture& picture) { return TakeRow<false>(picture); }
+
 bool DecodePcxRow(PcxPicture& picture, uint8_t* pixels) {
-    if (!SkipPcxRow(picture)) return false;
+    if (!TakeRow<true>(picture)) return false;
     if (picture.channels > 1) InterleavePlanes(picture, pixels);
     else if (picture.bits_per_pixel == 8) std::memcpy(pixels, picture.scan_line.data(), picture.width);
     else UnpackIndices(picture, pixels);
@@ -542,8 +616,11 @@ bool DecodePcxRow(PcxPicture& picture, uint8_t* pixels) {
 
 bool NextPcxRow(PcxPicture& picture, uint8_t* pixels) {
     if (picture.rows_out == picture.height) return false;
+    if (!(pixels != nullptr ? DecodePcxRow(picture, pixels) : SkipPcxRow(picture))) {
+        if (picture.wants_bytes) return false;
+        if (pixels != nullptr) std::memset(pixels, 0, size_t(picture.width) * picture.channels);
+    }
     picture.rows_out++;
-    if (!DecodePcxRow(picture, pixels)) std::memset(pixels, 0, size_t(picture.width) * picture.channels);
     return true;
 }
 

@@ -1,8 +1,11 @@
-// The PCX picture behind the header: the whole file in (or a window over it, moved along), its
-// pixels out one row at a time, and what was found on the way (damage, oddities of the writer)
-// as findings in plain words. Every size is checked against what the file's bytes can hold before
-// anything is allocated, and a picture takes one scan line of memory whatever its size. Standard
-// C++ only: the command line and the web page both decode with it.
+// The PCX picture behind the header: the file's bytes in, a window at a time as its caller hands
+// them, its pixels out one row at a time, and what was found on the way (damage, oddities of the
+// writer) as findings in plain words. Every size is checked against what the file's bytes can
+// hold before anything is allocated, and a picture takes one scan line of memory whatever its
+// size. The decoder reads no file itself: where a step needs bytes the window does not hold, it
+// stops and says which it wants, and its caller hands them over and calls again, so a file of any
+// size is decoded in the memory of one window. Standard C++ only: the command line and the web
+// page both decode with it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -76,9 +79,16 @@ std::string ParsePaletteOverride(std::string_view text, PaletteOverride& overrid
 // bits x 1 plane"), or "". The CGA kinds fit 4 colours, mono 2, ega and header 2 to 16.
 std::string PaletteOverrideMisfit(const PaletteOverride& override, unsigned bits_per_pixel, unsigned planes);
 
+// What is left to do between a picture's open and its first row.
+enum class PcxStart : uint8_t {
+    RasterEnd,           // pass the raster's runs, for where it ends
+    PaletteAfterRaster,  // read the 256-colour palette that may follow the raster at once
+    RasterStart,         // go back to the raster's first byte
+    Done,
+};
 
 // A picture being decoded: what its header says, its colours, and how far it is decoded. The
-// file it was opened from must stay in place until the last row is taken.
+// window it was last handed must stay in place until the next is handed, or the last row taken.
 struct PcxPicture {
     unsigned width = 0, height = 0;  // from the corners, read as signed 16-bit numbers
     unsigned bits_per_pixel = 0, planes = 0, bytes_per_line = 0, encoding = 0;
@@ -92,20 +102,31 @@ struct PcxPicture {
     std::vector<PcxFinding> findings;  // in the order found; a picture refused has its reason alone
     bool intact = true;              // no finding is damage
 
-    // The decoding position.
-    const uint8_t* next = nullptr;        // the raster's next unread byte
-    const uint8_t* raster_end = nullptr;  // where the raster's bytes end (before a palette there),
-                                          // or the window does
-    // The part of the file the decoder has: all of it, or a window over it (OpenPcxWindow).
-    const uint8_t* window = nullptr;      // the file's byte at window_at
+    // The bytes the decoder wants next, when a step stopped for want of them: those of the file
+    // from wanted_at on, at least wanted_bytes of them where the file has that many.
+    bool wants_bytes = false;
+    uint64_t wanted_at = 0;
+    size_t wanted_bytes = 0;
+
+    // The file and the window on it.
+    uint64_t file_size = 0;               // its bytes, the header's included
+    uint64_t raster_end = 0;              // where its raster's bytes end (before a palette there)
+    const uint8_t* window = nullptr;      // the window's bytes: the file's from window_at on
+    const uint8_t* window_end = nullptr;
     uint64_t window_at = 0;
-    uint64_t data_end = 0;                // where in the file the raster's bytes end
-    bool palette_after_raster = false;    // its 256-colour palette is to be looked for where the
-                                          // raster ends, beyond the window (TakePaletteAfterRaster)
+    const uint8_t* next = nullptr;        // the next byte to take, in the window
+    const uint8_t* stop = nullptr;        // where the window's bytes of the raster end
+
+    // The decoding position.
+    PcxStart start = PcxStart::RasterStart;
+    uint64_t raster_left = 0;             // raster bytes that the pass for its end has yet to pass
+    bool raster_cut = false;              // that pass found the data ending first: the rows end in damage
+    uint64_t palette_at = 0;              // where a 256-colour palette right after the raster begins
+    bool palette_kept = false;       // made by a writer that always writes that palette
+    bool tail_marked = false;        // the file's last 769 bytes begin with the palette's marker
+    size_t line_filled = 0;               // bytes of the scan line taken so far, all planes
     size_t run_left = 0;                  // bytes of a run that did not fit where it began
     uint8_t run_value = 0;                // the byte that run repeats
-    bool palette_kept = false;            // made on the 256-colour screen by the version that keeps
-                                          // the palette: without it, damage
     bool data_ended = false;              // the raster ended before its rows: no row after
     std::vector<uint8_t> scan_line;       // one line of every plane, as stored, and room past it
 };
@@ -122,57 +143,54 @@ PcxFinding NotPcxFinding(const uint8_t* bytes, size_t size);
 // read no further.
 uint64_t PcxBytesUsable(const uint8_t* header);
 
+// What the decoder opens a picture from: its file's head (its header, or the whole of a file
+// shorter than one), its tail (the 769 bytes that end it, where it holds that many after its
+// header: a 256-colour palette and its marker may be there), and its size. The rest it asks for.
+constexpr size_t PcxTailSize = 769;  // the palette's marker and its 256 triples
+struct PcxFileView {
+    const uint8_t* head = nullptr;  // min(128, size) bytes
+    const uint8_t* tail = nullptr;  // PcxTailSize bytes where size is at least 128 + PcxTailSize, else none read
+    uint64_t size = 0;
+};
+
 // Reads the header and chooses the palette. "" when the file is a picture to decode; else why
 // it is none ("2 bits x 2 planes", "width below 1", "unknown encoding 2", "BytesPerLine 3 too
 // small for width 50", "the data cannot hold 65535x65535 pixels"), decided before any memory
 // is taken for it, and then the picture's one finding. With an override the picture takes its
-// colours, and is refused when they do not fit its layout (PaletteOverrideMisfit's words).
-// A picture to decode has the findings of its header already: the rules of the format it breaks
-// (pcx_rules.h), and its palette's; those of its raster come as its rows are taken, and what
-// follows the raster once the last row is.
+// colours, and is refused when they do not fit its layout (PaletteOverrideMisfit's words). An
+// opened picture wants the bytes that ReachPcxRows needs. A picture to decode has the findings
+// of its header already: the rules of the format it breaks (pcx_rules.h), and its palette's (those
+// of a palette after the raster once ReachPcxRows has found it); those of its raster come as its
+// rows are taken, and what follows the raster once the last row is.
+std::string OpenPcxPicture(const PcxFileView& view, PcxPicture& picture, const PaletteOverride& override = {});
+// The same for a file wholly in memory, the picture ready for its rows: its window is the file.
 std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture,
                            const PaletteOverride& override = {});
 
-// A file too large to hold whole (a thumbnail's picture, of any size) is decoded through a window
-// over it that the caller moves along. What the decoder is first given of it: the window over its
-// first bytes (all of a file shorter than the header), its size, and its last bytes, where a
-// 256-colour palette would be.
-constexpr size_t PcxTailSize = 769;  // the palette's marker and its 256 triples
-struct PcxFileView {
-    const uint8_t* head;
-    size_t head_size;
-    uint64_t size;
-    const uint8_t* tail;  // the file's last min(size, PcxTailSize) bytes
-};
-// OpenPcxPicture for such a file. A 256-colour picture whose palette is not at the file's end,
-// and whose raster goes on beyond the window, is opened with palette_after_raster set: its rows
-// read once (SkipPcxRow, on a copy) tell where the raster ends (PcxNextOffset), and the bytes
-// there, handed to TakePaletteAfterRaster, are its palette or not.
-std::string OpenPcxWindow(const PcxFileView& view, PcxPicture& picture, const PaletteOverride& override = {});
-// Where in the file the next raster byte is.
-uint64_t PcxNextOffset(const PcxPicture& picture);
-// True when the window may end before the next row does: it holds less than the most data a row
-// can take, and the raster goes on beyond it. The caller then moves it (MovePcxWindow).
-bool PcxWindowShort(const PcxPicture& picture);
-// The window now holds count bytes of the file from offset at, which is no later than the next
-// raster byte: those before it the decoder never reads again.
-void MovePcxWindow(PcxPicture& picture, const uint8_t* window, size_t count, uint64_t at);
-// The palette of a picture opened with palette_after_raster, from the count bytes at offset `at`
-// where its raster ended (none when it did not end whole): the marker and 256 triples, or grey
-// levels. The raster ends where a palette's marker is.
-void TakePaletteAfterRaster(PcxPicture& picture, const uint8_t* bytes, size_t count, uint64_t at);
+// Hands the decoder the file's bytes from picture.wanted_at on, count of them: at least
+// wanted_bytes, or all the file has left. Fewer, none included, say that the file ends there (it
+// was cut while it was read): the data ends where they do.
+void SetPcxWindow(PcxPicture& picture, const uint8_t* bytes, size_t count);
+
+// The steps between the open and the first row: where the file does not end with the 256-colour
+// palette, the raster passed for the one that may follow it (its colours are then known), and the
+// window brought back to the raster's start. True once done; false while it wants bytes.
+bool ReachPcxRows(PcxPicture& picture);
 
 // The next row into pixels (width * channels bytes). False once every row is out, or when the
 // raster's data ends: the rows before stay good, and a finding says what is missing. Damage
-// outside the raster (a cut 256-colour palette) leaves every row to be taken.
+// outside the raster (a cut 256-colour palette) leaves every row to be taken. False too, with
+// wants_bytes, where the window ends within the row: once the bytes wanted are handed over, the
+// same call goes on where it stopped.
 bool DecodePcxRow(PcxPicture& picture, uint8_t* pixels);
 // The same without making the row's pixels, for a check of the data alone: the rows and the
-// findings are those DecodePcxRow gives.
+// findings are those DecodePcxRow gives. A row that one of the two began, the same one ends.
 bool SkipPcxRow(PcxPicture& picture);
 
-// The one loop over a picture's rows, for whatever shows or writes it: the next of the rows its
-// header promises, decoded, or zero (index 0, or black) once the data is damaged, as every viewer
-// of it keeps the rows the file lacks. False once every row is out.
+// The one loop over a picture's rows, for whatever checks, shows or writes it: the next of the
+// rows its header promises, decoded, or zero (index 0, or black) once the data is damaged, as
+// every viewer of it keeps the rows the file lacks; without pixels (nullptr), skipped as
+// SkipPcxRow does. False once every row is out, or while it wants bytes.
 bool NextPcxRow(PcxPicture& picture, uint8_t* pixels);
 
 // A decoded row as RGB (width * 3 bytes), for a viewer: palette indices looked up, alpha left out.

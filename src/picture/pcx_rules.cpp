@@ -24,7 +24,6 @@ constexpr FindingRule FindingRules[] = {
     {PageInHeader, "page-in-header", Damage},
     {PageInList, "page-in-list", Damage},
     {PageListCut, "page-list-cut", Damage},
-    {RowBeyondWindow, "row-beyond-window", Damage},
     {UnknownVersion, "unknown-version", Break},
     {Uncompressed, "uncompressed", Break},
     {UnlistedLayout, "unlisted-layout", Break},

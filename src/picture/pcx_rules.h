@@ -41,8 +41,6 @@ enum class FindingCode : uint8_t {
     PageInHeader,        // "the page begins at byte 1200, within the header of page 2"
     PageInList,          // "the page begins at byte 8, within the page list"
     PageListCut,         // "the file ends within the page list"
-    RowBeyondWindow,     // "row 3 too long to decode through a window": a thumbnail's read, whose
-                         // window a row's empty runs fill
     // well-formed
     UnknownVersion,      // "version 1 is none of the format's (0, 2, 3, 4, 5)"
     Uncompressed,        // "encoding 0: the raster is not run-length encoded"

@@ -6,73 +6,9 @@
 #include "boxkit/dialogs.h"
 #include "pc/codepage.h"
 #include "pc/files.h"
-#include "picture/pcx_picture.h"
 
-FileIdentity PictureIdentity;
-int PictureHandle = -1;
 static std::string ReportFileName;  // the report's name from CreateReport on, as found on the disk
 static bool ReportNameExact;        // CreateReport's exact_case, which WriteReport keeps
-
-std::vector<uint8_t> PictureBytes;
-bool PictureIsDcx;
-std::vector<DcxPage> PicturePages;
-
-// After the header, the bytes of a picture whose header says it is one, as far as it can use them
-// and one more, which tells that the file goes on; none of a file that is no picture.
-static void ReadPictureBytes(int handle, const PcxHeader& header, size_t header_bytes) {
-    PictureBytes.assign(reinterpret_cast<const uint8_t*>(&header), reinterpret_cast<const uint8_t*>(&header) + header_bytes);
-    if (header_bytes < sizeof header || header.manufacturer != PcxManufacturer) return;
-    uint64_t usable = PcxBytesUsable(reinterpret_cast<const uint8_t*>(&header)) + 1;
-    ReadRestOfFile(handle, PictureBytes, usable);
-}
-
-// After the first bytes of a DCX file, its list of pages whole, then as far as the page that
-// begins last can use the file, with one byte more; its pages from those bytes.
-static void ReadDcxFile(int handle, const PcxHeader& header, size_t header_bytes) {
-    PictureBytes.assign(reinterpret_cast<const uint8_t*>(&header), reinterpret_cast<const uint8_t*>(&header) + header_bytes);
-    PictureIsDcx = true;
-    bool read = ReadRestOfFile(handle, PictureBytes, DcxListSize);
-    uint64_t last = read ? LastDcxOffset(PictureBytes.data(), PictureBytes.size()) : 0;
-    uint64_t last_header_end = last + sizeof(PcxHeader);
-    read = read && ReadRestOfFile(handle, PictureBytes, last_header_end);
-    if (read && PictureBytes.size() == last_header_end)
-        read = ReadRestOfFile(handle, PictureBytes, last + PcxBytesUsable(PictureBytes.data() + last) + 1);
-    if (read) PicturePages = ReadDcxPages(PictureBytes.data(), PictureBytes.size());
-}
-
-static int OpenPicture(const PictureSource& source, std::string& found_name) {
-    found_name = source.name;
-    PictureIdentity = {};
-    if (source.from_input) return StandardInputHandle;
-    int handle = OpenExistingFile(source.name, found_name, PictureIdentity);
-    return IoResult() == 0 ? handle : -1;
-}
-
-bool ReadPcxHeader(const PictureSource& source, PcxHeader& header, std::string& found_name, size_t& bytes_read) {
-    std::memset(&header, 0, sizeof header);
-    bytes_read = 0;
-    PictureBytes.clear();
-    PictureIsDcx = false;
-    PicturePages.clear();
-    PictureHandle = -1;
-    int handle = OpenPicture(source, found_name);
-    if (handle < 0) return false;
-    bytes_read = ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
-    bool dcx = source.pages && IsDcx(reinterpret_cast<const uint8_t*>(&header), bytes_read);
-    if (dcx && LastIoResult == 0) ReadDcxFile(handle, header, bytes_read);
-    else if (source.whole && LastIoResult == 0) ReadPictureBytes(handle, header, bytes_read);
-    if (source.kept_open && LastIoResult == 0) {
-        PictureHandle = handle;
-        return true;
-    }
-    if (!source.from_input) CloseFile(handle);
-    return IoResult() == 0;
-}
-
-void ClosePicture() {
-    if (PictureHandle != StandardInputHandle && PictureHandle >= 0) CloseFile(PictureHandle);
-    PictureHandle = -1;
-}
 
 static bool SmallLettersOnly(std::string_view text) {
     bool small = false;

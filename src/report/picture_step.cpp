@@ -88,7 +88,7 @@ static bool ReadPicture(std::string_view name, const StepOptions& options, Pictu
     step.picture = PictureIdentity;
     step.file_read = read;
     step.pages = unsigned(PicturePages.size());
-    step.picture_size = PictureBytes.size();
+    step.picture_size = PictureSize;
     bool no_pages = read && PictureIsDcx && PicturePages.empty();
     if (no_pages) step.page_findings = {MakeFinding(FindingCode::NoPages, "a DCX file with no pages")};
     step.page_unread = no_pages;
@@ -113,8 +113,9 @@ PictureStep PageStep(const PictureStep& file, unsigned page) {
     step.picture_at = dcx.offset;
     step.picture_size = dcx.size;
     std::memset(&step.header, 0, sizeof step.header);
-    step.bytes_read = std::min(dcx.size, uint64_t(sizeof step.header));
-    std::memcpy(&step.header, PictureBytes.data() + dcx.offset, step.bytes_read);
+    step.bytes_read = ReadPictureBytesAt(dcx.offset, reinterpret_cast<uint8_t*>(&step.header),
+                                         size_t(std::min(dcx.size, uint64_t(sizeof step.header))));
+    IoResult();  // a page's header not read is a page shorter than its header
     step.failure = step.page_unread ? dcx.findings.front().text : NotAPicture(step);
     step.picture_read = step.failure.empty();
     if (step.picture_read) step.failure = file.failure;  // the report's, which is the file's

@@ -21,8 +21,8 @@ struct StepOptions {
     bool pictures_only = false;  // a file whose first byte is not the maker's fails the step; a
                                  // DCX file is taken as its pages
     bool dash_is_input = false;  // the name "-" is standard input, which has no folder for a report
-    bool read_whole_file = false;  // the file's bytes are read too (PictureBytes), for its picture to be decoded
-    bool keep_file_open = false;   // the file stays open once read (PictureHandle), for the rest to be read on
+    bool read_whole_file = false;  // the file is kept for its picture to be decoded (OpenReadPicture)
+    bool keep_file_open = false;   // the file is kept to be read on to its end (ReadFileOn)
     OutputPlace output = {};       // where the files written for a picture go: beside it unless an output folder is set
 };
 
@@ -39,7 +39,7 @@ struct PictureStep {
     std::string failure;       // what failed, as the messages say it ("cannot open: ..."); "" when nothing did
     TextLine lines[ResultLineCount + 1];  // lines 1..13 once the header is read; line 13 marks a report not written
     unsigned page, pages;      // a DCX file: pages 1 or more, its page 0 for the file, 1.. for a page's step
-    size_t picture_at, picture_size;  // where the picture's bytes are in PictureBytes (once read whole)
+    uint64_t picture_at, picture_size;  // where the picture's bytes are in the file, as far as the read holds them
     std::vector<PcxFinding> page_findings;  // what a DCX file's list says of the page (of the file: that it lists none)
     bool page_unread;          // no picture is where the list puts it, or there is no page: page_findings say why
 };
@@ -50,7 +50,7 @@ struct PictureStep {
 // another, and of pictures whose names only the case tells apart each keeps its own name's report.
 PictureStep ReportPicture(std::string_view name, const StepOptions& options);
 
-// The step of page 1.. of a DCX file's step: its header and lines, and its bytes in PictureBytes;
+// The step of page 1.. of a DCX file's step: its header and lines, and where its bytes are;
 // not read (its failure the page's first finding) where the page cannot be, and failed as a
 // file that is no PCX picture where its bytes are none. The report is the file's.
 PictureStep PageStep(const PictureStep& file, unsigned page);

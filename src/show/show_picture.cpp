@@ -23,44 +23,49 @@ static std::string OverRows(const std::string& codes, int rows) {
     return "\r" + std::string(size_t(rows), '\n') + up + CursorSaved + codes + CursorRestored + down;
 }
 
-// Kitty scales what it is sent to the cells it is given: a picture that fits them goes as it
-// is, one larger is made no larger than the cells' pixels.
-static std::string KittyPicture(const RgbImage& image, PixelAspect aspect, PictureArea area) {
-    GridSize cells = FitPicture(image.width, image.height, aspect, area.cells, area.cell_width, area.cell_height);
-    int width = std::min(image.width, cells.width * area.cell_width);
-    int height = std::min(image.height, cells.height * area.cell_height);
-    if (width == image.width && height == image.height) return OverRows(KittyCodes(image, cells), cells.height);
-    return OverRows(KittyCodes(ScaleByArea(image, width, height), cells), cells.height);
+// How a picture is shown in an area: the size each protocol is sent it at. Kitty scales what it is
+// sent to the cells it is given: a picture that fits them goes as it is, one larger is made no
+// larger than the cells' pixels. Sixel draws a pixel of the terminal for each of the image's: a
+// picture of few enough colours keeps exactly those, else it is averaged and its colours chosen
+// for it. A half block's pixel is a cell wide and half a cell tall.
+static ShowPlan PlanFor(int width, int height, PixelAspect aspect, TerminalGraphics graphics, PictureArea area,
+                        TextColours colours) {
+    ShowPlan plan {graphics, area, colours, {}, {}, 0};
+    if (graphics.protocol == GraphicsProtocol::Kitty) {
+        plan.cells = FitPicture(width, height, aspect, area.cells, area.cell_width, area.cell_height);
+        plan.size = {std::min(width, plan.cells.width * area.cell_width), std::min(height, plan.cells.height * area.cell_height)};
+    } else if (graphics.protocol == GraphicsProtocol::Sixel) {
+        GridSize pixels {area.cells.width * area.cell_width, area.cells.height * area.cell_height};
+        plan.size = FitPicture(width, height, aspect, pixels, 1, 1);
+        plan.own_colours_most = std::clamp(graphics.colour_registers, 2, MostPaletteColours);
+    } else {
+        GridSize halves {area.cells.width, area.cells.height * 2};
+        plan.size = FitPicture(width, height, aspect, halves, 2 * area.cell_width, area.cell_height);
+    }
+    return plan;
 }
 
-// Sixel draws a pixel of the terminal for each of the image's: a picture of few enough colours
-// keeps exactly those, else it is averaged and its colours chosen for it.
-static std::string SixelPicture(const RgbImage& image, PixelAspect aspect, PictureArea area, int registers) {
-    GridSize pixels {area.cells.width * area.cell_width, area.cells.height * area.cell_height};
-    GridSize size = FitPicture(image.width, image.height, aspect, pixels, 1, 1);
-    int most = std::clamp(registers, 2, MostPaletteColours);
-    bool own_colours = HasFewColours(image, most);
-    RgbImage scaled = own_colours ? ScaleByNearest(image, size.width, size.height)
-                                  : ScaleByArea(image, size.width, size.height);
-    int rows = (size.height + area.cell_height - 1) / area.cell_height;
-    return OverRows(SixelCodes(IndexColours(scaled, most)), rows);
-}
-
-// A half block's pixel is a cell wide and half a cell tall.
-static std::string HalfBlockPicture(const RgbImage& image, PixelAspect aspect, PictureArea area, TextColours colours) {
-    GridSize halves {area.cells.width, area.cells.height * 2};
-    GridSize size = FitPicture(image.width, image.height, aspect, halves, 2 * area.cell_width, area.cell_height);
-    return HalfBlockCodes(ScaleByArea(image, size.width, size.height), colours);
+// The codes of the picture scaled as the plan says.
+static std::string ScaledPictureCodes(const ShowPlan& plan, const RgbImage& scaled) {
+    switch (plan.graphics.protocol) {
+    case GraphicsProtocol::Kitty: return OverRows(KittyCodes(scaled, plan.cells), plan.cells.height);
+    case GraphicsProtocol::Sixel: {
+        int rows = (scaled.height + plan.area.cell_height - 1) / plan.area.cell_height;
+        return OverRows(SixelCodes(IndexColours(scaled, plan.own_colours_most)), rows);
+    }
+    case GraphicsProtocol::HalfBlocks: break;
+    }
+    return HalfBlockCodes(scaled, plan.colours);
 }
 
 std::string PictureCodes(const RgbImage& image, PixelAspect aspect, TerminalGraphics graphics, PictureArea area,
                          TextColours colours) {
-    switch (graphics.protocol) {
-    case GraphicsProtocol::Kitty: return KittyPicture(image, aspect, area);
-    case GraphicsProtocol::Sixel: return SixelPicture(image, aspect, area, graphics.colour_registers);
-    case GraphicsProtocol::HalfBlocks: break;
-    }
-    return HalfBlockPicture(image, aspect, area, colours);
+    ShowPlan plan = PlanFor(image.width, image.height, aspect, graphics, area, colours);
+    if (plan.size.width == image.width && plan.size.height == image.height) return ScaledPictureCodes(plan, image);
+    bool own_colours = plan.own_colours_most > 0 && HasFewColours(image, plan.own_colours_most);
+    RgbImage scaled = own_colours ? ScaleByNearest(image, plan.size.width, plan.size.height)
+                                  : ScaleByArea(image, plan.size.width, plan.size.height);
+    return ScaledPictureCodes(plan, scaled);
 }
 
 // The terminal's window as it is now, with the cell's size where the terminal tells it.
@@ -135,21 +140,34 @@ static bool WritePicture(const std::string& codes, GraphicsProtocol protocol) {
 static bool TerminalAsked;              // FoundGraphics holds what the terminal answered
 static TerminalGraphics FoundGraphics;  // what the terminal of standard output can draw
 
-void ShowPicture(const RgbImage& image, PixelAspect aspect) {
-    CatchSignals();
-    if (!TerminalAsked) FoundGraphics = AskTerminalGraphics();
-    TerminalAsked = true;
-    TextColours colours = TerminalTextColours();
-    for (bool whole = false; !whole;) {
-        TakePictureModes();
-        whole = WritePicture(PictureCodes(image, aspect, FoundGraphics, ReadPictureArea(), colours),
-                             FoundGraphics.protocol);
-    }
-    GiveBackPictureModes();
-    ReleaseSignals();
-    // A signal that came once the picture was whole is acted on now, by its own action.
+// A signal that came while the signals were caught, once they are released, is acted on now, by
+// its own action.
+static void ActOnSignals() {
     if (BreakSignalled) DieOfSignal(SIGINT);
     if (EndSignal != 0) DieOfSignal(EndSignal);
     if (SuspendSignalled) raise(SIGTSTP);
     SuspendSignalled = 0;
+}
+
+ShowPlan PlanShownPicture(int width, int height, PixelAspect aspect) {
+    if (!TerminalAsked) {
+        CatchSignals();
+        FoundGraphics = AskTerminalGraphics();
+        ReleaseSignals();
+        ActOnSignals();
+    }
+    TerminalAsked = true;
+    return PlanFor(width, height, aspect, FoundGraphics, ReadPictureArea(), TerminalTextColours());
+}
+
+void ShowScaledPicture(const ShowPlan& plan, const RgbImage& scaled) {
+    CatchSignals();
+    std::string codes = ScaledPictureCodes(plan, scaled);
+    for (bool whole = false; !whole;) {
+        TakePictureModes();
+        whole = WritePicture(codes, plan.graphics.protocol);
+    }
+    GiveBackPictureModes();
+    ReleaseSignals();
+    ActOnSignals();
 }

@@ -24,9 +24,23 @@ constexpr int RowsLeftFree = 2;  // under the picture: the prompt and the line i
 std::string PictureCodes(const RgbImage& image, PixelAspect aspect, TerminalGraphics graphics, PictureArea area,
                          TextColours colours);
 
-// Shows image below the cursor. The terminal is asked what it can draw at the first call; the
-// signals are caught while it is asked and while the picture is written, and then released.
-// Ctrl-C or a signal that ends the program cuts the picture off, ends its sequence and ends
-// the program by the signal; a suspend does the same but stops, and the picture is written
-// again whole once continued.
-void ShowPicture(const RgbImage& image, PixelAspect aspect);
+// How a picture of width x height pixels of the aspect is shown on the terminal of standard
+// output, known before it is decoded, so that its rows are scaled as they come: what the terminal
+// draws with (asked of it at the first call, the signals caught while it is asked), its window
+// now, and the size the picture is sent at, scaled by area; a sixel terminal's picture of no
+// more colours than own_colours_most keeps them, scaled by nearest pixel.
+struct ShowPlan {
+    TerminalGraphics graphics;
+    PictureArea area;
+    TextColours colours;      // of half blocks
+    GridSize cells;           // kitty: the cells the picture is placed over
+    GridSize size;            // the picture as it is sent
+    int own_colours_most = 0;  // sixel: the terminal's registers; 0 for another protocol
+};
+ShowPlan PlanShownPicture(int width, int height, PixelAspect aspect);
+
+// Shows the picture scaled as the plan says below the cursor; the signals are caught while it is
+// written, and then released. Ctrl-C or a signal that ends the program cuts the picture off, ends
+// its sequence and ends the program by the signal; a suspend does the same but stops, and the
+// picture is written again whole once continued.
+void ShowScaledPicture(const ShowPlan& plan, const RgbImage& scaled);

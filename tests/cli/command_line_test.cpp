@@ -150,6 +150,18 @@ TEST_F(CommandLineRun, FailedCloseOfAPictureIsAFailedRead) {
     EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"VGA256.PCX"});
 }
 
+// With --check the file stays open for the decode after its report: a close that fails then is
+// the check's failed read, and the PNG made of what was read is not left.
+TEST_F(CommandLineRun, FailedCloseOfADecodedPictureIsAFailedRead) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    PreloadFault(FailReadCloseIn, Folder);
+    Outcome outcome = Run({"-c", "-p", "VGA256"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out, Vga256Lines + "Picture: cannot read: Input/output error\n");
+    EXPECT_EQ(outcome.err, "hdrvue: VGA256.PCX: cannot read: Input/output error\n");
+    EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"VGA256.PCX", "VGA256.RPT"}));
+}
+
 // A new report's mode bits refused: a disk that keeps none still takes the report, with the
 // bits it gives every file; any other refusal is a report not written.
 struct ModeRefusalCase {

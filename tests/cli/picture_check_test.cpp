@@ -19,6 +19,7 @@
 #include "picture/pcx_generator.h"
 #include "picture/pcx_picture.h"
 #include "support/command_line_run.h"
+#include "support/faults.h"
 #include "support/programs.h"
 #include "support/pty_session.h"
 #include "support/scratch.h"
@@ -34,6 +35,15 @@ protected:
 std::string AsText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 PcxOptions WithVgaPalette() { return {.after_raster = VgaPalette()}; }
+
+// The 256-colour palette right after the raster, and junk after it, so that the file does not end
+// with it.
+PcxOptions WithPaletteBeforeJunk() {
+    PcxOptions options {.after_raster = VgaPalette()};
+    std::vector<uint8_t> junk = Junk(300);
+    options.after_raster.insert(options.after_raster.end(), junk.begin(), junk.end());
+    return options;
+}
 
 PcxOptions WithTriples() {
     PcxOptions options;
@@ -201,6 +211,8 @@ const PngCase PngCases[] = {
     {"Rgba", MakePcx(MakeSource(330, 2, 8, 4), {}), "RGBA", 0, 0},
     {"Mono640x480", MakePcx(MakeSource(640, 480, 1, 1), OnScreen(WithTriples(), 640, 480)), "P", 0, 0},  // larger than 640x200
     {"TextureAt300Dpi", MakePcx(MakeSource(48, 48, 8, 1), OnScreen(WithVgaPalette(), 300, 300)), "P", 0, 0},
+    // a raster of more bytes than a read's window, passed for the palette after it, then read again
+    {"PaletteBeforeJunk", MakePcx(MakeSource(800, 600, 8, 1), WithPaletteBeforeJunk()), "P", 0, 0},
 };
 
 class PngRun : public PictureRun, public testing::WithParamInterface<PngCase> {};
@@ -387,11 +399,12 @@ TEST_F(PictureRun, ReportIsOneWrite) {
     EXPECT_EQ(report_writes, 2u) << "a write a report";
 }
 
-// A picture whose bytes do not fit in the memory the run may take cannot be read whole: that
-// picture fails with the system's reason, and the next one is still checked. A file is read only
-// as far as its header can use it: a sparse gigabyte behind a 30x6 picture is not read. The
-// sanitizers' own memory does not fit in such a limit.
-TEST_F(PictureRun, PictureLargerThanTheMemoryIsAReadFailure) {
+// A picture is decoded in the memory of a window of its file and a line, whatever its size: a
+// 16384x16384 picture in a (sparse) gigabyte is checked under a limit of 256 MB of address space,
+// in which its file's bytes could not be held, and so is a small picture with such a gigabyte
+// behind it, read only as far as its header can use. The sanitizers' own memory does not fit in
+// such a limit.
+TEST_F(PictureRun, PictureLargerThanTheMemoryIsDecoded) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizers take more address space than the limit";
 #endif
@@ -403,16 +416,18 @@ TEST_F(PictureRun, PictureLargerThanTheMemoryIsAReadFailure) {
         ASSERT_TRUE(Put(name, bytes));
         ASSERT_EQ(truncate((Folder + "/" + name).c_str(), off_t(1) << 30), 0);  // a sparse gigabyte
     }
-    ASSERT_TRUE(Put("VGA.PCX", small));
     std::vector<std::string> arguments = {"prlimit", "--as=268435456", HDRVUE_PROGRAM, "-n", "-c", Folder + "/HUGE.PCX",
-                                          Folder + "/SMALL.PCX", Folder + "/VGA.PCX"};
+                                          Folder + "/SMALL.PCX"};
     int exit_code = RunProgram(arguments, Folder + ".out", Folder + ".err");
-    EXPECT_EQ(exit_code, 1);
-    EXPECT_EQ(FileBytes(Folder + ".err"), "hdrvue: " + Folder + "/HUGE.PCX: cannot read: Cannot allocate memory\n");
+    EXPECT_EQ(exit_code, 0);
+    EXPECT_EQ(FileBytes(Folder + ".err"), "");
     std::string out = FileBytes(Folder + ".out");
-    // the zeros after SMALL's raster and palette are data where none belongs
+    // HUGE's raster is its first 256 MB of zeros, with no palette after it, and the zeros after it
+    // are data where none belongs
+    EXPECT_NE(out.find("Picture: 16384x16384, 256 colours, pixels 1:1, well-formed: greys-without-palette, data-after-raster\n"),
+              std::string::npos) << out;
+    // the zeros after SMALL's raster and palette too
     EXPECT_NE(out.find("Picture: 30x6, 256 colours, pixels 1:1, well-formed: data-after-palette\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Picture: 30x6, 256 colours, pixels 1:1, valid\n"), std::string::npos) << out;
 }
 
 // --palette decodes every picture in the colours named: the PNG has them, JSON says so, and a
@@ -468,6 +483,25 @@ TEST_F(PictureRun, StandardInputIsCheckedAndNotWritten) {
     EXPECT_EQ(piped.exit_code, 0) << piped.err;
     EXPECT_EQ(piped.out, plain.out + "Picture: 30x6, 256 colours, pixels 1:1, valid\n");
     EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"PIC.PCX"});
+}
+
+// Standard input from a pipe is decoded from a copy with no name in the temporary folder, the
+// raster read twice where the 256-colour palette follows it before junk: as the file is, and
+// nothing is left in the folder, also where its file system makes no unnamed files. Where no copy
+// can be made, the read fails with the reason.
+TEST_F(PictureRun, PipedPictureIsDecodedFromACopyThatLeavesNothing) {
+    ASSERT_TRUE(Put("PIC.PCX", MakePcx(MakeSource(20, 6, 8, 1), WithPaletteBeforeJunk())));
+    std::filesystem::create_directory(Folder + "/spool");
+    const std::string piped = std::string("cat PIC.PCX | TMPDIR=spool '") + HDRVUE_PROGRAM + "' -n -c - 2>&1 | tail -1; ls -A spool";
+    const std::string line = "Picture: 20x6, 256 colours, pixels 1:1, well-formed: data-after-palette\n";
+    EXPECT_EQ(ShellOutput(Folder, piped), line);
+    PreloadFault(NoUnnamedFiles, Folder + ".told");
+    EXPECT_EQ(ShellOutput(Folder, piped), line);
+    ForgetFaults();
+    EXPECT_TRUE(std::filesystem::exists(Folder + ".told")) << "the file system made unnamed files after all";
+    std::remove((Folder + ".told").c_str());
+    const std::string nowhere = std::string("cat PIC.PCX | TMPDIR=missing '") + HDRVUE_PROGRAM + "' -n -c - 2>&1 >/dev/null; echo $?";
+    EXPECT_EQ(ShellOutput(Folder, nowhere), "hdrvue: -: cannot read: its copy in missing: No such file or directory\n1\n");
 }
 
 // Without --check a picture costs what it always did: open, fstat, read and close, as strace

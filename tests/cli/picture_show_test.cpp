@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "graphics/half_blocks.h"
 #include "picture/pcx_generator.h"
+#include "picture/pcx_header.h"
+#include "picture/pcx_picture.h"
+#include "show/show_picture.h"
 #include "support/cell_colours.h"
 #include "support/command_line_run.h"
 #include "support/pictures.h"
@@ -131,6 +135,65 @@ TEST_F(ShowRun, KittyGetsTheScaledPicture) {
     ExpectTerminalRestored();
 }
 
+// A picture file's rows as the decoder gives them, in red, green and blue.
+RgbImage DecodedRgb(const std::vector<uint8_t>& file) {
+    PcxPicture picture;
+    EXPECT_EQ(OpenPcxPicture(file.data(), file.size(), picture), "");
+    RgbImage image {int(picture.width), int(picture.height), std::vector<uint8_t>(size_t(picture.width) * picture.height * 3)};
+    std::vector<uint8_t> row(size_t(picture.width) * picture.channels);
+    for (uint8_t* rgb = image.bytes.data(); NextPcxRow(picture, row.data()); rgb += size_t(picture.width) * 3)
+        RowToRgb(picture, row.data(), rgb);
+    return image;
+}
+
+// 1500x600 pixels of a few colours (indices as given, of a palette, or RGB), with square pixels.
+SourcePicture FewColoursSource(unsigned planes, unsigned colours) {
+    SourcePicture source {1500, 600, 8, planes, 1500, {}};
+    RgbImage few = FewColoursPicture(1500, 600, int(colours));
+    for (size_t at = 0; at < few.bytes.size(); at += 3) {
+        if (planes == 3) source.pixels.insert(source.pixels.end(), &few.bytes[at], &few.bytes[at + 3]);
+        else source.pixels.push_back(uint8_t((few.bytes[at] + few.bytes[at + 1] * 7 + few.bytes[at + 2] * 13) % colours));
+    }
+    return source;
+}
+
+// A sixel terminal's picture keeps its own colours, scaled by nearest pixel, where it has no more
+// than the terminal's registers (a palette of no more for certain, else as its pixels are counted
+// while they are decoded), and is averaged where it has more: the codes the run writes are those
+// of the whole picture held at once, each way the choice can go.
+TEST_F(ShowRun, SixelCodesAreTheWholePicturesWhicheverColoursItKeeps) {
+    PcxOptions sixteen = {.palette = DistinctTriples()};
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+        int registers;
+    } cases[] = {
+        {"PaletteOfNoMore", MakePcx(MakeSource(1500, 600, 4, 1, 750), sixteen), 16},
+        {"PaletteOfMoreButFewUsed", MakePcx(FewColoursSource(1, 12), {.after_raster = VgaPalette()}), 16},
+        {"RgbOfFew", MakePcx(FewColoursSource(3, 12), {}), 16},
+        {"RgbOfMany", MakePcx(MakeSource(1500, 600, 8, 3, 1500), {}), 64},
+    };
+    const std::string Vt340 = "\x1b[?63;1;2;3;4;6;8;9;15;16;29c";
+    for (const auto& c : cases) {
+        std::ofstream(Folder + "/PIC.PCX", std::ios::binary).write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));
+        ASSERT_TRUE(StartSession(Folder, {.arguments = {"-n", "-s", "PIC"}}));
+        ASSERT_TRUE(WaitForOutput(KittyQuery)) << c.name;
+        SendToProgram(Vt340);
+        ASSERT_TRUE(WaitForOutput("\x1b[?1;1;0S\x1b[c")) << c.name;
+        SendToProgram("\x1b[?1;0;" + std::to_string(c.registers) + "S" + Vt340);
+        ASSERT_TRUE(WaitForExit());
+        EXPECT_EQ(SessionExitCode(), 0) << c.name;
+        PcxHeader header;
+        std::memcpy(&header, c.file.data(), sizeof header);
+        std::string whole = PictureCodes(DecodedRgb(c.file), PicturePixelShape(header).aspect,
+                                         {GraphicsProtocol::Sixel, c.registers}, {{80, 23}, 8, 16}, TextColours::TrueColour);
+        std::string written;  // as the terminal's line discipline passes it on
+        for (char byte : whole) written += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+        EXPECT_TRUE(ProgramOutput.substr(ProgramOutput.rfind("\x1b[c") + 3) == written) << c.name;
+        EndSession();
+    }
+}
+
 // The cells a picture covers in half blocks: a cell in a colour of its own or a block glyph.
 bool PictureCell(int row, int column) {
     auto [upper, lower] = TerminalHalves(row, column);
@@ -194,11 +257,11 @@ TEST_F(ShowRun, ShowsWhatDecoded) {
     EXPECT_EQ(TerminalHalves(24, 1), (std::pair {0, 0})) << "the rows not decoded are black";
 }
 
-// A picture whose pixels do not fit in the memory the run may take is not shown: one line on
-// standard error with the system's reason, the terminal not asked, and the next picture shown.
-// Its file, 8 MB of runs, is read whole; its 16384 x 16384 pixels would take 768 MB. The
-// sanitizers' own memory does not fit in such a limit.
-TEST_F(ShowRun, PixelsLargerThanTheMemoryAreNotShown) {
+// A picture whose pixels would not fit in the memory the run may take is shown all the same, its
+// rows scaled as they are decoded: 16384 x 16384 pixels of grey 32 (no palette follows them),
+// 768 MB at three bytes a pixel, under a limit of 256 MB of address space, fill the 23 rows as 46
+// columns of that grey. The sanitizers' own memory does not fit in such a limit.
+TEST_F(ShowRun, PixelsLargerThanTheMemoryAreShown) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizers take more address space than the limit";
 #endif
@@ -211,16 +274,20 @@ TEST_F(ShowRun, PixelsLargerThanTheMemoryAreNotShown) {
     line.insert(line.end(), {uint8_t(0xC0 | 16384 % 63), 0x20});
     for (int row = 0; row < 16384; ++row) huge.insert(huge.end(), line.begin(), line.end());
     std::ofstream(Folder + "/HUGE.PCX", std::ios::binary).write(reinterpret_cast<const char*>(huge.data()), std::streamsize(huge.size()));
-    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    ColourTerm set("truecolor");
     std::string errors = Folder + ".errors";
-    ASSERT_TRUE(StartSession(Folder, {.arguments = {"-n", "-s", "HUGE", "VGA256"}, .error_path = errors,
-                                      .address_space = 256 << 20}));
+    ASSERT_TRUE(StartSession(Folder, {.arguments = {"-n", "-s", "HUGE"}, .error_path = errors, .address_space = 256 << 20}));
     ASSERT_TRUE(WaitForExit());
-    EXPECT_EQ(SessionExitCode(), 1);
-    EXPECT_EQ(FileBytes(errors), "hdrvue: HUGE.PCX: not shown: Cannot allocate memory\n");
+    EXPECT_EQ(SessionExitCode(), 0);
+    EXPECT_EQ(FileBytes(errors), "");
     std::remove(errors.c_str());
-    EXPECT_GT(ProgramOutput.find("\x1b[c"), ProgramOutput.find("==> VGA256.PCX <==")) << "asked for the huge picture";
-    EXPECT_TRUE(PictureCell(24, 1)) << TerminalDump();
+    int top = 1, columns = 0, rows = 0;
+    while (top <= 25 && !PictureCell(top, 1)) ++top;
+    while (PictureCell(top + rows, 1)) ++rows;
+    while (PictureCell(top, 1 + columns)) ++columns;
+    EXPECT_EQ(rows, 23) << TerminalDump();
+    EXPECT_EQ(columns, 46) << TerminalDump();
+    EXPECT_EQ(TerminalHalves(top, 1), (std::pair {0x202020, 0x202020})) << "grey 32 is not grey 32";
 }
 
 // Standard output no terminal, or --show with --json or --csv: a usage error, nothing on standard output.

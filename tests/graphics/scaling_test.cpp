@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Graphics, NearestTest, testing::ValuesIn(NearestCases),
 // scaling takes, and each new row as soon as it is complete. `taken` counts the rows it took.
 RgbImage ScaleRowByRow(const RgbImage& image, int width, int height, int& taken) {
     RowScaling scaling;
-    StartRowScaling(scaling, image.width, image.height, width, height);
+    StartRowScaling(scaling, Scaling::ByArea, image.width, image.height, width, height);
     RgbImage scaled {width, height, {}};
     std::vector<uint8_t> row(size_t(width) * 3);
     taken = 0;
@@ -126,14 +126,30 @@ RgbImage ScaleRowByRow(const RgbImage& image, int width, int height, int& taken)
     return scaled;
 }
 
-// Up to AreaSamplesMost times smaller, row by row is ScaleByArea exactly, up or down, each way.
-TEST(RowScaling, IsScaleByAreaUpToTheSampledSizes) {
+// Each pixel twice each way: every source pixel its own colour, as area and nearest both keep it.
+RgbImage Doubled(const RgbImage& image) {
+    RgbImage doubled {image.width * 2, image.height * 2, {}};
+    for (int y = 0; y < doubled.height; ++y)
+        for (int x = 0; x < doubled.width; ++x) {
+            const uint8_t* pixel = &image.bytes[(size_t(y / 2) * image.width + x / 2) * 3];
+            doubled.bytes.insert(doubled.bytes.end(), pixel, pixel + 3);
+        }
+    return doubled;
+}
+
+// Up to AreaSamplesMost times smaller, row by row each new pixel is its area's exact mean, up or
+// down, each way, and every source row is taken.
+TEST(RowScaling, IsTheExactMeanUpToTheSampledSizes) {
     RgbImage picture = GradientPicture(96, 70);
-    for (auto [width, height] : {std::pair {96, 70}, std::pair {37, 23}, std::pair {12, 9}, std::pair {200, 150},
-                                 std::pair {40, 160}, std::pair {13, 70}}) {
+    struct {
+        int width, height;
+        RgbImage expected;
+    } const cases[] = {{96, 70, picture}, {48, 35, BlockMeans(picture, 2, 2)}, {12, 10, BlockMeans(picture, 8, 7)},
+                       {96, 14, BlockMeans(picture, 1, 5)}, {192, 140, Doubled(picture)}};
+    for (const auto& c : cases) {
         int taken = 0;
-        RgbImage scaled = ScaleRowByRow(picture, width, height, taken);
-        EXPECT_EQ(scaled.bytes, ScaleByArea(picture, width, height).bytes) << width << "x" << height;
+        RgbImage scaled = ScaleRowByRow(picture, c.width, c.height, taken);
+        EXPECT_EQ(scaled.bytes, c.expected.bytes) << c.width << "x" << c.height;
         EXPECT_EQ(taken, 70) << "every row is in some new row";
     }
 }
@@ -146,13 +162,14 @@ TEST(RowScaling, SamplesFarSmallerSizes) {
         for (int x = 0; x < picture.width; ++x)
             picture.bytes.insert(picture.bytes.end(), {uint8_t(x * 255 / 1999), uint8_t(y * 255 / 1499), uint8_t((x + y) * 255 / 3498)});
     }
-    for (auto [width, height] : {std::pair {20, 15}, std::pair {7, 150}, std::pair {1, 1}}) {
+    for (auto [width, height] : {std::pair {20, 15}, std::pair {8, 150}, std::pair {1, 1}}) {
         int taken = 0;
         RgbImage scaled = ScaleRowByRow(picture, width, height, taken);
-        RgbImage means = ScaleByArea(picture, width, height);
+        RgbImage means = BlockMeans(picture, 2000 / width, 1500 / height);
         ASSERT_EQ(scaled.bytes.size(), means.bytes.size());
         for (size_t at = 0; at < means.bytes.size(); ++at)
             ASSERT_NEAR(scaled.bytes[at], means.bytes[at], 2) << width << "x" << height << ", byte " << at;
         EXPECT_LE(taken, AreaSamplesMost * height) << width << "x" << height;
+        EXPECT_EQ(scaled.bytes, ScaleByArea(picture, width, height).bytes) << "the whole image scaled otherwise";
     }
 }

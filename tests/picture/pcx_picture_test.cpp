@@ -11,7 +11,7 @@
 
 #include "picture/pcx_generator.h"
 #include "picture/pcx_picture.h"
-#include "picture/pcx_window.h"
+#include "picture/pcx_windows.h"
 #include "support/pictures.h"
 #include "support/programs.h"
 #include "support/scratch.h"
@@ -565,45 +565,73 @@ TEST(PicturePalette, LastBytesWinAndVersionDoesNotMatter) {
     EXPECT_EQ(Rgb({picture.palette[1][0], picture.palette[1][1], picture.palette[1][2]}), Rgb({254, 1, 248}));
 }
 
-// Through a window as small as its rows allow, moved on as the decoder asks, a file decodes as it
-// does held whole: the same refusal, palette, rows and findings, for every file of the corpus, cut
-// or refused (a 256-colour palette right after the raster found by a first reading of the rows).
-TEST(PictureWindow, DecodesAsTheWholeFile) {
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
-    for (const DecodeCase& c : DecodeCases) files.emplace_back(c.name, MakePcx(c.source, c.options));
+// The files of every case above, cuts of a palette picture within its palette and its raster, and
+// a row whose data is longer than a window.
+std::vector<std::vector<uint8_t>> EveryCaseFile() {
+    std::vector<std::vector<uint8_t>> files;
+    for (const DecodeCase& c : DecodeCases) files.push_back(MakePcx(c.source, c.options));
     for (const CutCase& c : CutCases) {
-        std::vector<uint8_t> file = MakePcx(c.source, c.options);
-        file.resize(PcxHeaderSize + c.keep);
-        files.emplace_back(c.name, file);
+        files.push_back(MakePcx(c.source, c.options));
+        files.back().resize(PcxHeaderSize + c.keep);
     }
-    for (const RefusalCase& c : RefusalCases) files.emplace_back(c.name, c.file);
-    for (const auto& [name, file] : files) {
-        SCOPED_TRACE(name);
-        PcxPicture whole, windowed;
-        std::vector<uint8_t> whole_pixels, windowed_pixels;
-        std::string refused = DecodeAll(file, whole, whole_pixels);
-        EXPECT_EQ(DecodeThroughWindow(file, SmallestWindow(file), windowed, windowed_pixels), refused);
-        if (!refused.empty()) continue;
-        EXPECT_EQ(windowed.palette_kind, whole.palette_kind);
-        EXPECT_EQ(std::memcmp(windowed.palette, whole.palette, sizeof whole.palette), 0) << "the palettes differ";
-        EXPECT_EQ(windowed.findings, whole.findings);
-        EXPECT_EQ(windowed.rows_decoded, whole.rows_decoded);
-        EXPECT_TRUE(windowed_pixels == whole_pixels) << "the pixels differ";
+    std::vector<uint8_t> vga = MakePcx(MakeSource(40, 30, 8, 1), {.h_res = 320, .v_res = 200, .after_raster = VgaPalette()});
+    for (size_t cut : {0, 1, 2, 768, 769, 770, 900}) files.push_back(Cut(vga, cut));
+    for (const RefusalCase& c : RefusalCases) files.push_back(c.file);
+    // empty runs ("C0 xx", which give nothing) before the raster: a row's data as long as any window
+    files.push_back(MakePcx(MakeSource(4, 2, 8, 3), {}));
+    for (int pair = 0; pair < 100; pair++) files.back().insert(files.back().begin() + PcxHeaderSize, {0xC0, 0x2A});
+    return files;
+}
+
+// A reader hands the decoder its file a window at a time, of whatever size: the picture, its
+// colours, its rows and its findings are those of the whole file in memory, its rows decoded or
+// skipped.
+TEST(PictureWindows, DecodeAsTheWholeFile) {
+    for (const std::vector<uint8_t>& file : EveryCaseFile()) {
+        WindowedDecode whole = DecodeInWindows(file.data(), file.size(), file.size());
+        PcxPicture memory;
+        std::vector<uint8_t> pixels;
+        ASSERT_EQ(DecodeAll(file, memory, pixels), whole.refusal);
+        ASSERT_TRUE(pixels == whole.pixels);
+        for (size_t window : {1, 2, 3, 64, 1000}) {
+            for (bool skip : {false, true}) {
+                WindowedDecode part = DecodeInWindows(file.data(), file.size(), window, skip);
+                std::string what = std::to_string(file.size()) + "-byte file, windows of " + std::to_string(window) +
+                                   (skip ? ", skipped" : "");
+                EXPECT_EQ(part.refusal, whole.refusal) << what;
+                EXPECT_EQ(part.picture.rows_decoded, whole.picture.rows_decoded) << what;
+                EXPECT_EQ(part.picture.findings, whole.picture.findings) << what;
+                EXPECT_EQ(part.picture.palette_kind, whole.picture.palette_kind) << what;
+                EXPECT_EQ(std::memcmp(part.picture.palette, whole.picture.palette, sizeof whole.picture.palette), 0) << what;
+                if (!skip) {
+                    EXPECT_TRUE(part.pixels == whole.pixels) << what;
+                }
+            }
+        }
     }
 }
 
-// Empty runs ("C0 xx") can make a row's data longer than any window: that row is damage, and
-// says so, where a file held whole would decode on.
-TEST(PictureWindow, RowLongerThanTheWindowIsDamage) {
-    std::vector<uint8_t> file = MakePcx(MakeSource(4, 2, 8, 3), {});
-    for (int pair = 0; pair < 100; pair++) file.insert(file.begin() + PcxHeaderSize, {0xC0, 0x2A});
-    PcxPicture whole, picture;
-    std::vector<uint8_t> pixels;
-    ASSERT_EQ(DecodeAll(file, whole, pixels), "");
-    ASSERT_TRUE(whole.intact);
-    ASSERT_EQ(DecodeThroughWindow(file, 128, picture, pixels), "");
-    EXPECT_FALSE(picture.intact);
-    EXPECT_EQ(picture.findings.back(), Found(FindingCode::RowBeyondWindow, "row 1 too long to decode through a window"));
+// A file cut while it is read (a reader's window short of what the file held when it was opened)
+// ends there: the rows before are good, and the data ends at the next.
+TEST(PictureWindows, FileCutWhileReadEndsThere) {
+    SourcePicture source = MakeSource(8, 6, 8, 1);
+    std::vector<uint8_t> file = MakePcx(source, {.runs = RunStyle::Pairs, .after_raster = VgaPalette()});
+    WindowedDecode decode;
+    ASSERT_EQ(OpenPcxPicture({file.data(), file.data() + file.size() - PcxTailSize, file.size()}, decode.picture), "");
+    ASSERT_TRUE(decode.picture.wants_bytes);
+    ASSERT_EQ(decode.picture.wanted_at, PcxHeaderSize);
+    SetPcxWindow(decode.picture, file.data() + PcxHeaderSize, 16 * 2 + 5);  // two lines of pairs, and a bit
+    ASSERT_TRUE(ReachPcxRows(decode.picture));
+    std::vector<uint8_t> row(8);
+    EXPECT_TRUE(DecodePcxRow(decode.picture, row.data()));
+    EXPECT_TRUE(DecodePcxRow(decode.picture, row.data()));
+    EXPECT_FALSE(DecodePcxRow(decode.picture, row.data()));
+    ASSERT_TRUE(decode.picture.wants_bytes);
+    SetPcxWindow(decode.picture, nullptr, 0);  // the file now ends there
+    EXPECT_FALSE(DecodePcxRow(decode.picture, row.data()));
+    EXPECT_FALSE(decode.picture.wants_bytes);
+    EXPECT_EQ(decode.picture.palette_kind, PaletteKind::Vga256);
+    EXPECT_EQ(decode.picture.findings, (std::vector<PcxFinding>{Found(FindingCode::Truncated, "data ends at row 3 of 6")}));
 }
 
 // Memory stays one scan line: a tall picture takes no more than one line of it.
