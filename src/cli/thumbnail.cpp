@@ -10,6 +10,7 @@
 #include "graphics/scaling.h"
 #include "pc/codepage.h"
 #include "pc/files.h"
+#include "picture/dcx_file.h"
 #include "picture/pcx_header.h"
 #include "picture/pcx_picture.h"
 #include "picture/png_writer.h"
@@ -28,11 +29,6 @@ struct PictureSpan {
     uint64_t start, size;
 };
 
-// The picture a thumbnail shows, of a file of that size: a PCX file is one picture from its first
-// byte. A DCX file holds pages, and shows its first, from where its first offset points up to the
-// second's: a reader of DCX gives that span here, and everything after takes it as it is.
-static PictureSpan FirstPicture(uint64_t file_size) { return {0, file_size}; }
-
 struct PictureFile {
     const char* path;
     int handle;
@@ -48,6 +44,21 @@ static ThumbnailEnd Failed(const char* name, const std::string& failure) {
     FailureLine = FailureMessage(name, failure);
     IoResult();
     return ThumbnailEnd::Failed;
+}
+
+// The picture a thumbnail shows, in a file of that size: a PCX file is one picture from its first
+// byte; a DCX file shows its first page, from where its list says it begins to where the next
+// readable page does. NoPicture for a DCX file whose first page cannot be read.
+static ThumbnailEnd FirstPicture(const char* path, int handle, uint64_t file_size, PictureSpan& span) {
+    span = {0, file_size};
+    uint8_t list[DcxListSize];
+    size_t wanted = size_t(std::min<uint64_t>(file_size, sizeof list));
+    if (ReadFileBytesAt(handle, 0, list, wanted) != wanted) return Failed(path, "cannot read: " + IoFailureReason);
+    if (!IsDcx(list, wanted)) return ThumbnailEnd::Opened;
+    std::vector<DcxPage> pages = ReadDcxPages(list, file_size);  // the list is within its first bytes
+    if (pages.empty() || !pages.front().readable) return ThumbnailEnd::NoPicture;
+    span = {pages.front().offset, pages.front().size};
+    return ThumbnailEnd::Opened;
 }
 
 int ThumbnailSizeOf(std::string_view text) {
@@ -177,9 +188,10 @@ static ThumbnailEnd MakeThumbnailOf(const char* picture_path, int size, const ch
     int handle = OpenSystemPath(picture_path, identity);
     if (handle < 0) return Failed(picture_path, "cannot open: " + IoFailureReason);
     uint64_t file_size = 0;
-    ThumbnailEnd end = FileSizeOf(handle, file_size)
-                           ? MakeThumbnail({picture_path, handle, FirstPicture(file_size)}, identity, size, out_path)
-                           : Failed(picture_path, "cannot read: " + IoFailureReason);
+    PictureSpan span {};
+    ThumbnailEnd end = FileSizeOf(handle, file_size) ? FirstPicture(picture_path, handle, file_size, span)
+                                                     : Failed(picture_path, "cannot read: " + IoFailureReason);
+    if (end == ThumbnailEnd::Opened) end = MakeThumbnail({picture_path, handle, span}, identity, size, out_path);
     CloseFile(handle);
     IoResult();  // a file opened for reading only: its close fails nothing that was written
     return end;

@@ -22,7 +22,8 @@ struct DcxPage {
     std::vector<PcxFinding> findings;  // why it cannot be read (first), and what is wrong with the list
 };
 
-// The pages of a DCX file of `size` bytes, in the order the list gives them; none when the list's
+// The pages of a DCX file of `size` bytes, whose first bytes `file` holds (at least
+// min(size, DcxListSize) of them, where the list always is), in the order the list gives them; none when the list's
 // first offset is 0. A page that begins past the file's end, within the list, or within the
 // header of a page that begins before it (or at the same place and earlier in the list) is not
 // readable; the others end where the next readable page begins. A list that the file cuts, or

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -210,6 +211,29 @@ INSTANTIATE_TEST_SUITE_P(Thumbnail, NoThumbnailRun, testing::ValuesIn(NoThumbnai
 
 // OUT is replaced whole or not at all, never through a link, and never over the picture: what
 // cannot be written is told in one line, and what OUT named stays as it was.
+// A DCX file's thumbnail is its first page's, the same as that page's own file gives; one whose
+// first page the list puts nowhere gets none, as a file that is no picture.
+TEST_F(ThumbnailRun, DcxShowsItsFirstPage) {
+    std::vector<uint8_t> first = MakePcx(MakeSource(64, 40, 8, 3), {}), second = MakePcx(MakeSource(40, 64, 8, 1), WithVgaPalette());
+    ASSERT_TRUE(Put("FIRST.PCX", first));
+    ASSERT_TRUE(Put("FAX.DCX", MakeDcx({first, second})));
+    std::vector<uint8_t> lost = MakeDcx({first, second});
+    PutWord(lost, DcxOffsetAt(0), 0xFFFF);  // the first page past the file's end
+    ASSERT_TRUE(Put("LOST.DCX", lost));
+    for (const char* name : {"FIRST.PCX", "FAX.DCX"}) {
+        Outcome outcome = Run({"--thumbnail", "32", name, (std::string(name) + ".png").c_str()});
+        ASSERT_EQ(outcome.exit_code, 0) << name << ": " << outcome.err;
+    }
+    PillowPng page = Read("FIRST.PCX.png"), dcx = Read("FAX.DCX.png");
+    EXPECT_EQ(dcx.width, page.width);
+    EXPECT_EQ(dcx.height, page.height);
+    EXPECT_TRUE(dcx.pixels == page.pixels) << "not the first page's thumbnail";
+    Outcome outcome = Run({"--thumbnail", "32", "LOST.DCX", "lost.png"});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(outcome.out + outcome.err, "");
+    EXPECT_FALSE(std::filesystem::exists(Folder + "/lost.png"));
+}
+
 TEST_F(ThumbnailRun, OutIsNeverWrittenThroughALinkNorOverThePicture) {
     std::vector<uint8_t> picture = MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette());
     ASSERT_TRUE(Put("PIC.PCX", picture));
