@@ -618,9 +618,9 @@ def ExpectLargestFit(driver, window):
 
 
 def PageFitsEveryWindow(driver, downloads):
-    """At each window size, the window changed under a running page, the whole page shows without
-    scrolling, the grid as large as fits in whole pixels, its cells as the terminal build's and
-    in proportion, its box lines joined down the rows."""
+    """At each window size, the page loaded in it and the window changed under a running page, the
+    whole page shows without scrolling, the grid as large as fits in whole pixels, its cells as
+    the terminal build's and in proportion, its box lines joined down the rows."""
     folder = tempfile.mkdtemp()
     shutil.copy(os.path.join(SAMPLES, "VGA256.PCX"), folder)
     terminal, _, _ = TerminalScreen(folder, REPORT_DRAWN, ["VGA256", "\r"])
@@ -629,6 +629,9 @@ def PageFitsEveryWindow(driver, downloads):
     try:
         for width, height, zoom in WINDOWS:
             window = f"{width}x{height} at {zoom}"
+            SetViewport(driver, width, height, zoom)
+            OpenPage(driver)  # fitted as it loads, before its program has drawn a row, and not again
+            ExpectLargestFit(driver, window + ", the page loaded in it")
             driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
             OpenPage(driver)
             SetViewport(driver, width, height, zoom)
