@@ -924,13 +924,20 @@ def CorpusFolder():
     return folder, names
 
 
+# Chromium starts ten downloads of a page without asking, and the click on an eleventh starts
+# none (it would ask a person whether the page may download many files): a case that downloads
+# more loads the page again.
+DOWNLOADS_A_PAGE = 10
+
+
 def PicturesLikeTheCommandLine(driver, downloads):
     """Each layout and palette rule of the decoder's, and a damaged picture, dropped on the page
     while the prompt waits: shown at once on the canvas with the pixels of the command line's
     PNG, and downloaded as a PNG of the same pixels."""
     folder, names = CorpusFolder()
-    OpenPage(driver, [])
-    for name in names:
+    for number, name in enumerate(names):
+        if number % DOWNLOADS_A_PAGE == 0:
+            OpenPage(driver, [])
         with open(os.path.join(folder, name + ".PCX"), "rb") as file:
             driver.execute_script(DROP_SCRIPT, name + ".PCX", base64.b64encode(file.read()).decode())
         view = WaitForView(driver, name + ".PCX")
