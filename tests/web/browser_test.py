@@ -914,10 +914,12 @@ def DownloadView(driver, downloads, name):
     return PngPixels(io.BytesIO(Downloaded(downloads, name)))
 
 
-def CorpusFolder():
+def CorpusFolder(pictures="layouts"):
+    """A folder of the generator's pictures of a set (picture_corpus), each with the command line's
+    PNG of it; and their names."""
     folder = tempfile.mkdtemp()
-    names = subprocess.run([os.path.join(NATIVE_BUILD, "picture_corpus"), folder], check=True, capture_output=True,
-                           text=True).stdout.split()
+    names = subprocess.run([os.path.join(NATIVE_BUILD, "picture_corpus"), folder, pictures], check=True,
+                           capture_output=True, text=True).stdout.split()
     # The command line's PNG of each, beside it (the damaged one ends the run with exit 1).
     subprocess.run([os.path.join(NATIVE_BUILD, "hdrvue"), "--png", *[name + ".PCX" for name in names]], cwd=folder,
                    capture_output=True)
@@ -941,15 +943,82 @@ def PicturesLikeTheCommandLine(driver, downloads):
         with open(os.path.join(folder, name + ".PCX"), "rb") as file:
             driver.execute_script(DROP_SCRIPT, name + ".PCX", base64.b64encode(file.read()).decode())
         view = WaitForView(driver, name + ".PCX")
-        size, pixels, _ = PngPixels(os.path.join(folder, name + ".PNG"))
+        size, pixels, aspect = PngPixels(os.path.join(folder, name + ".PNG"))
         Expect((view["width"], view["height"]) == size, f"{name}: the canvas is {view['width']}x{view['height']}, not {size}")
         Expect(view["pixels"] == pixels, f"{name}: the {'alpha' if view['alpha'] else 'canvas'} pixels differ from the PNG's")
         downloaded_size, downloaded, shape = DownloadView(driver, downloads, name + ".PNG")
         Expect(downloaded_size == size and downloaded == pixels, f"{name}: the downloaded PNG's pixels differ")
-        across, down = view["shape"]
-        Expect(shape == (None if across == down else (down, across)), f"{name}: pixels {across}:{down}, the PNG says {shape}")
+        Expect(shape == aspect, f"{name}: the PNG's pHYs {shape}, the command line's {aspect}")
     Expect("Damaged: data ends at row" in View(driver)["note"], f"the damaged picture says {View(driver)['note']!r}")
     Expect(RowText(driver, 15).find("Type a .PCX file name") >= 0 and not Status(driver), "the prompt no longer waits")
+    shutil.rmtree(folder)
+
+
+# The pictures of picture_corpus's "shapes", each with the shape of its pixels and why it has it:
+# the shape of the screen it was made on, or square.
+PIXEL_SHAPES = {
+    "PHOTO": ("1:1", "24-bit is no display mode"),
+    "MONO640": ("1:1", "larger than the 640x200 screen"),
+    "VGASCRN": ("5:6", "the 320x200 screen"),
+    "SPRITE": ("5:12", "the 640x200 screen"),
+    "TEXTURE": ("1:1", "the header names no screen"),
+}
+# Windows in which a picture of other pixels than square ones is drawn in whole blocks of square
+# pixels (the sprite at 1920x1080) and, too large for one block, at its shape's ratio; one zoomed.
+SHAPE_WINDOWS = [(800, 600, 1), (1920, 1080, 1), (1280, 900, 1.25)]
+# The canvas as drawn: its size in device pixels, and how its pixels are scaled.
+DRAWN_SCRIPT = """
+const canvas = document.getElementById('view'), box = canvas.getBoundingClientRect();
+return [box.width * devicePixelRatio, box.height * devicePixelRatio, getComputedStyle(canvas).imageRendering];"""
+
+
+def PicturesAtTheirPixelShape(driver, downloads):
+    """Each picture is drawn at the shape of its pixels, sharp: in whole blocks of square pixels
+    where one fits, else at its shape's own ratio, as the caption says; the caption says the
+    shape and why, and the PNG has the command line's pixels and pHYs."""
+    folder, names = CorpusFolder("shapes")
+    Expect(sorted(names) == sorted(PIXEL_SHAPES), f"the shapes' pictures: {names}")
+    drawn = set()  # how the pictures of other pixels than square were drawn: in blocks, at a ratio
+    try:
+        for window in SHAPE_WINDOWS:
+            SetViewport(driver, *window)
+            OpenPage(driver, [])
+            for name in names:
+                with open(os.path.join(folder, name + ".PCX"), "rb") as file:
+                    driver.execute_script(DROP_SCRIPT, name + ".PCX", base64.b64encode(file.read()).decode())
+                view = WaitForView(driver, name + ".PCX")
+                shape, basis = PIXEL_SHAPES[name]
+                across, down = map(int, shape.split(":"))
+                width, height = view["width"], view["height"]
+                said = f"{name} in {window}: {view['size']!r}"
+                Expect(view["size"].startswith(f"{name}.PCX: {width}x{height}, ") and
+                       f", pixels {shape} ({basis}), shown " in view["size"], said)
+                shown = view["size"].rsplit(" shown ", 1)[1].rstrip(".")
+                wide, high, rendering = driver.execute_script(DRAWN_SCRIPT)
+                Expect(rendering == "pixelated", f"{said}: drawn {rendering}")
+                if shown.startswith("at ") and "x" in shown:  # at its shape's ratio, W x H device pixels
+                    size = tuple(map(int, shown[3:].split("x")))
+                    Expect(abs(wide - size[0]) < 1 and abs(high - size[1]) < 1, f"{said}: drawn {wide}x{high}")
+                    Expect(abs(size[0] * height * down - size[1] * width * across) <= width * across + height * down,
+                           f"{said}: not at the shape's ratio")
+                    drawn.add("at a ratio" if across != down else None)
+                elif not shown.startswith("at "):  # each pixel a block of whole square pixels
+                    block = tuple(map(int, shown.split("x")))
+                    Expect(abs(wide - width * block[0]) < 1 and abs(high - height * block[1]) < 1, f"{said}: drawn {wide}x{high}")
+                    Expect(max(block[0] * down, block[1] * across) <= 1.04 * min(block[0] * down, block[1] * across),
+                           f"{said}: a block of another shape")
+                    drawn.add("in blocks" if across != down else None)
+                else:  # a picture of square pixels at a whole fraction of its size
+                    fraction = int(shown.split("/")[1])
+                    Expect(across == down and abs(wide - width / fraction) < 1 and abs(high - height / fraction) < 1,
+                           f"{said}: drawn {wide}x{high}")
+                if window == SHAPE_WINDOWS[0]:
+                    size, pixels, aspect = PngPixels(os.path.join(folder, name + ".PNG"))
+                    downloaded = DownloadView(driver, downloads, name + ".PNG")
+                    Expect(downloaded == (size, pixels, aspect), f"{name}: the PNG's pHYs {downloaded[2]}, the command line's {aspect}")
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    Expect({"in blocks", "at a ratio"} <= drawn, f"pictures of other pixels than square drawn only {drawn - {None}}")
     shutil.rmtree(folder)
 
 
@@ -1041,7 +1110,8 @@ def ReportedPictureShown(driver, downloads):
     Type(driver, "vga256" + Keys.ENTER)
     WaitForReport(driver)
     view = WaitForView(driver, "VGA256.PCX")
-    Expect(view["size"].startswith("VGA256.PCX: 256x64, 7:VGA Lo 256-color, pixels 5:6, shown "), f"caption {view['size']!r}")
+    Expect(view["size"].startswith("VGA256.PCX: 256x64, 7:VGA Lo 256-color, pixels 5:6 (the 320x200 screen), shown "),
+           f"caption {view['size']!r}")
     _, pixels, shape = DownloadView(driver, downloads, "VGA256.PNG")
     Expect(pixels == view["pixels"] and shape == (6, 5), f"the download: pixel shape {shape}, pixels alike {pixels == view['pixels']}")
     Type(driver, "q")
@@ -1105,6 +1175,7 @@ CASES = [
     ("Run again twice starts one run", RunAgainOnce),
     ("keys typed while the page loads are kept", KeysTypedWhileLoading),
     ("every layout shows as the command line's PNG, and downloads as one", PicturesLikeTheCommandLine),
+    ("each picture drawn at the shape of its pixels, and says it and why", PicturesAtTheirPixelShape),
     ("a file that is no picture says why", PictureThatCannotShow),
     ("the reported picture shows after the report, at its pixel shape", ReportedPictureShown),
     ("a viewer that fails ends no run", ViewerFailureEndsNoRun),
