@@ -1022,6 +1022,40 @@ def PicturesAtTheirPixelShape(driver, downloads):
     shutil.rmtree(folder)
 
 
+# The CGA's colours as its screen showed them, and the colours of picture_corpus's "cga" pictures
+# index by index: the version-5 paint program's own pictures show so (bright cyan, magenta and
+# white on black; bright green, red and yellow on blue; cyan, magenta and light grey on cyan, the
+# background alike colour 1; white on black in 640x200), with their screens' pixels.
+BLACK, BLUE, CYAN, MAGENTA, LIGHT_GREY = (0, 0, 0), (0, 0, 170), (0, 170, 170), (170, 0, 170), (170, 170, 170)
+LIGHT_GREEN, LIGHT_CYAN, LIGHT_RED = (85, 255, 85), (85, 255, 255), (255, 85, 85)
+LIGHT_MAGENTA, YELLOW, WHITE = (255, 85, 255), (255, 255, 85), (255, 255, 255)
+CGA_PICTURES = {
+    "CGAFSD": ([BLACK, LIGHT_CYAN, LIGHT_MAGENTA, WHITE], "5:6 (the 320x200 screen)"),
+    "CGARGBI": ([BLUE, LIGHT_GREEN, LIGHT_RED, YELLOW], "5:6 (the 320x200 screen)"),
+    "CGATST1": ([CYAN, CYAN, MAGENTA, LIGHT_GREY], "5:6 (the 320x200 screen)"),
+    "CGABW": ([BLACK, WHITE], "5:12 (the 640x200 screen)"),
+}
+
+
+def CgaPicturesInTheirColours(driver, downloads):
+    """Pictures with the header bytes the paint program wrote on the CGA show in the CGA's colours
+    that its pictures had, at its screens' pixel shapes."""
+    folder, names = CorpusFolder("cga")
+    Expect(sorted(names) == sorted(CGA_PICTURES), f"the CGA pictures: {names}")
+    OpenPage(driver, [])
+    for name in names:
+        colours, shape = CGA_PICTURES[name]
+        with open(os.path.join(folder, name + ".PCX"), "rb") as file:
+            driver.execute_script(DROP_SCRIPT, name + ".PCX", base64.b64encode(file.read()).decode())
+        view = WaitForView(driver, name + ".PCX")
+        palette = driver.execute_script("return Array.from(hdrvue.view.palette)")
+        indexed = [tuple(palette[n:n + 3]) for n in range(0, len(palette), 3)]
+        shown = {tuple(view["pixels"][n:n + 3]) for n in range(0, len(view["pixels"]), 4)}
+        Expect(indexed == colours and shown == set(colours), f"{name}: colours {indexed}, on the canvas {sorted(shown)}")
+        Expect(f"pixels {shape}, shown" in view["size"], f"{name}: {view['size']!r}")
+    shutil.rmtree(folder)
+
+
 def PictureThatCannotShow(driver, downloads):
     """A file that is no picture the decoder can read says why, with no canvas and no PNG."""
     OpenPage(driver, [])
@@ -1176,6 +1210,7 @@ CASES = [
     ("keys typed while the page loads are kept", KeysTypedWhileLoading),
     ("every layout shows as the command line's PNG, and downloads as one", PicturesLikeTheCommandLine),
     ("each picture drawn at the shape of its pixels, and says it and why", PicturesAtTheirPixelShape),
+    ("pictures made on the CGA show in its colours, at its pixel shapes", CgaPicturesInTheirColours),
     ("a file that is no picture says why", PictureThatCannotShow),
     ("the reported picture shows after the report, at its pixel shape", ReportedPictureShown),
     ("a viewer that fails ends no run", ViewerFailureEndsNoRun),
