@@ -1056,6 +1056,63 @@ def CgaPicturesInTheirColours(driver, downloads):
     shutil.rmtree(folder)
 
 
+def PngIndices(png):
+    """A PNG's palette and its pixels' indices, read by Pillow from a path or a file object; None
+    for a PNG that is not indexed."""
+    from PIL import Image
+    with Image.open(png) as image:
+        return (image.getpalette(), image.tobytes()) if image.mode == "P" else None
+
+
+def DropFile(driver, path):
+    with open(path, "rb") as file:
+        driver.execute_script(DROP_SCRIPT, os.path.basename(path), base64.b64encode(file.read()).decode())
+
+
+def TransparentIndex(driver, downloads):
+    """The control beside the picture, reached from the screen with the focus key, makes a palette
+    index transparent: the canvas shows the checkerboard behind it where that index is and only
+    there (a picture whose colours 0 and 1 are both cyan keeps 1), and the PNG is the command
+    line's, indexed, with a tRNS chunk that makes that index alone clear. The index stays chosen
+    for the next picture that has it; a picture with no palette has none to choose, and its PNG
+    no clear pixel."""
+    cga, _ = CorpusFolder("cga")
+    layouts, _ = CorpusFolder()
+    native = os.path.join(cga, "CGATST1.PNG")
+    _, pixels, _ = PngPixels(native)
+    palette, indices = PngIndices(native)
+    OpenPage(driver, [])
+    DropFile(driver, os.path.join(cga, "CGATST1.PCX"))
+    WaitForView(driver, "CGATST1.PCX")
+    Expect(driver.execute_script("return getComputedStyle(document.getElementById('view')).backgroundImage")
+           .startswith("repeating-conic-gradient"), "no checkerboard behind the canvas")
+    FocusKey(driver)
+    Expect(ActiveId(driver) == "transparent", f"the focus key moved the focus to {ActiveId(driver)!r}")
+    Type(driver, Keys.ARROW_DOWN)  # from none to index 0
+    view = WaitUntil("index 0 drawn clear", lambda: (lambda view: 0 in view["pixels"][3::4] and view)(View(driver)))
+    for pixel, index in enumerate(indices):
+        drawn, colour = view["pixels"][pixel * 4:pixel * 4 + 4], pixels[pixel * 4:pixel * 4 + 4]
+        Expect(drawn[3] == 0 if index == 0 else drawn == colour, f"pixel {pixel}, index {index}: {list(drawn)} on the canvas")
+    link = WaitUntil("the PNG link", lambda: (lambda link: link.is_displayed() and link)(driver.find_element(By.ID, "viewpng")))
+    link.click()
+    png = io.BytesIO(Downloaded(downloads, "CGATST1.PNG"))
+    Expect(PngIndices(png) == (palette, indices), "the PNG's palette or indices are not the command line's")
+    _, clear, _ = PngPixels(png)
+    Expect(clear[3::4] == bytes(0 if index == 0 else 255 for index in indices), "the PNG's clear pixels are not index 0's")
+    DropFile(driver, os.path.join(cga, "CGAFSD.PCX"))  # the next picture with an index 0 keeps it clear
+    WaitForView(driver, "CGAFSD.PCX")
+    Expect(driver.find_element(By.ID, "transparent").get_attribute("value") == "0" and 0 in View(driver)["pixels"][3::4],
+           "the index chosen is not kept for the next picture")
+    DropFile(driver, os.path.join(layouts, "RGB.PCX"))
+    WaitForView(driver, "RGB.PCX")
+    choice = driver.find_element(By.ID, "transparent")
+    Expect(not choice.is_enabled() and choice.get_attribute("value") == "-1", "a picture of no palette has an index chosen")
+    _, rgb, _ = DownloadView(driver, downloads, "RGB.PNG")
+    Expect(rgb == PngPixels(os.path.join(layouts, "RGB.PNG"))[1], "the PNG of a picture with no palette is not the command line's")
+    shutil.rmtree(cga)
+    shutil.rmtree(layouts)
+
+
 def PictureThatCannotShow(driver, downloads):
     """A file that is no picture the decoder can read says why, with no canvas and no PNG."""
     OpenPage(driver, [])
@@ -1211,6 +1268,7 @@ CASES = [
     ("every layout shows as the command line's PNG, and downloads as one", PicturesLikeTheCommandLine),
     ("each picture drawn at the shape of its pixels, and says it and why", PicturesAtTheirPixelShape),
     ("pictures made on the CGA show in its colours, at its pixel shapes", CgaPicturesInTheirColours),
+    ("a transparent index chosen beside the picture: the canvas and the PNG's tRNS", TransparentIndex),
     ("a file that is no picture says why", PictureThatCannotShow),
     ("the reported picture shows after the report, at its pixel shape", ReportedPictureShown),
     ("a viewer that fails ends no run", ViewerFailureEndsNoRun),
