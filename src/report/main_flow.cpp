@@ -20,6 +20,8 @@ static const char* const TitleLines[] = {
 static const char PromptText[] = "       Type a .PCX file name:       ";
 static const char HintText[] = "Press any key when done...";
 
+int PromptFieldWidth() { return int(sizeof PromptText - 1); }
+
 // The name's last part alone: a folder may have an extension too, as on DOS.
 std::string NameExtension(std::string_view typed) {
     std::string_view last = typed.substr(typed.rfind('/') + 1);

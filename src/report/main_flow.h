@@ -14,6 +14,9 @@ std::string NameExtension(std::string_view typed);
 // The typed name and its extension, cut to NameStringMax characters.
 std::string CompleteName(const std::string& typed);
 
+// The characters the prompt's field holds: as many as the prompt's text, the widest line of its box.
+int PromptFieldWidth();
+
 // Exit code 0 when the report was written or the prompt given up, 1 when the picture could
 // not be read or the report not written, with the message above once the terminal is back.
 [[noreturn]] void RunMainFlow();

@@ -204,8 +204,20 @@ def Download(driver, name, downloads):
     return Downloaded(downloads, name)
 
 
+# The PC's sixteen colours as its CGA, EGA and VGA showed them in text: black, blue, green, cyan,
+# red, magenta, brown, light grey, then their bright forms.
+PC_COLOURS = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170), (170, 85, 0),
+              (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85), (85, 255, 255), (255, 85, 85),
+              (255, 85, 255), (255, 255, 85), (255, 255, 255)]
+# Each run of the grid: its colour numbers, its text colour as drawn, and its row's backgrounds.
+CELL_COLOURS_SCRIPT = """
+return [...document.querySelectorAll('#screen .row > span')].map(run => [+run.dataset.fg, +run.dataset.bg,
+  getComputedStyle(run).color, getComputedStyle(run.parentNode).getPropertyValue('--cells')]);"""
+
+
 def PromptLikeTheTerminal(driver, downloads):
-    """The prompt with a name being typed, cell for cell and with its cursor, as in the terminal."""
+    """The prompt with a name being typed, cell for cell and with its cursor, as in the terminal,
+    each cell drawn in the PC's own colours."""
     folder = tempfile.mkdtemp()
     terminal, cursor, _ = TerminalScreen(folder, [(16, "CGA")], ["CGA"])
     OpenPage(driver, [])
@@ -213,6 +225,9 @@ def PromptLikeTheTerminal(driver, downloads):
     WaitForRow(driver, 16, "CGA")
     ExpectSameCells(Grid(driver), terminal)
     Expect(PageCursor(driver) == cursor, f"the cursor at {PageCursor(driver)} on the page, {cursor} on the terminal")
+    for fg, bg, colour, cells in driver.execute_script(CELL_COLOURS_SCRIPT):
+        Expect(colour == "rgb(%d, %d, %d)" % PC_COLOURS[fg], f"colour {fg} drawn {colour}")
+        Expect("rgb(%d,%d,%d)" % PC_COLOURS[bg] in cells.replace(" ", ""), f"background {bg} not among the row's {cells}")
     shutil.rmtree(folder)
 
 
@@ -1026,9 +1041,8 @@ def PicturesAtTheirPixelShape(driver, downloads):
 # index by index: the version-5 paint program's own pictures show so (bright cyan, magenta and
 # white on black; bright green, red and yellow on blue; cyan, magenta and light grey on cyan, the
 # background alike colour 1; white on black in 640x200), with their screens' pixels.
-BLACK, BLUE, CYAN, MAGENTA, LIGHT_GREY = (0, 0, 0), (0, 0, 170), (0, 170, 170), (170, 0, 170), (170, 170, 170)
-LIGHT_GREEN, LIGHT_CYAN, LIGHT_RED = (85, 255, 85), (85, 255, 255), (255, 85, 85)
-LIGHT_MAGENTA, YELLOW, WHITE = (255, 85, 255), (255, 255, 85), (255, 255, 255)
+BLACK, BLUE, CYAN, MAGENTA, LIGHT_GREY = (PC_COLOURS[n] for n in [0, 1, 3, 5, 7])
+LIGHT_GREEN, LIGHT_CYAN, LIGHT_RED, LIGHT_MAGENTA, YELLOW, WHITE = PC_COLOURS[10:]
 CGA_PICTURES = {
     "CGAFSD": ([BLACK, LIGHT_CYAN, LIGHT_MAGENTA, WHITE], "5:6 (the 320x200 screen)"),
     "CGARGBI": ([BLUE, LIGHT_GREEN, LIGHT_RED, YELLOW], "5:6 (the 320x200 screen)"),
