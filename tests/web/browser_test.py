@@ -561,7 +561,7 @@ addEventListener('click', () => document.activeElement.dispatchEvent(
 
 def KeyRightAfterClick(driver, downloads):
     """A key pressed right after a click on a download, a file's in the list or the picture's
-    PNG, goes to the program, however soon it comes."""
+    PNG, or on a picture's Report button, goes to the program, however soon it comes."""
     OpenPage(driver)
     WaitForView(driver, "VGA256.PCX")
     png = WaitUntil("the PNG link", lambda: (lambda link: link.is_displayed() and link)(driver.find_element(By.ID, "viewpng")))
@@ -571,6 +571,11 @@ def KeyRightAfterClick(driver, downloads):
         Downloaded(downloads, name)
         WaitUntil(f"the key after the click on {name} in the field", lambda: typed in RowText(driver, 16)[21:57])
     Expect(RowText(driver, 16)[21:57].rstrip() == "VG", f"the field: {RowText(driver, 16)!r}")
+    OpenPage(driver)  # the key after the Report button's name and Enter closes the report
+    driver.execute_script(KEY_AFTER_CLICK_SCRIPT, "x")
+    PickFromList(driver, "VGA256.PCX")
+    Expect(WaitForEnd(driver) == "hdrvue ended with exit code 0", f"after the report: {Status(driver)!r}")
+    Expect(FileNames(driver) == ["VGA256.PCX", "VGA256.RPT"], f"files: {FileNames(driver)}")
 
 
 def SetViewport(driver, width, height, zoom):
@@ -1127,13 +1132,32 @@ def TransparentIndex(driver, downloads):
     shutil.rmtree(layouts)
 
 
+# Files that are no picture: an empty one, a line break, a line of text shorter than a header,
+# two bytes of a header, a text longer than one.
+NOT_PICTURES = {"EMPTY": b"", "BREAK": b"\n", "LINE": b"hello, world, hello\n", "TWO": b"\x0a\x05",
+                "TEXT": b"hello, world\n" * 20}
+
+
 def PictureThatCannotShow(driver, downloads):
-    """A file that is no picture the decoder can read says why, with no canvas and no PNG."""
+    """A file that is no picture the decoder can read says why in the command line's words, with
+    no canvas and no PNG."""
+    folder = tempfile.mkdtemp()
     OpenPage(driver, [])
-    driver.execute_script(DROP_SCRIPT, "NOTPIC.PCX", base64.b64encode(b"hello, world\n" * 20).decode())
-    WaitUntil("the note", lambda: View(driver)["note"] == "Not shown: not a PCX picture (first byte 104)")
-    Expect(not driver.find_element(By.ID, "view").is_displayed(), "a canvas shows for no picture")
-    Expect(not driver.find_element(By.ID, "viewpng").is_displayed(), "a PNG is offered for no picture")
+    for name, data in NOT_PICTURES.items():
+        with open(os.path.join(folder, name + ".PCX"), "wb") as file:
+            file.write(data)
+        said = subprocess.run([os.path.join(NATIVE_BUILD, "hdrvue"), "-n", "-c", name + ".PCX"], cwd=folder,
+                              capture_output=True, text=True).stderr.strip()
+        Expect(said.startswith(f"hdrvue: {name}.PCX: not a PCX picture ("), f"the command line says {said!r}")
+        driver.execute_script(DROP_SCRIPT, name + ".PCX", base64.b64encode(data).decode())
+        note = "Not shown: " + said.split(": ", 2)[2]
+        try:
+            WaitUntil("the note", lambda: View(driver)["name"] == name + ".PCX" and View(driver)["note"] == note)
+        except Failure:
+            raise Failure(f"{name}: the page says {View(driver)['note']!r}, the command line {said!r}")
+        Expect(not driver.find_element(By.ID, "view").is_displayed(), f"{name}: a canvas shows for no picture")
+        Expect(not driver.find_element(By.ID, "viewpng").is_displayed(), f"{name}: a PNG is offered for no picture")
+    shutil.rmtree(folder)
 
 
 # Counts the bytes the page reads of the files it is given, as every read of a file's bytes (of
@@ -1266,7 +1290,7 @@ CASES = [
     ("a picture picked from the list gives the typed name's report (VGA256)",
      lambda d, dl: ReportLikeTheTerminal(d, dl, "VGA256.PCX", "VGA256", picked=True)),
     ("the click that focuses the screen is no mouse button", FocusingClick),
-    ("a key right after a click on a download goes to the program", KeyRightAfterClick),
+    ("a key right after a click on a download or a Report button goes to the program", KeyRightAfterClick),
     ("the first click on the screen of a run without a key only focuses it", FirstClickFocuses),
     ("Ctrl+. moves the focus on from the screen, with Shift back", FocusKeyLeavesTheScreen),
     ("a Report button that cannot type its name is disabled, and says why", ReportButtonsThatCannotType),
@@ -1283,7 +1307,7 @@ CASES = [
     ("each picture drawn at the shape of its pixels, and says it and why", PicturesAtTheirPixelShape),
     ("pictures made on the CGA show in its colours, at its pixel shapes", CgaPicturesInTheirColours),
     ("a transparent index chosen beside the picture: the canvas and the PNG's tRNS", TransparentIndex),
-    ("a file that is no picture says why", PictureThatCannotShow),
+    ("a file that is no picture says why, as the command line does", PictureThatCannotShow),
     ("the reported picture shows after the report, at its pixel shape", ReportedPictureShown),
     ("a viewer that fails ends no run", ViewerFailureEndsNoRun),
     ("a picture is read once, as far as its header can use", ReadsWhatTheHeaderCanUse),
