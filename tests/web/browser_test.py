@@ -1120,8 +1120,14 @@ def TransparentIndex(driver, downloads):
     Expect(clear[3::4] == bytes(0 if index == 0 else 255 for index in indices), "the PNG's clear pixels are not index 0's")
     DropFile(driver, os.path.join(cga, "CGAFSD.PCX"))  # the next picture with an index 0 keeps it clear
     WaitForView(driver, "CGAFSD.PCX")
-    Expect(driver.find_element(By.ID, "transparent").get_attribute("value") == "0" and 0 in View(driver)["pixels"][3::4],
+    choice = driver.find_element(By.ID, "transparent")
+    Expect(choice.get_attribute("value") == "0" and 0 in View(driver)["pixels"][3::4],
            "the index chosen is not kept for the next picture")
+    driver.execute_script("document.getElementById('screen').focus()")
+    ActionChains(driver).click(choice).perform()  # the pointer offers each colour too
+    offered = driver.execute_script("return [...document.getElementById('transparent').options].map(option => option.text)")
+    Expect(offered == ["none", "0: #000000", "1: #55ffff", "2: #ff55ff", "3: #ffffff"], f"offered {offered}")
+    Type(driver, Keys.ESCAPE)
     DropFile(driver, os.path.join(layouts, "RGB.PCX"))
     WaitForView(driver, "RGB.PCX")
     choice = driver.find_element(By.ID, "transparent")
