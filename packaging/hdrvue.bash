@@ -1,9 +1,9 @@
-# bash completion for hdrvue: its options, then the PCX pictures of a folder whatever the letter
-# case of their names (vga256.pcx, VGA256.PCX, Vga256.Pcx), matched ignoring case as the program
-# finds them, and the folders to go into; after -o or --output, folders only; after --thumbnail,
-# the sizes the desktops ask. A name is completed
-# whole, extension and all: that is the file the program opens, where a bare stem could be
-# completed to another file's name.
+# bash completion for hdrvue: its options, then the PCX pictures (and PCX clippings and DCX files)
+# of a folder whatever the letter case of their names (vga256.pcx, VGA256.PCX, Vga256.Pcx, FAX.DCX),
+# matched ignoring case as the program finds them, and the folders to go into; after -o or --output,
+# folders only; after --thumbnail, the sizes the desktops ask. A name is completed whole, extension
+# and all: that is the file the program opens, where a bare stem could be completed to another
+# file's name.
 
 # The word as the shell will hand it to hdrvue, as far as it is typed: its quotes and backslashes
 # taken away, so that a folder whose name needs quoting (sub\ dir/, 'sub dir'/) is looked into.
@@ -33,7 +33,7 @@ _hdrvue() {
     done
     if ((i == COMP_CWORD)) && [[ $word == -* ]]; then
         COMPREPLY=($(compgen -W '-n --no-write -o --output -r --recursive -j --json --csv -c --check -p --png -s --show
-            --png-square --palette --thumbnail -h --help -V --version' -- "$word"))
+            --png-square --palette --thumbnail --checksum --palette-out --transparent -h --help -V --version' -- "$word"))
         return
     fi
     if [[ $before == --thumbnail ]]; then
@@ -45,6 +45,18 @@ _hdrvue() {
         COMPREPLY=($(compgen -W 'cga0 cga0-bright cga1 cga1-bright cga-mode5 ega mono header' -- "$word"))
         return
     fi
+    if ((i == COMP_CWORD)) && [[ $before == --checksum ]]; then
+        COMPREPLY=($(compgen -W 'sha256 sha1 md5' -- "$word"))
+        return
+    fi
+    if ((i == COMP_CWORD)) && [[ $before == --palette-out ]]; then
+        COMPREPLY=($(compgen -W 'gpl pal act' -- "$word"))
+        return
+    fi
+    if ((i == COMP_CWORD)) && [[ $before == --transparent ]]; then
+        COMPREPLY=()  # an index 0..255
+        return
+    fi
     local folders_only=
     ((i == COMP_CWORD)) && [[ $before == -o || $before == --output ]] && folders_only=1
     local shell_options IFS=$'\n' typed
@@ -52,7 +64,7 @@ _hdrvue() {
     shell_options=$(shopt -p nocaseglob nullglob dotglob)
     shopt -s nocaseglob nullglob
     shopt -u dotglob
-    local pictures=("$typed"*.pcx) folders=("$typed"*/)
+    local pictures=("$typed"*.pcx "$typed"*.pcc "$typed"*.dcx) folders=("$typed"*/)
     eval "$shell_options"
     [[ -n $folders_only ]] && pictures=()
     COMPREPLY=("${pictures[@]}" "${folders[@]%/}")

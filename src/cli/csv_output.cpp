@@ -38,10 +38,14 @@ std::string CsvHeaderRow(bool checked) {
     return row + RowEnd;
 }
 
-static std::string CsvTexts(const std::vector<std::string>& texts) {
-    std::string joined;
-    for (const std::string& text : texts) joined += (joined.empty() ? "" : "; ") + text;
-    return CsvField(joined);
+// The findings' codes, set apart by spaces: a code is one word.
+static std::string CsvCodes(const std::vector<PcxFinding>& findings) {
+    std::string codes;
+    for (const PcxFinding& finding : findings) {
+        if (!codes.empty()) codes += ' ';
+        codes += RuleOf(finding.code).name;
+    }
+    return codes;
 }
 
 static std::string CsvValue(const PictureField& field) {
@@ -51,7 +55,7 @@ static std::string CsvValue(const PictureField& field) {
     case FieldKind::Text: return CsvField(field.text);
     case FieldKind::Name: return CsvName(field.text);
     case FieldKind::Bool: return field.number != 0 ? "true" : "false";
-    case FieldKind::Texts: return CsvTexts(field.texts);
+    case FieldKind::Findings: return CsvCodes(field.findings);
     case FieldKind::Numbers: break;
     }
     std::string numbers;

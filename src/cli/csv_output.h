@@ -14,6 +14,6 @@ std::string CsvName(std::string_view name);    // the same, guarded where a spre
 // rows after it then have.
 std::string CsvHeaderRow(bool checked);
 // The picture's fields in the header row's columns: a list of numbers as one field of the numbers
-// set apart by spaces, a list of texts as one field of the texts set apart by "; ", null and a
+// set apart by spaces, the findings as one field of their codes set apart by spaces, null and a
 // field the picture lacks (one that failed has only its name and what failed) as an empty one.
 std::string CsvRow(const PictureFields& fields);

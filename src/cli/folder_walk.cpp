@@ -2,15 +2,16 @@
 #include <algorithm>
 #include "pc/codepage.h"
 
+// A PCX picture, a PCX clipping (a part of a picture, kept to paste) or a DCX file of PCX pages.
 static bool IsPictureName(const std::string& name) {
     if (name.size() < 4) return false;
     std::string extension = name.substr(name.size() - 4);
     for (char& byte : extension) byte = LowerAscii(byte);
-    return extension == ".pcx";
+    return extension == ".pcx" || extension == ".pcc" || extension == ".dcx";
 }
 
 FolderWalk StartWalk(const std::string& folder) {
-    return {{}, false, folder.ends_with('/') ? folder : folder + "/"};
+    return {{}, false, FolderWithSeparator(folder)};
 }
 
 // The level of a folder's pictures and folders; false when it cannot be read.
@@ -45,7 +46,7 @@ WalkStep NextInWalk(FolderWalk& walk, std::string& path) {
         const FolderEntry& entry = level.entries[level.next++];
         path = level.folder + entry.name;
         if (!entry.folder) return WalkStep::Picture;
-        if (!EnterFolder(walk, path + "/")) return WalkStep::Unreadable;
+        if (!EnterFolder(walk, FolderWithSeparator(path))) return WalkStep::Unreadable;
     }
     return WalkStep::End;
 }

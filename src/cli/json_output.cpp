@@ -39,11 +39,13 @@ std::string JsonString(std::string_view text) {
     return json + "\"";
 }
 
-static std::string JsonTexts(const std::vector<std::string>& texts) {
+// Each finding as an object of its code, its words and whether it is damage.
+static std::string JsonFindings(const std::vector<PcxFinding>& findings) {
     std::string list = "[";
-    for (const std::string& text : texts) {
+    for (const PcxFinding& finding : findings) {
         if (list.size() > 1) list += ", ";
-        list += JsonString(text);
+        list += "{\"code\": " + JsonString(RuleOf(finding.code).name) + ", \"text\": " + JsonString(finding.text) +
+                ", \"damage\": " + (finding.damage ? "true" : "false") + "}";
     }
     return list + "]";
 }
@@ -55,7 +57,7 @@ static std::string JsonValue(const PictureField& field) {
     case FieldKind::Number: return std::to_string(field.number);
     case FieldKind::Text: case FieldKind::Name: return JsonString(field.text);
     case FieldKind::Bool: return field.number != 0 ? "true" : "false";
-    case FieldKind::Texts: return JsonTexts(field.texts);
+    case FieldKind::Findings: return JsonFindings(field.findings);
     case FieldKind::Numbers: break;
     }
     std::string list = "[";

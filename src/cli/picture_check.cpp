@@ -24,43 +24,91 @@ static bool MakeShownImage(const PcxPicture& picture, PictureCheck& check) {
     return true;
 }
 
+// A file written for the picture (its PNG, its palette's file), and its stream.
+struct WrittenFile {
+    int handle = -1;
+    FILE* stream = nullptr;
+};
+
+// A file written for the picture replaces any older one of its name whole, as the report does,
+// and never the picture nor a file this run wrote for another picture; false, with the failure
+// ("not written: ..."), when it cannot be started. The name becomes the one found on the disk. Of
+// pictures that only the case tells apart, each keeps files of its own name, as its report.
+static bool StartWrittenFile(const PictureStep& step, std::string& name, std::string_view kind, WrittenFile& file,
+                             std::string& failure) {
+    FileIdentity existing {};
+    bool exact_case = HasCaseVariant(step.picture_name);
+    CheckReplaceable(name, step.picture, exact_case, existing);
+    std::string refusal = IoResult() == 0 ? WrittenForAnother(step, name, existing, kind) : IoFailureReason;
+    if (refusal.empty()) file.handle = CreateTextFile(name, step.picture, exact_case);
+    if (refusal.empty() && IoResult() != 0) refusal = IoFailureReason;
+    if (refusal.empty()) file.stream = OpenFileStream(file.handle);
+    if (!refusal.empty()) failure = "not written: " + refusal;
+    return refusal.empty();
+}
+
+// The file closed, named only when every write went through (`whole`); false, with the failure,
+// when it was not.
+static bool FinishWrittenFile(const PictureStep& step, const std::string& name, WrittenFile& file, bool whole,
+                              std::string& failure) {
+    FileIdentity written {};
+    if (file.stream != nullptr) CloseFileStream(file.stream, whole);
+    CloseTextFile(file.handle, written);
+    bool named = IoResult() == 0;
+    if (named) KeepWrittenFile(step, name, written);
+    else failure = "not written: " + IoFailureReason;
+    return named;
+}
+
 // A PNG being written of the picture, and where to.
 struct PngFile {
     PngWriter writer;
-    int handle = -1;
-    FILE* stream = nullptr;
+    WrittenFile file;
     bool whole = false;  // every write so far went through
 };
 
-// The PNG replaces any older one of its name whole, as the report does, and never the picture
-// nor a file this run wrote for another picture; false, with the failure, when it cannot be
-// started. The name becomes the one found on the disk. Of pictures that only the case tells
-// apart, each keeps a PNG of its own name, as its report.
+// The PNG started, with the index asked made transparent where the picture has it.
 static bool StartPngFile(const PictureStep& step, const PcxPicture& picture, const CheckOptions& options,
                          PictureCheck& check, PngFile& png) {
-    FileIdentity existing {};
-    bool exact_case = HasCaseVariant(step.picture_name);
-    CheckReplaceable(check.png_name, step.picture, exact_case, existing);
-    if (IoResult() != 0) return false;
-    std::string refusal = WrittenForAnother(step, check.png_name, existing, "PNG");
-    if (!refusal.empty()) {
-        check.png_failure = "not written: " + refusal;
-        return false;
-    }
-    png.handle = CreateTextFile(check.png_name, step.picture, exact_case);
-    if (IoResult() != 0) return false;
-    png.stream = OpenFileStream(png.handle);
+    if (!StartWrittenFile(step, check.png_name, "PNG", png.file, check.png_failure)) return false;
     PngChoices choices {.square_blocks = options.png_square};
-    png.whole = png.stream != nullptr && StartPng(png.writer, png.stream, picture, check.shape.aspect, choices);
+    if (options.transparent >= 0 && FitTransparent(picture, options.transparent) == TransparentFit::Fits)
+        choices.transparent = check.transparent = options.transparent;
+    png.whole = png.file.stream != nullptr && StartPng(png.writer, png.file.stream, picture, check.shape.aspect, choices);
     return true;
 }
 
 static void FinishPngFile(const PictureStep& step, PictureCheck& check, PngFile& png) {
-    FileIdentity written {};
-    if (png.stream != nullptr) CloseFileStream(png.stream, FinishPng(png.writer, png.stream) && png.whole);
-    CloseTextFile(png.handle, written);
-    check.png_written = IoResult() == 0;
-    if (check.png_written) KeepWrittenFile(step, check.png_name, written);
+    bool whole = png.file.stream != nullptr && FinishPng(png.writer, png.file.stream) && png.whole;
+    check.png_written = FinishWrittenFile(step, check.png_name, png.file, whole, check.png_failure);
+}
+
+// The picture's palette as the file asked, beside its report.
+static void WritePaletteFile(const PictureStep& step, const StepOptions& step_options, const PcxPicture& picture,
+                             PaletteFormat format, PictureCheck& check) {
+    check.palette_file_name = WrittenFileName(step, step_options, PaletteFileExtension(format));
+    WrittenFile file;
+    if (!StartWrittenFile(step, check.palette_file_name, "palette", file, check.palette_file_failure)) return;
+    std::string bytes = PaletteFileBytes(format, picture);
+    bool whole = file.stream != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file.stream) == bytes.size();
+    check.palette_file_written = FinishWrittenFile(step, check.palette_file_name, file, whole, check.palette_file_failure);
+}
+
+// What the run asked of the picture that it could not do: a palette's file of a picture of direct
+// colour, an index made transparent that the picture's colours do not have.
+static void NoteWhatCannotBe(const PcxPicture& picture, const CheckOptions& options, PictureCheck& check) {
+    std::string direct = picture.channels == 4 ? "an RGBA picture" : "an RGB picture";
+    if (options.palette_out != PaletteFormat::None && picture.colours == 0)
+        check.findings.push_back(MakeFinding(FindingCode::NoPaletteToWrite, direct + " has no palette to write"));
+    if (options.transparent < 0 || !options.write_png) return;
+    TransparentFit fit = FitTransparent(picture, options.transparent);
+    std::string index = "index " + std::to_string(options.transparent);
+    if (fit == TransparentFit::NoPalette)
+        check.findings.push_back(MakeFinding(FindingCode::TransparentUnfit, direct + " has no " + index + " to make transparent"));
+    if (fit == TransparentFit::BeyondPalette)
+        check.findings.push_back(MakeFinding(FindingCode::TransparentUnfit, index + " is beyond the picture's " +
+                                                                                std::to_string(picture.colours) +
+                                                                                " colours: none made transparent"));
 }
 
 static void KeepFacts(const PcxPicture& picture, PictureCheck& check) {
@@ -69,8 +117,15 @@ static void KeepFacts(const PcxPicture& picture, PictureCheck& check) {
     check.colours = picture.colours;
     check.channels = picture.channels;
     check.palette_kind = picture.palette_kind;
-    check.findings = picture.findings;
-    check.intact = picture.intact;
+}
+
+// What was found of the picture: what a DCX file's list says of its page, then the decode's.
+static void TakeFindings(const PictureStep& step, const std::vector<PcxFinding>& decoded, PictureCheck& check) {
+    check.findings = step.page_findings;
+    check.findings.insert(check.findings.end(), decoded.begin(), decoded.end());
+    check.verdict = VerdictOf(check.findings);
+    check.intact = check.verdict != PcxVerdict::Damaged && check.verdict != PcxVerdict::NotAPicture &&
+                   check.verdict != PcxVerdict::Unjudged;
 }
 
 // Every row once, into the PNG and the picture to show as they want it; the rows a damage left
@@ -91,24 +146,32 @@ static void DecodeRows(PcxPicture& picture, PngFile* png, bool show) {
 
 PictureCheck CheckPicture(const PictureStep& step, const StepOptions& step_options, const CheckOptions& options) {
     PictureCheck check {};
+    check.transparent = -1;
     PcxPicture picture;
     ShownImage = {};
     check.checked = true;
-    check.refusal = OpenPcxPicture(PictureBytes.data(), PictureBytes.size(), picture, options.palette);
+    if (step.page_unread) {
+        TakeFindings(step, {}, check);  // no bytes to decode
+        return check;
+    }
+    check.refusal = OpenPcxPicture(PictureBytes.data() + step.picture_at, step.picture_size, picture, options.palette);
     check.palette_misfit = PaletteOverrideMisfit(options.palette, step.header.bits_per_pixel, step.header.planes);
     check.shape = PicturePixelShape(step.header);
     check.layout = picture.layout;
+    TakeFindings(step, picture.findings, check);
     if (!check.refusal.empty()) return check;
     PngFile png;
     bool writes_png = options.write_png && StepWritesFiles(step, step_options);
     if (writes_png) check.png_name = WrittenFileName(step, step_options, "PNG");
     bool png_started = writes_png && StartPngFile(step, picture, options, check, png);
-    if (writes_png && !png_started && check.png_failure.empty()) check.png_failure = "not written: " + IoFailureReason;
     bool show = options.show && MakeShownImage(picture, check);
     DecodeRows(picture, png_started ? &png : nullptr, show);
     if (png_started) FinishPngFile(step, check, png);
-    if (png_started && !check.png_written) check.png_failure = "not written: " + IoFailureReason;
+    bool writes_palette = options.palette_out != PaletteFormat::None && StepWritesFiles(step, step_options);
+    if (writes_palette && picture.colours > 0) WritePaletteFile(step, step_options, picture, options.palette_out, check);
     KeepFacts(picture, check);
+    TakeFindings(step, picture.findings, check);
+    NoteWhatCannotBe(picture, options, check);
     return check;
 }
 
@@ -131,8 +194,11 @@ static std::string ColoursText(const PictureCheck& check) {
 }
 
 std::string CheckLine(const PictureCheck& check) {
+    if (check.verdict == PcxVerdict::NotAPicture) return "Picture: not a picture: " + check.refusal;
     std::string failure = CheckFailure(check);
     if (!failure.empty()) return "Picture: " + failure;
-    return "Picture: " + std::to_string(check.width) + "x" + std::to_string(check.height) + ", " +
-           ColoursText(check) + ", pixels " + check.shape.text + ", intact";
+    std::string line = "Picture: " + std::to_string(check.width) + "x" + std::to_string(check.height) + ", " +
+                       ColoursText(check) + ", pixels " + check.shape.text + ", " + std::string(VerdictText(check.verdict));
+    if (check.verdict == PcxVerdict::WellFormed) line += ": " + CodesOfLevel(check.findings, FindingLevel::Break);
+    return line;
 }

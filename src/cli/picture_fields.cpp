@@ -1,5 +1,6 @@
 #include "cli/picture_fields.h"
 #include <utility>
+#include "cli/file_digest.h"
 #include "pc/codepage.h"
 
 static PictureField TextField(const char* name, std::string_view text) {
@@ -34,6 +35,31 @@ static void AddHeaderFields(PictureFields& fields, const PcxHeader& header) {
     fields.push_back(TextField("guess_text", ModeText(guess)));
 }
 
+// A text that is Null where there is none.
+static PictureField TextOrNull(const char* name, std::string_view text) {
+    return text.empty() ? NullField(name) : TextField(name, text);
+}
+
+// What the file is: a DCX file's, or by its header the format registry's identifier of its version,
+// and its media type.
+static void AddFormatFields(PictureFields& fields, const PcxHeader& header, bool dcx) {
+    fields.push_back(TextOrNull("puid", dcx ? DcxPuid : PcxPuid(header.version)));
+    fields.push_back(TextField("mime", dcx ? DcxMediaType : PcxMediaType));
+}
+
+// Each digest asked, in lower-case hex; Null where the file could not be read whole.
+static void AddDigestFields(PictureFields& fields) {
+    for (size_t at = 0; at < DigestKindCount; at++) {
+        DigestKind kind = DigestKind(at);
+        if (DigestAsked[at]) fields.push_back(TextOrNull(DigestName(kind), FileDigested ? FileDigestHex(kind) : ""));
+    }
+}
+
+static void AddVerdictFields(PictureFields& fields, const PictureCheck& check) {
+    fields.push_back(TextOrNull("verdict", VerdictText(check.verdict)));
+    fields.push_back({.name = "findings", .kind = FieldKind::Findings, .findings = check.findings});
+}
+
 
 // A number the decode gives only for a picture it decoded.
 static PictureField DecodedNumber(const char* name, bool decoded, unsigned value) {
@@ -51,25 +77,34 @@ static void AddCheckFields(PictureFields& fields, const PictureCheck& check) {
     fields.push_back(DecodedNumber("colours", decoded, check.colours));
     fields.push_back(TextField("pixel_shape", check.shape.text));
     fields.push_back(TextField("pixel_shape_basis", check.shape.basis));
-    PictureField findings {.name = "findings", .kind = FieldKind::Texts};
-    if (!decoded) findings.texts.push_back(check.refusal);
-    for (const PcxFinding& finding : check.findings) findings.texts.push_back(finding.text);
-    fields.push_back(std::move(findings));
+    AddVerdictFields(fields, check);
     fields.push_back({.name = "intact", .kind = FieldKind::Bool, .number = check.intact});
     fields.push_back(NameField("png", check.png_written ? SystemFileName(check.png_name) : ""));
     if (!check.png_failure.empty()) fields.push_back(TextField("png_error", check.png_failure));
+    fields.push_back(check.transparent >= 0 ? DecodedNumber("transparent", true, unsigned(check.transparent))
+                                            : NullField("transparent"));
+    fields.push_back(NameField("palette_file", check.palette_file_written ? SystemFileName(check.palette_file_name) : ""));
+    if (!check.palette_file_failure.empty()) fields.push_back(TextField("palette_file_error", check.palette_file_failure));
 }
 
-PictureFields FieldsOfPicture(std::string_view shown_name, const PictureStep* step, std::string_view report_shown,
-                              std::string_view failure, const PictureCheck* check) {
+PictureFields FieldsOfPicture(const PictureRecord& record) {
     PictureFields fields;
-    fields.push_back(NameField("picture", shown_name));
-    if (step != nullptr) {
-        fields.push_back(NameField("report", report_shown));
-        AddHeaderFields(fields, step->header);
+    fields.push_back(NameField("picture", record.shown_name));
+    if (record.pages > 0) {
+        fields.push_back({.name = "page", .kind = FieldKind::Number, .number = record.page});
+        fields.push_back({.name = "pages", .kind = FieldKind::Number, .number = record.pages});
     }
-    if (check != nullptr && check->checked) AddCheckFields(fields, *check);
-    if (!failure.empty()) fields.push_back(TextField("error", failure));
+    const PictureStep* step = record.step;
+    if (step != nullptr) {
+        fields.push_back(NameField("report", record.report_shown));
+        AddHeaderFields(fields, step->header);
+        AddFormatFields(fields, step->header, record.pages > 0);
+    }
+    if (record.digested) AddDigestFields(fields);
+    const PictureCheck* check = record.check;
+    if (check != nullptr && check->checked && step != nullptr) AddCheckFields(fields, *check);
+    else if (check != nullptr && check->checked) AddVerdictFields(fields, *check);
+    if (!record.failure.empty()) fields.push_back(TextField("error", record.failure));
     return fields;
 }
 
@@ -77,10 +112,10 @@ std::vector<const char*> FieldNames(bool checked) {
     PictureStep read_whole {};
     PictureCheck check {};
     check.checked = true;
-    check.png_failure = "failed";
+    check.png_failure = check.palette_file_failure = "failed";
     std::vector<const char*> names;
-    for (const PictureField& field : FieldsOfPicture("", &read_whole, "", "failed", checked ? &check : nullptr)) {
-        names.push_back(field.name);
-    }
+    PictureRecord record {.shown_name = "", .step = &read_whole, .failure = "failed", .check = checked ? &check : nullptr,
+                          .digested = true, .page = 1, .pages = 1};
+    for (const PictureField& field : FieldsOfPicture(record)) names.push_back(field.name);
     return names;
 }

@@ -15,6 +15,7 @@
 #include "picture/png_writer.h"
 #include "report/main_flow.h"
 #include "report/picture_step.h"
+#include "cli/system.h"
 
 // The decoder takes its raster from this window over the file, moved on before a row could reach
 // past it: the most a row takes is two bytes for each of its bytes, four planes of 65535.
@@ -103,11 +104,11 @@ static ThumbnailEnd FindPaletteAfterRaster(const PictureFile& file, PcxPicture& 
     PcxPicture scan = picture;
     while (NextRow(file, scan, nullptr)) {}
     if (!FailureLine.empty()) return ThumbnailEnd::Failed;
-    if (!scan.intact) return ThumbnailEnd::NoPicture;
+    if (scan.data_ended) return ThumbnailEnd::NoPicture;
     uint8_t after[PcxTailSize];
     size_t got = 0;
     if (!ReadPictureBytes(file, PcxNextOffset(scan), after, sizeof after, got)) return ThumbnailEnd::Failed;
-    TakePaletteAfterRaster(picture, after, got);
+    TakePaletteAfterRaster(picture, after, got, PcxNextOffset(scan));
     return MoveWindow(file, picture) ? ThumbnailEnd::Opened : ThumbnailEnd::Failed;
 }
 
@@ -142,14 +143,14 @@ static GridSize ThumbnailSizeFor(const PcxPicture& picture, PixelAspect shape, i
 // The thumbnail's PNG, made in memory: OUT is touched only once the picture proved whole.
 struct ThumbnailPng {
     PngWriter writer;
-    FILE* stream = nullptr;  // over bytes, from open_memstream
+    FILE* stream = nullptr;  // over bytes, from OpenMemoryStream
     char* bytes = nullptr;
     size_t size = 0;
     bool whole = false;  // every write so far went through
 };
 
 static bool StartThumbnailPng(GridSize size, ThumbnailPng& png) {
-    png.stream = open_memstream(&png.bytes, &png.size);
+    png.stream = OpenMemoryStream(&png.bytes, &png.size);
     png.whole = png.stream != nullptr && StartRgbPng(png.writer, png.stream, unsigned(size.width), unsigned(size.height));
     return png.stream != nullptr;
 }
@@ -157,7 +158,7 @@ static bool StartThumbnailPng(GridSize size, ThumbnailPng& png) {
 // The PNG's bytes complete; false when any write of them failed (no memory).
 static bool FinishThumbnailPng(ThumbnailPng& png) {
     png.whole = FinishPng(png.writer, png.stream) && png.whole;
-    return std::fclose(png.stream) == 0 && png.whole;
+    return CloseMemoryStream(png.stream) && png.whole;
 }
 
 // Every row of the picture read in turn, those the scaling takes decoded, and each thumbnail row

@@ -1,4 +1,5 @@
 #include "pc/codepage.h"
+#include "pc/files.h"
 
 // What each code shows on a PC text screen. The control codes 1..31 and 127 show their glyphs,
 // as video memory has no controls. 0 shows as a blank and is a space here; 255 is the code
@@ -181,7 +182,7 @@ std::string PrintableText(std::string_view bytes) {
         size_t length = front.length == 0 ? 1 : front.length;
         if (front.length == 0 || IsControl(front.code_point)) {
             AppendEscapedBytes(shown, bytes.substr(0, length));
-        } else if (front.code_point == '\\') {
+        } else if (front.code_point == '\\' && !IsPathSeparator('\\')) {
             shown += "\\\\";
         } else {
             shown += bytes.substr(0, length);

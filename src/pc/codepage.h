@@ -41,4 +41,5 @@ bool PcFileName(std::string_view system_name, std::string& name);
 // Text for a one-line message to a terminal: printable UTF-8 as it is; each byte of a control
 // character (C0, DEL, C1) or of anything that is not UTF-8 as \xHH, and a backslash as \\, so
 // that no name from outside can put a terminal control on the screen, and none looks like another.
+// Where a backslash separates a path's parts (Windows), it is one in no name, and shown as it is.
 std::string PrintableText(std::string_view bytes);

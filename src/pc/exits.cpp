@@ -28,7 +28,7 @@ static void ShowMachineMessage(const std::string& text) {
 // numbers it never prints.
 void RunErrorExit(uint8_t code, const char* function, const char* file, int line) {
     std::string place = file;
-    place = place.substr(place.rfind('/') + 1);
+    place = place.substr(NameStart(place));
     std::string text = "Runtime error ";
     text += char('0' + code / 100);
     text += char('0' + code / 10 % 10);

@@ -1,8 +1,13 @@
 // The DOS rules of the file services, the same on every system: the failure of the last step,
 // names found whatever the case of their ASCII letters, which existing file a new one may
-// replace, and the hidden name of a file that is not yet whole.
+// replace, and the hidden name of a file that is not yet whole; and what reads a file to its end
+// and closes a stream with the C library's calls alone, the same on every system too.
 #include "pc/files.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
+#include <new>
 #include <unordered_map>
 #include "pc/codepage.h"
 
@@ -22,9 +27,11 @@ void FailFileStep(uint16_t code, const std::string& reason) {
     IoFailureReason = reason;
 }
 
+void FailWithErrno(uint16_t code) { FailFileStep(code, std::strerror(errno)); }
+
 const char NotRegularFile[] = "not a regular file";
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+std::string FolderOf(const std::string& path) { return path.substr(0, NameStart(path)); }
 
 static std::string FoldedCase(std::string_view name) {
     std::string folded(name);
@@ -93,4 +100,65 @@ std::string FoundName(std::string_view given, const std::string& given_path, con
     std::string found;
     if (path == given_path || !PcFileName(path, found)) return std::string(given);
     return found;
+}
+
+// Room for a file larger than the memory fails the read as the system would fail it, instead of
+// ending the program (a build without exceptions, the page's, never reads a file whole).
+static bool MadeRoom(std::vector<uint8_t>& bytes, uint64_t size) {
+    if (size > bytes.max_size()) {
+        bytes = {};
+        errno = ENOMEM;
+        return false;
+    }
+#if __cpp_exceptions
+    try {
+        bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        bytes = {};
+        errno = ENOMEM;
+        return false;
+    }
+#else
+    bytes.resize(size);
+#endif
+    return true;
+}
+
+// A regular file is asked for a byte more than it holds from here, so that the read that ends
+// short proves the end; one that grew meanwhile, and a pipe, are read on in pieces that double.
+bool ReadRestOfFile(int handle, std::vector<uint8_t>& bytes, uint64_t most) {
+    constexpr uint64_t FirstPiece = 65536;  // for a pipe, whose size is not known
+    long long left = BytesLeftIn(handle);
+    uint64_t piece = left >= 0 ? uint64_t(left) + 1 : FirstPiece;
+    while (bytes.size() < most) {
+        size_t had = bytes.size();
+        piece = std::min<uint64_t>(piece, most - had);
+        if (!MadeRoom(bytes, had + piece)) {
+            FailWithErrno(DiskReadError);
+            return false;
+        }
+        size_t got = ReadFileBytes(handle, bytes.data() + had, piece);
+        bytes.resize(had + got);
+        if (LastIoResult != 0) {
+            bytes.clear();
+            return false;
+        }
+        if (got < piece) break;
+        piece = bytes.size();
+    }
+    return true;
+}
+
+// A failed write leaves the stream's error flag, and errno as that write left it. A writer's
+// failure of its own has no errno to tell: it is an I/O error.
+void CloseFileStream(FILE* stream, bool whole) {
+    bool failed = std::fflush(stream) != 0 || std::ferror(stream);
+    int error = failed ? errno : EIO;
+    if (std::fclose(stream) != 0 && !failed) {
+        failed = true;
+        error = errno;
+    }
+    if (!failed && whole) return;
+    errno = error;
+    FailWithErrno(DiskWriteError);
 }

@@ -8,7 +8,8 @@
 // part of the path only; folders are taken as given). Several such files and none exact make
 // the name ambiguous: the step fails, and nothing is read or written. A folder's names are kept
 // only while they are known to be those it holds now. Also the folders a run makes for its
-// output, and a folder's entries for a walk through folders.
+// output, and a folder's entries for a walk through folders. Each system has its half of these
+// (files_posix.cpp, files_windows.cpp), which the build chooses; the DOS rules are one file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-#include <sys/types.h>
 
 extern uint16_t LastIoResult;  // the failure of the last file step, 0 when none is pending
 // Why the last failed file step failed, in words for a message to the user: the system's own text
@@ -33,21 +33,37 @@ constexpr uint16_t AccessDenied = 5;
 constexpr uint16_t DiskReadError = 100;
 constexpr uint16_t DiskWriteError = 101;
 
-// Which file a handle or a name stands for, whatever the path to it.
+// Which file a handle or a name stands for, whatever the path to it: on POSIX its device and inode
+// (st_dev, st_ino), on Windows its volume's serial number and its file index. A file's number is
+// never 0: a zero identity stands for no file.
 struct FileIdentity {
-    dev_t device;
-    ino_t inode;
+    uint64_t device;
+    uint64_t inode;
 };
+
+// The system's path separators: '/', and on Windows '\\' too. Every path is cut and joined here.
+bool IsPathSeparator(char byte);
+// Where the last part of a path begins: past its last separator (and on Windows past a drive's
+// "C:"); 0 for a name alone.
+size_t NameStart(std::string_view path);
+// A folder's path with a separator to append a name to: as it is when it ends in one, else with
+// the separator it already uses, or the system's own ('/'; '\\' on Windows) where it has none.
+std::string FolderWithSeparator(std::string_view folder);
+// Whether a system path names a folder, or a link to one: false, with the failure, when it does
+// not: FileNotFound where nothing is there (nor, it may be, the folders above it), else the
+// system's words, or "not a folder".
+bool IsFolderPath(const std::string& path);
 
 // The file services' start: nothing pending, and a write past a file-size limit fails as a
 // full disk does instead of ending the process.
 void StartFileServices();
 uint16_t IoResult();  // the pending failure, cleared by this query
 
-// Standard input, output or error closed when the program started is /dev/null opened for
-// reading: an ended input, and output that fails as it would have on the closed descriptor, but
-// no file the program opens can take one of those numbers. main does this first, for the
-// command line as for the screen.
+// Standard input, output or error closed when the program started is /dev/null (Windows: NUL)
+// opened for reading: an ended input, and output that fails as it would have on the closed
+// descriptor, but no file the program opens can take one of those numbers. On Windows each is
+// put in binary mode too: the bytes as they are, LF lines as on Linux. main does this first, for
+// the command line as for the screen.
 void OpenStandardHandles();
 
 // Read only, and only a regular file: a folder, pipe, socket or device (or a link to one)
@@ -128,12 +144,16 @@ struct FolderEntry {
 bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entries);
 
 // Inside the file services: the DOS rules, the same on every system (files.cpp), on which each
-// system's half builds (files_posix.cpp, the system calls). Paths here are the system's.
+// system's half builds (files_posix.cpp, files_windows.cpp: the system calls). Paths here are the
+// system's.
 
 void FailFileStep(uint16_t code, const std::string& reason);  // LastIoResult, IoFailureCode and IoFailureReason
+void FailWithErrno(uint16_t code);  // the C library's failure: the DOS error given, errno's words
+// What a regular file holds from where the handle stands; -1 for a pipe, whose size is not known.
+long long BytesLeftIn(int handle);
 extern const char NotRegularFile[];  // the reason for anything but a regular file
 
-// The folder's part of a path, '/' included: "" for a name in the working folder.
+// The folder's part of a path, its separator included: "" for a name in the working folder.
 std::string FolderOf(const std::string& path);
 // The names of one folder by the case they take ignoring the ASCII letters' case: the system's
 // half lists a folder into them and keeps them as the folder changes.

@@ -31,12 +31,27 @@ static uint16_t DosErrorOfOpen(int error) {
     }
 }
 
-// A step the system refused: its DOS error, and the system's words for errno.
-static void FailWithErrno(uint16_t code) { FailFileStep(code, std::strerror(errno)); }
-
 static int FailedOpen() {
     FailWithErrno(DosErrorOfOpen(errno));
     return -1;
+}
+
+bool IsPathSeparator(char byte) { return byte == '/'; }
+
+size_t NameStart(std::string_view path) { return path.rfind('/') + 1; }
+
+std::string FolderWithSeparator(std::string_view folder) {
+    return folder.ends_with('/') ? std::string(folder) : std::string(folder) + "/";
+}
+
+bool IsFolderPath(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        FailWithErrno(DosErrorOfOpen(errno));
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) FailFileStep(PathNotFound, "not a folder");
+    return S_ISDIR(status.st_mode);
 }
 
 void StartFileServices() {
@@ -316,53 +331,11 @@ void CloseFile(int handle) {
     if (close(handle) != 0) FailWithErrno(DiskReadError);  // a file opened for reading only
 }
 
-// Room for a file larger than the memory fails the read as the system would fail it, instead of
-// ending the program (a build without exceptions, the page's, never reads a file whole).
-static bool MadeRoom(std::vector<uint8_t>& bytes, uint64_t size) {
-    if (size > bytes.max_size()) {
-        bytes = {};
-        errno = ENOMEM;
-        return false;
-    }
-#if __cpp_exceptions
-    try {
-        bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        bytes = {};
-        errno = ENOMEM;
-        return false;
-    }
-#else
-    bytes.resize(size);
-#endif
-    return true;
-}
-
-// A regular file is asked for a byte more than it holds from here, so that the read that ends
-// short proves the end; one that grew meanwhile, and a pipe, are read on in pieces that double.
-bool ReadRestOfFile(int handle, std::vector<uint8_t>& bytes, uint64_t most) {
-    constexpr uint64_t FirstPiece = 65536;  // for a pipe, whose size is not known
+long long BytesLeftIn(int handle) {
     struct stat status {};
-    bool sized = fstat(handle, &status) == 0 && S_ISREG(status.st_mode);
-    off_t at = sized ? lseek(handle, 0, SEEK_CUR) : -1;
-    uint64_t piece = at >= 0 && status.st_size >= at ? uint64_t(status.st_size - at) + 1 : FirstPiece;
-    while (bytes.size() < most) {
-        size_t had = bytes.size();
-        piece = std::min<uint64_t>(piece, most - had);
-        if (!MadeRoom(bytes, had + piece)) {
-            FailWithErrno(DiskReadError);
-            return false;
-        }
-        size_t got = ReadFileBytes(handle, bytes.data() + had, piece);
-        bytes.resize(had + got);
-        if (LastIoResult != 0) {
-            bytes.clear();
-            return false;
-        }
-        if (got < piece) break;
-        piece = bytes.size();
-    }
-    return true;
+    if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    off_t at = lseek(handle, 0, SEEK_CUR);
+    return at >= 0 && status.st_size >= at ? status.st_size - at : -1;
 }
 
 static std::string TextFilePath;   // the name the text file takes once it is written whole
@@ -613,20 +586,6 @@ FILE* OpenFileStream(int handle) {
     FailWithErrno(DiskWriteError);
     if (copy >= 0) close(copy);
     return nullptr;
-}
-
-// A failed write leaves the stream's error flag, and errno as that write left it. A writer's
-// failure of its own has no errno to tell: it is an I/O error.
-void CloseFileStream(FILE* stream, bool whole) {
-    bool failed = std::fflush(stream) != 0 || std::ferror(stream);
-    int error = failed ? errno : EIO;
-    if (std::fclose(stream) != 0 && !failed) {
-        failed = true;
-        error = errno;
-    }
-    if (!failed && whole) return;
-    errno = error;
-    FailWithErrno(DiskWriteError);
 }
 
 // rename replaces the name in one step: whoever opens it finds the old file or the new one

@@ -27,15 +27,18 @@ constexpr uint8_t VersionWithoutPalette = 3;
 // where the older ones did.
 constexpr uint8_t NewestVersion = 5;
 
-// The layouts there are: bits of a pixel in one plane, planes, and bytes of a decoded pixel.
+// The layouts there are: bits of a pixel in one plane, planes, bytes of a decoded pixel, and
+// whether the format's description lists the layout (the others are other writers' own, which
+// readers take all the same).
 struct Layout {
     unsigned bits, planes, channels;
+    bool listed;
 };
 const Layout Layouts[] = {
-    {1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1},  // bit planes: monochrome, CGA, EGA, VGA
-    {2, 1, 1}, {4, 1, 1},                        // packed pixels, four and two a byte
-    {8, 1, 1},                                   // 256 colours
-    {8, 3, 3}, {8, 4, 4},                        // RGB, RGBA: one plane a channel
+    {1, 1, 1, true}, {1, 2, 1, false}, {1, 3, 1, true}, {1, 4, 1, true},  // bit planes: monochrome, CGA, EGA, VGA
+    {2, 1, 1, true}, {4, 1, 1, false},                                    // packed pixels, four and two a byte
+    {8, 1, 1, true},                                                      // 256 colours
+    {8, 3, 3, true}, {8, 4, 4, false},                                    // RGB, RGBA: one plane a channel
 };
 
 // The CGA's three graphics palettes, colours 1..3 as PC colours, in their dim forms; the bright
@@ -48,11 +51,18 @@ const uint8_t CgaPalettes[3][3] = {
 constexpr uint8_t CgaBurstOff = 0x80, CgaPaletteOne = 0x40, CgaBright = 0x20;
 constexpr unsigned CgaBrightStep = 8;  // from a dim PC colour to its bright form
 
-void Note(PcxPicture& picture, const std::string& text, bool damage) {
+void Note(PcxPicture& picture, FindingCode code, const std::string& text) {
     for (const PcxFinding& finding : picture.findings)
         if (finding.text == text) return;
-    picture.findings.push_back({text, damage});
-    if (damage) picture.intact = false;
+    picture.findings.push_back(MakeFinding(code, text));
+    if (picture.findings.back().damage) picture.intact = false;
+}
+
+// A picture refused: its reason its one finding, and the reason given back.
+std::string Refuse(PcxPicture& picture, const PcxFinding& reason) {
+    picture.findings = {reason};
+    picture.intact = false;
+    return reason.text;
 }
 
 const Layout* FindLayout(unsigned bits, unsigned planes) {
@@ -164,11 +174,18 @@ void ChooseVgaPalette(PcxPicture& picture, const PcxHeader& header, ModeGuess sc
     const uint8_t* after = nullptr;
     if (picture.encoding == RunLength) after = RasterEnd(picture.next, end, raster);
     else if (raster <= view.size - HeaderSize) after = view.head + HeaderSize + raster;
-    TakePaletteAfterRaster(picture, after, after ? size_t(end - after) : 0);
+    TakePaletteAfterRaster(picture, after, after ? size_t(end - after) : 0, after ? uint64_t(after - view.head) : 0);
+}
+
+// The header's triples give the picture no colour: it has direct colour or 256 colours, or it is
+// of the version that kept no palette and of a layout that takes the PC's colours (every one but
+// the 1- and 2-bit layouts, which the CGA's rules and the triples colour).
+bool TriplesUnused(const PcxHeader& header, const PcxPicture& picture) {
+    if (picture.colours == 0 || picture.colours == 256) return true;
+    return header.version == VersionWithoutPalette && picture.colours != 2 && picture.bits_per_pixel != 2;
 }
 
 void ChoosePalette(PcxPicture& picture, const PcxHeader& header, const PcxFileView& view) {
-    picture.colours = picture.channels == 1 ? 1u << (picture.bits_per_pixel * picture.planes) : 0;
     if (picture.colours == 0) return;
     ModeGuess screen = PicturePixelShape(header).screen;
     if (picture.colours == 256) return ChooseVgaPalette(picture, header, screen, view);
@@ -176,8 +193,7 @@ void ChoosePalette(PcxPicture& picture, const PcxHeader& header, const PcxFileVi
     if (picture.bits_per_pixel == 2) return ChooseFourColours(picture, header, screen);
     const uint8_t* triples = header.palette;
     bool all_zero = std::count(triples, triples + HeaderPaletteSize, 0) == HeaderPaletteSize;
-    if (header.version == VersionWithoutPalette || all_zero)
-        return SetPalette(picture, PaletteKind::PcDefaults, &PcColours[0][0]);
+    if (TriplesUnused(header, picture) || all_zero) return SetPalette(picture, PaletteKind::PcDefaults, &PcColours[0][0]);
     SetPalette(picture, PaletteKind::HeaderTriples, triples);
 }
 
@@ -233,18 +249,48 @@ void SetOverride(PcxPicture& picture, const PcxHeader& header, const PaletteOver
     if (override.choice == PaletteChoice::Header) SetPalette(picture, PaletteKind::Overridden, header.palette);
 }
 
-// Why the header describes no picture that can be decoded, or "".
-std::string RefuseHeader(const PcxHeader& header, const PcxPicture& picture) {
+// Why the header describes no picture that can be decoded; its text "" when it does.
+PcxFinding RefuseHeader(const PcxHeader& header, const PcxPicture& picture) {
     if (picture.encoding != Uncompressed && picture.encoding != RunLength)
-        return "unknown encoding " + std::to_string(picture.encoding);
-    if (!FindLayout(picture.bits_per_pixel, picture.planes)) return picture.layout;
+        return MakeFinding(FindingCode::UnknownEncoding, "unknown encoding " + std::to_string(picture.encoding));
+    if (!FindLayout(picture.bits_per_pixel, picture.planes)) return MakeFinding(FindingCode::UnknownLayout, picture.layout);
     int width = PictureWidth(header), height = PictureHeight(header);
-    if (width < 1) return "width below 1";
-    if (height < 1) return "height below 1";
+    if (width < 1) return MakeFinding(FindingCode::NoWidth, "width below 1");
+    if (height < 1) return MakeFinding(FindingCode::NoHeight, "height below 1");
     if (uint64_t(picture.bytes_per_line) * 8 < uint64_t(width) * picture.bits_per_pixel)
-        return "BytesPerLine " + std::to_string(picture.bytes_per_line) + " too small for width " +
-               std::to_string(width);
-    return "";
+        return MakeFinding(FindingCode::BytesPerLineShort, "BytesPerLine " + std::to_string(picture.bytes_per_line) +
+                                                               " too small for width " + std::to_string(width));
+    return MakeFinding(FindingCode::UnknownLayout, "");
+}
+
+// The bytes after the header that the format leaves reserved, to be zero: byte 64, and the filler
+// that ends the header (bytes 74 to 127; 68 to 73 hold the palette's kind and the screen's size).
+constexpr size_t ReservedAt = offsetof(PcxHeader, pmode), FillerAt = 74;
+
+// The rules of the format's description that a header decoded all the same breaks.
+void NoteHeaderRules(PcxPicture& picture, const PcxHeader& header) {
+    if (PcxPuid(header.version).empty())
+        Note(picture, FindingCode::UnknownVersion,
+             "version " + std::to_string(header.version) + " is none of the format's (0, 2, 3, 4, 5)");
+    if (picture.encoding == Uncompressed)
+        Note(picture, FindingCode::Uncompressed, "encoding 0: the raster is not run-length encoded");
+    if (!FindLayout(picture.bits_per_pixel, picture.planes)->listed)
+        Note(picture, FindingCode::UnlistedLayout, picture.layout + " is not a layout the format lists");
+    std::string bytes_per_line = "BytesPerLine " + std::to_string(picture.bytes_per_line);
+    uint64_t fewest = (uint64_t(picture.width) * picture.bits_per_pixel + 15) / 16 * 2;  // whole bytes, made even
+    if (picture.bytes_per_line % 2 != 0) Note(picture, FindingCode::OddBytesPerLine, bytes_per_line + " is odd");
+    if (picture.bytes_per_line > fewest)
+        Note(picture, FindingCode::BytesPerLinePadding, bytes_per_line + " where " + std::to_string(fewest) + " hold the width");
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&header);
+    if (bytes[ReservedAt] != 0)
+        Note(picture, FindingCode::ReservedByteSet,
+             "reserved byte " + std::to_string(ReservedAt) + " is " + std::to_string(bytes[ReservedAt]));
+    const uint8_t* set = std::find_if(bytes + FillerAt, bytes + HeaderSize, [](uint8_t byte) { return byte != 0; });
+    if (set != bytes + HeaderSize)  // the first byte set says it
+        Note(picture, FindingCode::FillerSet, "filler byte " + std::to_string(set - bytes) + " is " + std::to_string(*set));
+    const uint8_t* triples = header.palette;
+    if (TriplesUnused(header, picture) && std::count(triples, triples + HeaderPaletteSize, 0) != HeaderPaletteSize)
+        Note(picture, FindingCode::HeaderPaletteUnused, "the header's 16 colours are not used");
 }
 
 // Where the window ends in the file: before the raster's data does only for a file read through one.
@@ -255,8 +301,9 @@ uint64_t WindowEnd(const PcxPicture& picture) { return picture.window_at + uint6
 void NoteLineCut(PcxPicture& picture) {
     picture.data_ended = true;
     std::string row = std::to_string(picture.rows_decoded + 1);
-    if (WindowEnd(picture) < picture.data_end) return Note(picture, "row " + row + " too long to decode through a window", true);
-    Note(picture, "data ends at row " + row + " of " + std::to_string(picture.height), true);
+    if (WindowEnd(picture) < picture.data_end)
+        return Note(picture, FindingCode::RowBeyondWindow, "row " + row + " too long to decode through a window");
+    Note(picture, FindingCode::Truncated, "data ends at row " + row + " of " + std::to_string(picture.height));
 }
 
 // Fills count bytes of the scan line from the raster: a run that does not fit is kept for the
@@ -303,9 +350,9 @@ bool ReadScanLine(PcxPicture& picture) {
         }
         if (picture.run_left == 0) continue;
         bool last_plane = plane + 1 == picture.planes;
-        if (!last_plane) Note(picture, "runs cross planes", false);
-        else if (picture.rows_decoded + 1 < picture.height) Note(picture, "runs cross lines", false);
-        else Note(picture, "a run goes past the last line", false);
+        if (!last_plane) Note(picture, FindingCode::RunCrossesPlane, "runs cross planes");
+        else if (picture.rows_decoded + 1 < picture.height) Note(picture, FindingCode::RunCrossesLine, "runs cross lines");
+        else Note(picture, FindingCode::RunPastRaster, "a run goes past the last line");
     }
     return true;
 }
@@ -331,6 +378,17 @@ void InterleavePlanes(const PcxPicture& picture, uint8_t* pixels) {
     }
 }
 
+// Once the last row is out: what follows the raster, where only the 256-colour palette belongs
+// (the raster of a picture that has one ends where the palette begins).
+void NoteAfterRaster(PcxPicture& picture) {
+    uint64_t after = picture.data_end - PcxNextOffset(picture);
+    if (after == 0) return;
+    bool palette = after == PcxTailSize && picture.next < picture.raster_end && *picture.next == VgaPaletteMarker;
+    if (!palette || picture.colours == 256) return Note(picture, FindingCode::DataAfterRaster, "data follows the raster");
+    std::string colours = picture.colours > 0 ? std::to_string(picture.colours) + " colours" : "direct colour";
+    Note(picture, FindingCode::PaletteMisplaced, "a 256-colour palette after a picture of " + colours);
+}
+
 }  // namespace
 
 const char* PaletteKindName(PaletteKind kind) {
@@ -348,13 +406,16 @@ const char* PaletteKindName(PaletteKind kind) {
     return "none";
 }
 
-std::string NotPcxHeader(const uint8_t* bytes, size_t size) {
-    if (size == 0) return "not a PCX picture (empty file)";
+PcxFinding NotPcxFinding(const uint8_t* bytes, size_t size) {
+    if (size == 0) return MakeFinding(FindingCode::EmptyFile, "not a PCX picture (empty file)");
     uint8_t maker = bytes[offsetof(PcxHeader, manufacturer)];
-    if (maker != PcxManufacturer) return "not a PCX picture (first byte " + std::to_string(maker) + ")";
-    if (size < HeaderSize) return "not a PCX picture (shorter than its 128-byte header)";
-    return "";
+    if (maker != PcxManufacturer)
+        return MakeFinding(FindingCode::NotPcx, "not a PCX picture (first byte " + std::to_string(maker) + ")");
+    if (size < HeaderSize) return MakeFinding(FindingCode::HeaderCut, "not a PCX picture (shorter than its 128-byte header)");
+    return MakeFinding(FindingCode::NotPcx, "");
 }
+
+std::string NotPcxHeader(const uint8_t* bytes, size_t size) { return NotPcxFinding(bytes, size).text; }
 
 uint64_t PcxBytesUsable(const uint8_t* bytes) {
     PcxHeader header;
@@ -403,24 +464,26 @@ std::string OpenPcxWindow(const PcxFileView& view, PcxPicture& picture, const Pa
         picture.bytes_per_line = header.bytes_per_line;
         picture.layout = LayoutText(picture.bits_per_pixel, picture.planes);
     }
-    std::string refused = NotPcxHeader(file, size_t(std::min<uint64_t>(view.size, HeaderSize)));
-    if (refused.empty()) refused = RefuseHeader(header, picture);
-    if (!refused.empty()) return refused;
+    PcxFinding refused = NotPcxFinding(file, size_t(std::min<uint64_t>(view.size, HeaderSize)));
+    if (refused.text.empty()) refused = RefuseHeader(header, picture);
+    if (!refused.text.empty()) return Refuse(picture, refused);
     picture.width = unsigned(PictureWidth(header));
     picture.height = unsigned(PictureHeight(header));
     picture.channels = FindLayout(picture.bits_per_pixel, picture.planes)->channels;
     picture.window = file;
     picture.next = file + HeaderSize;
     picture.data_end = view.size;
-    refused = PaletteOverrideMisfit(override, picture.bits_per_pixel, picture.planes);
-    if (!refused.empty()) return refused;
+    std::string misfit = PaletteOverrideMisfit(override, picture.bits_per_pixel, picture.planes);
+    if (!misfit.empty()) return Refuse(picture, MakeFinding(FindingCode::PaletteKindMisfit, misfit));
+    picture.colours = picture.channels == 1 ? 1u << (picture.bits_per_pixel * picture.planes) : 0;
+    NoteHeaderRules(picture, header);  // before the palette's, which a window may find only later
     ChoosePalette(picture, header, view);
     picture.raster_end = file + std::min<uint64_t>(view.head_size, picture.data_end);
     if (override.choice != PaletteChoice::File) SetOverride(picture, header, override);
     uint64_t raster = uint64_t(picture.bytes_per_line) * picture.planes * picture.height;
     if (raster > MostRasterBytes(picture.data_end - HeaderSize))
-        return "the data cannot hold " + std::to_string(picture.width) + "x" +
-               std::to_string(picture.height) + " pixels";
+        return Refuse(picture, MakeFinding(FindingCode::DataCannotHold, "the data cannot hold " + std::to_string(picture.width) +
+                                                                            "x" + std::to_string(picture.height) + " pixels"));
     picture.scan_line.resize(size_t(picture.bytes_per_line) * picture.planes + RunSlack);
     return "";
 }
@@ -446,20 +509,26 @@ void MovePcxWindow(PcxPicture& picture, const uint8_t* window, size_t count, uin
     picture.raster_end = window + std::min<uint64_t>(count, picture.data_end - at);
 }
 
-void TakePaletteAfterRaster(PcxPicture& picture, const uint8_t* bytes, size_t count) {
+void TakePaletteAfterRaster(PcxPicture& picture, const uint8_t* bytes, size_t count, uint64_t at) {
     picture.palette_after_raster = false;
     bool marked = bytes && count > 0 && *bytes == VgaPaletteMarker;
-    if (marked && count > VgaPaletteSize) return SetPalette(picture, PaletteKind::Vga256, bytes + 1);
+    if (marked) picture.data_end = at;  // what follows is the palette's, whole or not
+    if (marked && count > VgaPaletteSize) {
+        SetPalette(picture, PaletteKind::Vga256, bytes + 1);
+        if (count > PcxTailSize) Note(picture, FindingCode::DataAfterPalette, "data follows the 256-colour palette");
+        return;
+    }
     SetGreys(picture);
-    if (marked) return Note(picture, "the 256-colour palette is cut short", true);
-    if (picture.palette_kept) return Note(picture, "the 256-colour palette is missing", true);
-    Note(picture, "no 256-colour palette", false);
+    if (marked) return Note(picture, FindingCode::PaletteCut, "the 256-colour palette is cut short");
+    if (picture.palette_kept) return Note(picture, FindingCode::PaletteMissing, "the 256-colour palette is missing");
+    Note(picture, FindingCode::GreysWithoutPalette, "no 256-colour palette");
 }
 
 bool SkipPcxRow(PcxPicture& picture) {
     if (picture.rows_decoded == picture.height || picture.data_ended) return false;
     if (!ReadScanLine(picture)) return false;
     picture.rows_decoded++;
+    if (picture.rows_decoded == picture.height) NoteAfterRaster(picture);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "picture/pcx_rules.h"
 
 // The colours of a picture made on the CGA. The header's 48 bytes hold sixteen RGB triples in
 // most pictures; the paint programs of the CGA's time kept the CGA's own settings in some of them
@@ -75,12 +76,6 @@ std::string ParsePaletteOverride(std::string_view text, PaletteOverride& overrid
 // bits x 1 plane"), or "". The CGA kinds fit 4 colours, mono 2, ega and header 2 to 16.
 std::string PaletteOverrideMisfit(const PaletteOverride& override, unsigned bits_per_pixel, unsigned planes);
 
-// Something the decoder found in the file, in plain words ("runs cross lines").
-struct PcxFinding {
-    std::string text;
-    bool damage;  // pixels are missing, not merely stored in an unusual way
-    bool operator==(const PcxFinding&) const = default;
-};
 
 // A picture being decoded: what its header says, its colours, and how far it is decoded. The
 // file it was opened from must stay in place until the last row is taken.
@@ -94,7 +89,7 @@ struct PcxPicture {
     std::string layout;              // "8 bits x 1 plane"
     unsigned rows_decoded = 0;       // rows decoded so far
     unsigned rows_out = 0;           // rows NextPcxRow handed out, those past a damage included
-    std::vector<PcxFinding> findings;
+    std::vector<PcxFinding> findings;  // in the order found; a picture refused has its reason alone
     bool intact = true;              // no finding is damage
 
     // The decoding position.
@@ -117,8 +112,10 @@ struct PcxPicture {
 
 // Why a file's first bytes (size of them, the whole file when it is shorter than a header) are
 // no PCX picture's: "not a PCX picture (empty file)", "(first byte 104)", "(shorter than its
-// 128-byte header)"; "" for a picture's header. Every part of the program says it so.
+// 128-byte header)"; "" for a picture's header. Every part of the program says it so. The
+// finding is the same under its code, its text "" for a picture's header.
 std::string NotPcxHeader(const uint8_t* bytes, size_t size);
+PcxFinding NotPcxFinding(const uint8_t* bytes, size_t size);
 
 // The most bytes a file with this 128-byte header can use: the header, its raster at two bytes a
 // raster byte at most (a run of one), and the 256-colour palette with its marker. A reader need
@@ -128,8 +125,11 @@ uint64_t PcxBytesUsable(const uint8_t* header);
 // Reads the header and chooses the palette. "" when the file is a picture to decode; else why
 // it is none ("2 bits x 2 planes", "width below 1", "unknown encoding 2", "BytesPerLine 3 too
 // small for width 50", "the data cannot hold 65535x65535 pixels"), decided before any memory
-// is taken for it. With an override the picture takes its colours, and is refused when they do
-// not fit its layout (PaletteOverrideMisfit's words).
+// is taken for it, and then the picture's one finding. With an override the picture takes its
+// colours, and is refused when they do not fit its layout (PaletteOverrideMisfit's words).
+// A picture to decode has the findings of its header already: the rules of the format it breaks
+// (pcx_rules.h), and its palette's; those of its raster come as its rows are taken, and what
+// follows the raster once the last row is.
 std::string OpenPcxPicture(const uint8_t* file, size_t size, PcxPicture& picture,
                            const PaletteOverride& override = {});
 
@@ -157,9 +157,10 @@ bool PcxWindowShort(const PcxPicture& picture);
 // The window now holds count bytes of the file from offset at, which is no later than the next
 // raster byte: those before it the decoder never reads again.
 void MovePcxWindow(PcxPicture& picture, const uint8_t* window, size_t count, uint64_t at);
-// The palette of a picture opened with palette_after_raster, from the count bytes where its raster
-// ended (none when it did not end whole): the marker and 256 triples, or grey levels.
-void TakePaletteAfterRaster(PcxPicture& picture, const uint8_t* bytes, size_t count);
+// The palette of a picture opened with palette_after_raster, from the count bytes at offset `at`
+// where its raster ended (none when it did not end whole): the marker and 256 triples, or grey
+// levels. The raster ends where a palette's marker is.
+void TakePaletteAfterRaster(PcxPicture& picture, const uint8_t* bytes, size_t count, uint64_t at);
 
 // The next row into pixels (width * channels bytes). False once every row is out, or when the
 // raster's data ends: the rows before stay good, and a finding says what is missing. Damage

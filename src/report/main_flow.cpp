@@ -22,19 +22,6 @@ static const char HintText[] = "Press any key when done...";
 
 int PromptFieldWidth() { return int(sizeof PromptText - 1); }
 
-// The name's last part alone: a folder may have an extension too, as on DOS.
-std::string NameExtension(std::string_view typed) {
-    std::string_view last = typed.substr(typed.rfind('/') + 1);
-    size_t dot = last.find('.');
-    if (dot == std::string_view::npos) return ".PCX";
-    if (dot == last.size() - 1) return "PCX";
-    return "";
-}
-
-std::string CompleteName(const std::string& typed) {
-    return (typed + NameExtension(typed)).substr(0, NameStringMax);
-}
-
 // Title box, then the prompt over it; afterwards both are gone again.
 static void AskForPicture() {
     int line = 1;

@@ -1,18 +1,12 @@
 // The program's dialogue from top to bottom: title, prompt for a picture's name, the report on
-// disk and on screen, and the final reset. It ends the process on every path. Also the
-// completion of a typed name and the exit codes, which the command line shares with it.
+// disk and on screen, and the final reset. It ends the process on every path. Also the exit
+// codes, which the command line shares with it.
 #pragma once
 #include <string>
 #include <string_view>
 
 constexpr int FailureExitCode = 1;        // a picture not read or a report not written
 constexpr int UsageExitCode = 2;          // a command line that cannot be run
-
-// What completing a typed name appends: ".PCX" when its last part (after the last '/') has no
-// dot, "PCX" when that part's first dot is its last character, else nothing.
-std::string NameExtension(std::string_view typed);
-// The typed name and its extension, cut to NameStringMax characters.
-std::string CompleteName(const std::string& typed);
 
 // The characters the prompt's field holds: as many as the prompt's text, the widest line of its box.
 int PromptFieldWidth();

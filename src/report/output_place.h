@@ -7,7 +7,7 @@
 #include <string_view>
 
 struct OutputPlace {
-    std::string folder;  // the output folder in the code page with its '/', or "" for beside the picture
+    std::string folder;  // the output folder in the code page with its separator, or "" for beside the picture
     size_t walked_from;  // the length of the picture name's part that the output folder stands for
 };
 

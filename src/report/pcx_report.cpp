@@ -9,10 +9,13 @@
 #include "picture/pcx_picture.h"
 
 FileIdentity PictureIdentity;
+int PictureHandle = -1;
 static std::string ReportFileName;  // the report's name from CreateReport on, as found on the disk
 static bool ReportNameExact;        // CreateReport's exact_case, which WriteReport keeps
 
 std::vector<uint8_t> PictureBytes;
+bool PictureIsDcx;
+std::vector<DcxPage> PicturePages;
 
 // After the header, the bytes of a picture whose header says it is one, as far as it can use them
 // and one more, which tells that the file goes on; none of a file that is no picture.
@@ -21,6 +24,20 @@ static void ReadPictureBytes(int handle, const PcxHeader& header, size_t header_
     if (header_bytes < sizeof header || header.manufacturer != PcxManufacturer) return;
     uint64_t usable = PcxBytesUsable(reinterpret_cast<const uint8_t*>(&header)) + 1;
     ReadRestOfFile(handle, PictureBytes, usable);
+}
+
+// After the first bytes of a DCX file, its list of pages whole, then as far as the page that
+// begins last can use the file, with one byte more; its pages from those bytes.
+static void ReadDcxFile(int handle, const PcxHeader& header, size_t header_bytes) {
+    PictureBytes.assign(reinterpret_cast<const uint8_t*>(&header), reinterpret_cast<const uint8_t*>(&header) + header_bytes);
+    PictureIsDcx = true;
+    bool read = ReadRestOfFile(handle, PictureBytes, DcxListSize);
+    uint64_t last = read ? LastDcxOffset(PictureBytes.data(), PictureBytes.size()) : 0;
+    uint64_t last_header_end = last + sizeof(PcxHeader);
+    read = read && ReadRestOfFile(handle, PictureBytes, last_header_end);
+    if (read && PictureBytes.size() == last_header_end)
+        read = ReadRestOfFile(handle, PictureBytes, last + PcxBytesUsable(PictureBytes.data() + last) + 1);
+    if (read) PicturePages = ReadDcxPages(PictureBytes.data(), PictureBytes.size());
 }
 
 static int OpenPicture(const PictureSource& source, std::string& found_name) {
@@ -35,12 +52,26 @@ bool ReadPcxHeader(const PictureSource& source, PcxHeader& header, std::string& 
     std::memset(&header, 0, sizeof header);
     bytes_read = 0;
     PictureBytes.clear();
+    PictureIsDcx = false;
+    PicturePages.clear();
+    PictureHandle = -1;
     int handle = OpenPicture(source, found_name);
     if (handle < 0) return false;
     bytes_read = ReadFileBytes(handle, reinterpret_cast<uint8_t*>(&header), sizeof header);
-    if (source.whole && IoResult() == 0) ReadPictureBytes(handle, header, bytes_read);
+    bool dcx = source.pages && IsDcx(reinterpret_cast<const uint8_t*>(&header), bytes_read);
+    if (dcx && LastIoResult == 0) ReadDcxFile(handle, header, bytes_read);
+    else if (source.whole && LastIoResult == 0) ReadPictureBytes(handle, header, bytes_read);
+    if (source.kept_open && LastIoResult == 0) {
+        PictureHandle = handle;
+        return true;
+    }
     if (!source.from_input) CloseFile(handle);
     return IoResult() == 0;
+}
+
+void ClosePicture() {
+    if (PictureHandle != StandardInputHandle && PictureHandle >= 0) CloseFile(PictureHandle);
+    PictureHandle = -1;
 }
 
 static bool SmallLettersOnly(std::string_view text) {
@@ -52,10 +83,22 @@ static bool SmallLettersOnly(std::string_view text) {
     return small;
 }
 
-// The cut stops at the last '/', so that a report always lands in its picture's own folder.
+// The name's last part alone: a folder may have an extension too, as on DOS.
+std::string NameExtension(std::string_view typed) {
+    std::string_view last = typed.substr(NameStart(typed));
+    size_t dot = last.find('.');
+    if (dot == std::string_view::npos) return ".PCX";
+    if (dot == last.size() - 1) return "PCX";
+    return "";
+}
+
+std::string CompleteName(const std::string& typed) {
+    return (typed + NameExtension(typed)).substr(0, NameStringMax);
+}
+
+// The cut stops at the last separator, so that a report always lands in its picture's own folder.
 std::string MakeNameWithExtension(std::string_view picture_name, std::string_view extension) {
-    size_t slash = picture_name.rfind('/');
-    size_t base_length = picture_name.size() - (slash == std::string_view::npos ? 0 : slash + 1);
+    size_t base_length = picture_name.size() - NameStart(picture_name);
     size_t kept = picture_name.size() - std::min<size_t>(4, base_length);
     bool small = SmallLettersOnly(picture_name.substr(kept));
     std::string name(picture_name.substr(0, kept));
@@ -114,9 +157,15 @@ void BuildReportLines(const PcxHeader& header, std::string_view report_name, Tex
 // The report's file exists only within this call, so no way out of the program between the
 // two calls can leave it behind.
 bool WriteReport(const TextLine* lines, FileIdentity& written) {
+    std::vector<std::string> text;
+    for (int i = 1; i <= ReportLineCount; ++i) text.emplace_back(LineText(lines[i]));
+    return WriteReportText(text, written);
+}
+
+bool WriteReportText(const std::vector<std::string>& lines, FileIdentity& written) {
     int handle = CreateTextFile(ReportFileName, PictureIdentity, ReportNameExact);
     if (IoResult() != 0) return false;
-    for (int i = 1; i <= ReportLineCount; ++i) WriteTextLine(handle, LineText(lines[i]));
+    for (const std::string& line : lines) WriteTextLine(handle, line);
     CloseTextFile(handle, written);
     return IoResult() == 0;
 }

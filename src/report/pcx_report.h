@@ -1,5 +1,6 @@
 // The PCX header report: the 128-byte picture header, the guess of the display mode it was
-// made for, the report's name, and the eleven report lines written to it. Two further lines are
+// made for, the picture's name completed as typed and the report's name, and the eleven report
+// lines written to it. Two further lines are
 // composed for the screen only.
 #pragma once
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 #include "boxkit/box_lines.h"
 #include "pc/files.h"
+#include "picture/dcx_file.h"
 #include "picture/pcx_header.h"
 
 constexpr int ReportLineCount = 11;  // lines 1..11 go to the report file
@@ -19,6 +21,9 @@ struct PictureSource {
     bool from_input = false;  // standard input, a pipe or a file, read from where it stands: it has
                               // no folder, and is read as no picture on the disk
     bool whole = false;       // the bytes after the header too, for its picture to be decoded
+    bool kept_open = false;   // the file stays open once read (PictureHandle), for the rest of it
+                              // to be read on; ClosePicture closes it
+    bool pages = false;       // a DCX file is read as its pages (PicturePages), each a picture
 };
 constexpr std::string_view StandardInputName = "-";
 
@@ -28,9 +33,24 @@ constexpr std::string_view StandardInputName = "-";
 // `found_name` is its name as found on the disk, `bytes_read` how many of the header's bytes it
 // held. A whole read also keeps the file's bytes in PictureBytes, from its first byte to as far as
 // its header can use them and one more, and reads nothing after a header that is no picture's.
+// A DCX file read as its pages is read, whole or not, as far as its last page can use it, into
+// PictureBytes and PicturePages.
 bool ReadPcxHeader(const PictureSource& source, PcxHeader& header, std::string& found_name, size_t& bytes_read);
-extern std::vector<uint8_t> PictureBytes;  // what the last read kept of the file: empty unless whole
+extern std::vector<uint8_t> PictureBytes;  // what the last read kept of the file: empty unless whole or a DCX file
+extern bool PictureIsDcx;                  // the last read was of a DCX file's pages
+extern std::vector<DcxPage> PicturePages;  // and those are its pages (none when its list has none)
 extern FileIdentity PictureIdentity;  // the picture last read (zero for standard input), which no file written for it may replace
+extern int PictureHandle;  // the picture a read kept open, where the read stopped; -1 for none
+// Closes the picture kept open (standard input stays open); a failure to close is pending, as
+// the read's would be.
+void ClosePicture();
+
+// What completing a typed name appends: ".PCX" when its last part (after the last separator) has
+// no dot, "PCX" when that part's first dot is its last character, else nothing. The dialogue and
+// the command line complete names alike.
+std::string NameExtension(std::string_view typed);
+// The typed name and its extension, cut to NameStringMax characters.
+std::string CompleteName(const std::string& typed);
 
 // The picture's name with at most its last four characters, and none of its folder's, replaced
 // by ".RPT", or ".rpt" when the characters it replaces hold letters, all of them small (a
@@ -57,6 +77,8 @@ void BuildReportLines(const PcxHeader& header, std::string_view report_name, Tex
 // when any step failed (IoFailureReason says why): any older report is then exactly as it was,
 // nothing else is left behind, and no I/O failure is left pending. `written` is the new file's identity.
 bool WriteReport(const TextLine* lines, FileIdentity& written);
+// The same for any lines (a DCX file's, of each page's eleven under its heading).
+bool WriteReportText(const std::vector<std::string>& lines, FileIdentity& written);
 
 // Line 13 when the report was not written in full.
 void MarkReportNotWritten(std::string_view report_name, TextLine* lines);

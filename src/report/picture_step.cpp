@@ -1,5 +1,7 @@
 #include "report/picture_step.h"
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 #include "pc/codepage.h"
@@ -41,7 +43,7 @@ static uint64_t NameKey(std::string_view name) {
     uint64_t key = MixStart;
     for (uint64_t word : {uint64_t(folder.device), uint64_t(folder.inode)})
         for (int shift = 0; shift < 64; shift += 8) key = Mixed(key, uint8_t(word >> shift));
-    for (char byte : name.substr(name.rfind('/') + 1)) key = Mixed(key, uint8_t(byte));
+    for (char byte : name.substr(NameStart(name))) key = Mixed(key, uint8_t(byte));
     return key;
 }
 
@@ -80,12 +82,60 @@ static std::string NotAPicture(const PictureStep& step) {
 
 static bool ReadPicture(std::string_view name, const StepOptions& options, PictureStep& step) {
     bool from_input = options.dash_is_input && name == StandardInputName;
-    PictureSource source {.name = name, .from_input = from_input, .whole = options.read_whole_file};
+    PictureSource source {.name = name, .from_input = from_input, .whole = options.read_whole_file,
+                          .kept_open = options.keep_file_open, .pages = options.pictures_only};
     bool read = ReadPcxHeader(source, step.header, step.picture_name, step.bytes_read);
     step.picture = PictureIdentity;
+    step.file_read = read;
+    step.pages = unsigned(PicturePages.size());
+    step.picture_size = PictureBytes.size();
+    bool no_pages = read && PictureIsDcx && PicturePages.empty();
+    if (no_pages) step.page_findings = {MakeFinding(FindingCode::NoPages, "a DCX file with no pages")};
+    step.page_unread = no_pages;
     if (!read) step.failure = PictureFailure();
-    else if (options.pictures_only) step.failure = NotAPicture(step);
+    else if (no_pages) step.failure = step.page_findings.front().text;
+    else if (options.pictures_only && !PictureIsDcx) step.failure = NotAPicture(step);
     return step.failure.empty();
+}
+
+std::string ReportHeading(std::string_view name, unsigned page, unsigned pages) {
+    std::string heading = "==> " + std::string(name);
+    if (pages > 0) heading += " page " + std::to_string(page) + " of " + std::to_string(pages);
+    return heading + " <==";
+}
+
+PictureStep PageStep(const PictureStep& file, unsigned page) {
+    PictureStep step = file;
+    const DcxPage& dcx = PicturePages[page - 1];
+    step.page = page;
+    step.page_findings = dcx.findings;
+    step.page_unread = !dcx.readable;
+    step.picture_at = dcx.offset;
+    step.picture_size = dcx.size;
+    std::memset(&step.header, 0, sizeof step.header);
+    step.bytes_read = std::min(dcx.size, uint64_t(sizeof step.header));
+    std::memcpy(&step.header, PictureBytes.data() + dcx.offset, step.bytes_read);
+    step.failure = step.page_unread ? dcx.findings.front().text : NotAPicture(step);
+    step.picture_read = step.failure.empty();
+    if (step.picture_read) step.failure = file.failure;  // the report's, which is the file's
+    BuildReportLines(step.header, step.report_name, step.lines);
+    return step;
+}
+
+// The report's lines: a picture's eleven, or for a DCX file each page's eleven under its heading,
+// the pages set apart by an empty line, as standard output has them; none where no page is read.
+static std::vector<std::string> ReportText(const PictureStep& step) {
+    std::vector<std::string> text;
+    for (unsigned page = step.pages > 0 ? 1 : 0; page <= step.pages; page++) {
+        PictureStep shown = page > 0 ? PageStep(step, page) : step;
+        if (!shown.picture_read) continue;
+        if (!text.empty()) text.emplace_back();
+        if (page > 0) text.push_back(ReportHeading(step.picture_name, page, step.pages));
+        TextLine lines[ResultLineCount + 1];
+        BuildReportLines(shown.header, "", lines);
+        for (int line = 1; line <= ReportLineCount; line++) text.emplace_back(LineText(lines[line]));
+    }
+    return text;
 }
 
 bool StepWritesFiles(const PictureStep& step, const StepOptions& options) {
@@ -109,7 +159,9 @@ static bool MayWriteReport(PictureStep& step, const StepOptions& options) {
 }
 
 std::string WrittenFileName(const PictureStep& step, const StepOptions& options, std::string_view extension) {
-    return PlaceWrittenFile(options.output, MakeNameWithExtension(step.picture_name, extension));
+    std::string name = PlaceWrittenFile(options.output, MakeNameWithExtension(step.picture_name, extension));
+    if (step.page > 0) name.insert(name.rfind('.'), "-" + std::to_string(step.page));
+    return name;
 }
 
 PictureStep ReportPicture(std::string_view name, const StepOptions& options) {
@@ -117,11 +169,12 @@ PictureStep ReportPicture(std::string_view name, const StepOptions& options) {
     step.picture_read = ReadPicture(name, options, step);
     if (!step.picture_read) return step;
     step.report_name = WrittenFileName(step, options, "RPT");
-    bool writes = StepWritesFiles(step, options);
+    std::vector<std::string> text = ReportText(step);
+    bool writes = StepWritesFiles(step, options) && !text.empty();
     bool may_write = writes && MayWriteReport(step, options);
     BuildReportLines(step.header, step.report_name, step.lines);
     FileIdentity written {};
-    step.report_written = may_write && WriteReport(step.lines, written);
+    step.report_written = may_write && WriteReportText(text, written);
     if (step.report_written) KeepWrittenFile(step, step.report_name, written);
     if (writes && !step.report_written) {
         if (step.failure.empty()) step.failure = ReportFailure();

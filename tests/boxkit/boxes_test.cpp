@@ -249,7 +249,7 @@ TEST_F(BoxesDeathTest, HeapExhaustionEndsBeforeDrawing) {
             StoreLine(BoxLines[1], "x");
             ShowBox(-1, -1);
         },
-        testing::ExitedWithCode(203), "^Runtime error 203 at GetHeapBlock.*\\[ \\]$");
+        testing::ExitedWithCode(203), "^Runtime error 203 at GetHeapBlock.*\\s\\[ \\]$");
 }
 
 TEST_F(BoxesDeathTest, PendingFailureEndsAfterFillBeforeFrame) {
@@ -264,5 +264,5 @@ TEST_F(BoxesDeathTest, PendingFailureEndsAfterFillBeforeFrame) {
             LastIoResult = FileNotFound;
             ShowBox(-1, -1);
         },
-        testing::ExitedWithCode(2), "^Runtime error 002 at FrameCharacter.*\\[ 20\\]$");
+        testing::ExitedWithCode(2), "^Runtime error 002 at FrameCharacter.*\\s\\[ 20\\]$");
 }

@@ -338,6 +338,19 @@ const UsageCase UsageCases[] = {
     {"OutputWithNoWrite", {"-n", "-o", ".", "VGA256"}, "hdrvue: --output with --no-write: there is nothing to write\n"},
     {"CsvAndJson", {"--csv", "-j", "VGA256"}, "hdrvue: --json and --csv cannot be given together\n"},
     {"PngWithoutWrite", {"-n", "-p", "VGA256"}, "hdrvue: '--png' writes files, which '--no-write' forbids\n"},
+    {"UnknownChecksum", {"--checksum", "sha256,sha512", "VGA256"},
+     "hdrvue: --checksum: unknown checksum 'sha512' (sha256, sha1, md5)\n"},
+    {"EmptyChecksum", {"--checksum=", "VGA256"}, "hdrvue: --checksum: unknown checksum '' (sha256, sha1, md5)\n"},
+    {"ChecksumWithoutAlgorithm", {"VGA256", "--checksum"}, "hdrvue: option '--checksum' needs an algorithm\n"},
+    {"UnknownPaletteFile", {"--palette-out", "bmp", "VGA256"}, "hdrvue: --palette-out: unknown format 'bmp' (gpl, pal, act)\n"},
+    {"PaletteFileWithoutWrite", {"-n", "--palette-out", "gpl", "VGA256"},
+     "hdrvue: '--palette-out' writes files, which '--no-write' forbids\n"},
+    {"PaletteFileWithoutFormat", {"VGA256", "--palette-out"}, "hdrvue: option '--palette-out' needs a format\n"},
+    {"TransparentPastTheIndices", {"-p", "--transparent", "256", "VGA256"},
+     "hdrvue: --transparent: a palette index is 0..255, not '256'\n"},
+    {"TransparentNotANumber", {"-p", "--transparent=-1", "VGA256"}, "hdrvue: --transparent: a palette index is 0..255, not '-1'\n"},
+    {"TransparentWithoutPng", {"-c", "--transparent", "3", "VGA256"},
+     "hdrvue: '--transparent' makes an index transparent in what '--png' writes\n"},
 };
 
 class UsageRun : public CommandLineRun, public testing::WithParamInterface<UsageCase> {};

@@ -48,12 +48,13 @@ TEST(Csv, NamesThatLookLikeFormulasAreGuarded) {
 // The header row's columns, with the check's where pictures are checked; a failed picture's row:
 // its name, what failed in the last column, the rest empty.
 TEST(Csv, FailedPictureHasItsNameAndErrorOnly) {
-    const std::string fields = "picture,report,manufacturer,version,encode_mode,bits_per_pixel,x_min,y_min,x_max,y_max,"
-                               "h_res,v_res,pmode,planes,bytes_per_line,palette,guess,guess_text,";
-    EXPECT_EQ(CsvHeaderRow(true), fields + "width,height,layout,palette_kind,colours,pixel_shape,pixel_shape_basis,findings,intact,png,png_error,error\r\n");
+    const std::string fields = "picture,page,pages,report,manufacturer,version,encode_mode,bits_per_pixel,x_min,y_min,x_max,y_max,"
+                               "h_res,v_res,pmode,planes,bytes_per_line,palette,guess,guess_text,puid,mime,";
+    EXPECT_EQ(CsvHeaderRow(true), fields + "width,height,layout,palette_kind,colours,pixel_shape,pixel_shape_basis,"
+                                           "verdict,findings,intact,png,png_error,transparent,palette_file,palette_file_error,error\r\n");
     EXPECT_EQ(CsvHeaderRow(false), fields + "error\r\n");
-    std::string row = CsvRow(FieldsOfPicture("NONE.PCX", nullptr, "", "cannot open: No such file or directory"));
-    EXPECT_EQ(row, "NONE.PCX" + std::string(17, ',') + ",cannot open: No such file or directory\r\n");
+    std::string row = CsvRow(FieldsOfPicture({.shown_name = "NONE.PCX", .failure = "cannot open: No such file or directory"}));
+    EXPECT_EQ(row, "NONE.PCX" + std::string(21, ',') + ",cannot open: No such file or directory\r\n");
 }
 
 // Reads the CSV and the JSON of the same pictures and prints "same" when every reader gives every
@@ -101,7 +102,7 @@ TEST_F(CsvRun, ReadersFindTheJsonsFields) {
     EXPECT_TRUE(WIFEXITED(json_status) && WEXITSTATUS(json_status) == 1) << json_status;
     EXPECT_EQ(csv_errors, FileBytes(Folder + ".err")) << "the same lines on standard error";
     std::string bytes = FileBytes(csv);
-    EXPECT_NE(bytes.find("\r\n\"a,\"\"b.PCX\",\"a,\"\"b.RPT\",10,"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("\r\n\"a,\"\"b.PCX\",,,\"a,\"\"b.RPT\",10,"), std::string::npos) << bytes;
     std::string said = ShellOutput(Folder, "/usr/bin/python3 -c '" + std::string(Compare) + "' '" + csv + "' '" + json + "' 2>&1");
     EXPECT_EQ(said, "same\n");
     std::remove(csv.c_str());

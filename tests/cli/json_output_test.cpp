@@ -33,13 +33,14 @@ INSTANTIATE_TEST_SUITE_P(Json, JsonStringTest, testing::ValuesIn(JsonCases),
 // A picture without a header is its name and what failed; with one, its report (null when none
 // was written), the fields, and a failure after the header.
 TEST(Json, ObjectHoldsWhatTheStepFound) {
-    EXPECT_EQ(JsonObject(FieldsOfPicture("NONE.PCX", nullptr, "", "cannot open: No such file or directory")),
+    EXPECT_EQ(JsonObject(FieldsOfPicture({.shown_name = "NONE.PCX", .failure = "cannot open: No such file or directory"})),
               "{\"picture\": \"NONE.PCX\", \"error\": \"cannot open: No such file or directory\"}");
     PictureStep step {};
     step.header.manufacturer = PcxManufacturer;
-    std::string object = JsonObject(FieldsOfPicture("PIC.PCX", &step, "", "not written: read-only file"));
+    std::string object = JsonObject(FieldsOfPicture({.shown_name = "PIC.PCX", .step = &step, .failure = "not written: read-only file"}));
     EXPECT_TRUE(object.starts_with("{\"picture\": \"PIC.PCX\", \"report\": null, \"manufacturer\": 10, ")) << object;
-    EXPECT_TRUE(object.ends_with("\"guess\": 0, \"guess_text\": \"- Unknown -\", \"error\": \"not written: read-only file\"}"))
+    EXPECT_TRUE(object.ends_with("\"guess\": 0, \"guess_text\": \"- Unknown -\", \"puid\": \"fmt/86\", "
+                                 "\"mime\": \"image/vnd.zbrush.pcx\", \"error\": \"not written: read-only file\"}"))
         << object;
-    EXPECT_NE(JsonObject(FieldsOfPicture("PIC.PCX", &step, "PIC.RPT", "")).find("\"report\": \"PIC.RPT\""), std::string::npos);
+    EXPECT_NE(JsonObject(FieldsOfPicture({.shown_name = "PIC.PCX", .step = &step, .report_shown = "PIC.RPT"})).find("\"report\": \"PIC.RPT\""), std::string::npos);
 }

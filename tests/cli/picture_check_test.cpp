@@ -25,15 +25,10 @@
 
 namespace {
 
-constexpr size_t HResAt = 12, VResAt = 14;  // the header's resolution, which the mode's guess reads
 
 class PictureRun : public CommandLineRun {
 protected:
-    bool Put(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream file(Folder + "/" + name, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return bool(file);
-    }
+    bool Put(const std::string& name, const std::vector<uint8_t>& bytes) { return PutFileBytes(Folder + "/" + name, bytes); }
 };
 
 std::string AsText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
@@ -75,19 +70,20 @@ struct CheckCase {
 void PrintTo(const CheckCase& check, std::ostream* out) { *out << check.name; }
 
 const CheckCase CheckCases[] = {
-    {"VgaColours", MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette()), "Picture: 30x6, 256 colours, pixels 1:1, intact", ""},
-    {"TwoColours", MakePcx(MakeSource(21, 5, 1, 1), WithTriples()), "Picture: 21x5, 2 colours, pixels 1:1, intact", ""},
-    {"CgaRule", MakePcx(MakeSource(11, 4, 2, 1), {}), "Picture: 11x4, 4 colours, pixels 1:1, intact", ""},
-    {"Rgb", MakePcx(MakeSource(17, 3, 8, 3), {}), "Picture: 17x3, RGB, pixels 1:1, intact", ""},
-    {"Rgba", MakePcx(MakeSource(17, 3, 8, 4), {}), "Picture: 17x3, RGBA, pixels 1:1, intact", ""},
-    // greys for a 256-colour picture without its palette, and runs across lines: found, not damage
-    {"OddButWhole", MakePcx(MakeSource(30, 6, 8, 1), {.runs = RunStyle::OneStream}),
-     "Picture: 30x6, 256 colours, pixels 1:1, intact", ""},
+    {"VgaColours", MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette()), "Picture: 30x6, 256 colours, pixels 1:1, valid", ""},
+    {"TwoColours", MakePcx(MakeSource(21, 5, 1, 1), WithTriples()), "Picture: 21x5, 2 colours, pixels 1:1, valid", ""},
+    {"CgaRule", MakePcx(MakeSource(11, 4, 2, 1), {}), "Picture: 11x4, 4 colours, pixels 1:1, valid", ""},
+    {"Rgb", MakePcx(MakeSource(17, 3, 8, 3), {}), "Picture: 17x3, RGB, pixels 1:1, valid", ""},
+    // a layout of other writers', which the format's description does not list
+    {"Rgba", MakePcx(MakeSource(17, 3, 8, 4), {}), "Picture: 17x3, RGBA, pixels 1:1, well-formed: unlisted-layout", ""},
+    // greys for a 256-colour picture without its palette, and runs across lines: rules broken, no damage
+    {"OddButWhole", MakePcx(SolidSource(30, 6, 8, 1, 7), {.runs = RunStyle::OneStream}),
+     "Picture: 30x6, 256 colours, pixels 1:1, well-formed: greys-without-palette, run-crosses-line", ""},
     {"DataEnds", CutAtRow57(), "Picture: damaged: data ends at row 57 of 200",
      "hdrvue: PIC.PCX: damaged: data ends at row 57 of 200\n"},
-    {"UnknownLayout", MakePcx(MakeSource(8, 4, 2, 2), {}), "Picture: not decoded: 2 bits x 2 planes",
+    {"UnknownLayout", MakePcx(MakeSource(8, 4, 2, 2), {}), "Picture: not a picture: 2 bits x 2 planes",
      "hdrvue: PIC.PCX: not decoded: 2 bits x 2 planes\n"},
-    {"HugeHeader", HugeHeader(), "Picture: not decoded: the data cannot hold 65535x65535 pixels",
+    {"HugeHeader", HugeHeader(), "Picture: not a picture: the data cannot hold 65535x65535 pixels",
      "hdrvue: PIC.PCX: not decoded: the data cannot hold 65535x65535 pixels\n"},
 };
 
@@ -132,9 +128,11 @@ TEST_F(PictureRun, JsonGainsThePicturesFields) {
               "{\"width\":30,\"height\":6,\"layout\":\"8 bits x 1 plane\",\"palette_kind\":\"256-colour palette\","
               "\"colours\":256,\"findings\":[],\"intact\":true,\"png\":null}\n"
               "{\"width\":20,\"height\":200,\"layout\":\"8 bits x 1 plane\",\"palette_kind\":\"greys\",\"colours\":256,"
-              "\"findings\":[\"no 256-colour palette\",\"data ends at row 57 of 200\"],\"intact\":false,\"png\":null}\n"
+              "\"findings\":[{\"code\":\"greys-without-palette\",\"text\":\"no 256-colour palette\",\"damage\":false},"
+              "{\"code\":\"truncated\",\"text\":\"data ends at row 57 of 200\",\"damage\":true}],\"intact\":false,\"png\":null}\n"
               "{\"width\":null,\"height\":null,\"layout\":\"2 bits x 2 planes\",\"palette_kind\":null,\"colours\":null,"
-              "\"findings\":[\"2 bits x 2 planes\"],\"intact\":false,\"png\":null}\n");
+              "\"findings\":[{\"code\":\"unknown-layout\",\"text\":\"2 bits x 2 planes\",\"damage\":false}],\"intact\":false,"
+              "\"png\":null}\n");
     Outcome plain = Run({"-n", "-j", "VGA", "CUT", "ODD"});
     EXPECT_EQ(plain.exit_code, 0);
     EXPECT_EQ(JqOf(Folder + ".out", "[.[] | has(\"width\") or has(\"intact\") or has(\"png\")] | any"), "false\n");
@@ -160,11 +158,6 @@ std::vector<uint8_t> DecodedPixels(const std::vector<uint8_t>& file, PcxPicture&
     std::vector<uint8_t> pixels, row(size_t(picture.width) * picture.channels);
     while (DecodePcxRow(picture, row.data())) pixels.insert(pixels.end(), row.begin(), row.end());
     return pixels;
-}
-
-std::vector<uint8_t> WithWord(std::vector<uint8_t> file, size_t at, uint16_t value) {
-    PutWord(file, at, value);
-    return file;
 }
 
 // The options with the screen a header names in h_res and v_res.
@@ -394,9 +387,9 @@ TEST_F(PictureRun, PictureLargerThanTheMemoryIsAReadFailure) {
     EXPECT_EQ(exit_code, 1);
     EXPECT_EQ(FileBytes(Folder + ".err"), "hdrvue: " + Folder + "/HUGE.PCX: cannot read: Cannot allocate memory\n");
     std::string out = FileBytes(Folder + ".out");
-    size_t first = out.find("Picture: 30x6, 256 colours, pixels 1:1, intact\n");
-    EXPECT_NE(first, std::string::npos) << out;
-    EXPECT_NE(out.find("Picture: 30x6, 256 colours, pixels 1:1, intact\n", first + 1), std::string::npos) << out;
+    // the zeros after SMALL's raster and palette are data where none belongs
+    EXPECT_NE(out.find("Picture: 30x6, 256 colours, pixels 1:1, well-formed: data-after-palette\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Picture: 30x6, 256 colours, pixels 1:1, valid\n"), std::string::npos) << out;
 }
 
 // --palette decodes every picture in the colours named: the PNG has them, JSON says so, and a
@@ -450,7 +443,7 @@ TEST_F(PictureRun, StandardInputIsCheckedAndNotWritten) {
     Outcome plain = Run({"-n", "PIC"});
     Outcome piped = Run({"-c", "-p", "-"}, "", AsText(file));
     EXPECT_EQ(piped.exit_code, 0) << piped.err;
-    EXPECT_EQ(piped.out, plain.out + "Picture: 30x6, 256 colours, pixels 1:1, intact\n");
+    EXPECT_EQ(piped.out, plain.out + "Picture: 30x6, 256 colours, pixels 1:1, valid\n");
     EXPECT_EQ(FolderListing(Folder), std::vector<std::string> {"PIC.PCX"});
 }
 

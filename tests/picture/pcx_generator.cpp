@@ -153,3 +153,18 @@ std::vector<uint8_t> Junk(size_t count) {
     for (size_t at = 0; at < count; at++) junk.push_back(uint8_t(0x20 + at % 90));
     return junk;
 }
+
+void PutLong(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    PutWord(bytes, at, uint16_t(value & 0xFFFF));
+    PutWord(bytes, at + 2, uint16_t(value >> 16));
+}
+
+std::vector<uint8_t> MakeDcx(const std::vector<std::vector<uint8_t>>& pages) {
+    std::vector<uint8_t> file(DcxOffsetAt(pages.size()) + 4, 0);  // the list ends in 0
+    PutLong(file, 0, 987654321);
+    for (size_t page = 0; page < pages.size(); page++) {
+        PutLong(file, DcxOffsetAt(page), uint32_t(file.size()));
+        file.insert(file.end(), pages[page].begin(), pages[page].end());
+    }
+    return file;
+}

@@ -54,3 +54,10 @@ PcxOptions CgaScreen(std::array<uint8_t, 12> bytes, uint16_t h_res, uint16_t v_r
 std::vector<uint8_t> VgaPalette();           // the marker 12 and 256 distinct triples
 std::vector<uint8_t> Junk(size_t count);     // bytes that are neither marker nor palette
 void PutWord(std::vector<uint8_t>& bytes, size_t at, uint16_t value);  // little-endian
+void PutLong(std::vector<uint8_t>& bytes, size_t at, uint32_t value);  // little-endian, 32 bits
+
+// A DCX file of the pages given (each a PCX file's bytes, or any), one after another after their
+// list: the magic number, each page's offset, 0. A page's offset is a 32-bit number at
+// DcxOffsetAt(its index), which a case may set to where no page is.
+std::vector<uint8_t> MakeDcx(const std::vector<std::vector<uint8_t>>& pages);
+constexpr size_t DcxOffsetAt(size_t index) { return 4 + 4 * index; }

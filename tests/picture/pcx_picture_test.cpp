@@ -51,10 +51,12 @@ const Rgb Black{0, 0, 0}, Blue{0, 0, 170}, Green{0, 170, 0}, Cyan{0, 170, 170}, 
 
 const std::vector<PcxFinding> NoFindings;
 
+PcxFinding Found(FindingCode code, std::string text) { return MakeFinding(code, std::move(text)); }
+
 }  // namespace
 
 void PrintTo(const PcxFinding& finding, std::ostream* out) {
-    *out << '"' << finding.text << '"' << (finding.damage ? " (damage)" : "");
+    *out << RuleOf(finding.code).name << " \"" << finding.text << '"' << (finding.damage ? " (damage)" : "");
 }
 
 namespace {
@@ -65,45 +67,45 @@ DecodeCase DecodeCases[] = {
      {{0, 255, 40}, {17, 242, 51}}, NoFindings},
     // both header colours alike: black and white, 1 white
     {"OneBitBlackWhite", Oracle::Pcxtoppm, MakeSource(20, 4, 1, 1), {}, PaletteKind::Greys, 2, {Black, White}, NoFindings},
-    {"TwoPlanes", Oracle::Pcxtoppm, MakeSource(19, 4, 1, 2), WithTriples(), PaletteKind::HeaderTriples, 4, {}, NoFindings},
+    {"TwoPlanes", Oracle::Pcxtoppm, MakeSource(19, 4, 1, 2), WithTriples(), PaletteKind::HeaderTriples, 4, {}, {Found(FindingCode::UnlistedLayout, "1 bit x 2 planes is not a layout the format lists")}},
     {"ThreePlanes", Oracle::Pcxtoppm, MakeSource(21, 4, 1, 3), WithTriples(), PaletteKind::HeaderTriples, 8, {}, NoFindings},
     // 13 pixels: the last byte of each plane holds three pixels and five padding bits
     {"FourPlanesOddWidth", Oracle::Pcxtoppm, MakeSource(13, 6, 1, 4), WithTriples(), PaletteKind::HeaderTriples, 16, {}, NoFindings},
     {"TwoBitTriples", Oracle::Pcxtoppm, MakeSource(23, 5, 2, 1), WithTriples(), PaletteKind::HeaderTriples, 4, {}, NoFindings},
-    {"FourBitTriples", Oracle::Pcxtoppm, MakeSource(25, 5, 4, 1), WithTriples(), PaletteKind::HeaderTriples, 16, {}, NoFindings},
+    {"FourBitTriples", Oracle::Pcxtoppm, MakeSource(25, 5, 4, 1), WithTriples(), PaletteKind::HeaderTriples, 16, {}, {Found(FindingCode::UnlistedLayout, "4 bits x 1 plane is not a layout the format lists")}},
     {"EightBitPaletteAtEnd", Oracle::Pcxtoppm, MakeSource(31, 7, 8, 1), {.after_raster = VgaPalette()},
      PaletteKind::Vga256, 256, {{0, 255, 0}, {1, 254, 7}}, NoFindings},
     {"Rgb", Oracle::Pcxtoppm, MakeSource(30, 6, 8, 3), {}, PaletteKind::None, 0, {}, NoFindings},
-    {"RgbaRaw", Oracle::ImageMagick, MakeSource(17, 5, 8, 4), {.encoding = 0}, PaletteKind::None, 0, {}, NoFindings},
-    {"RgbaRle", Oracle::ImageMagick, MakeSource(18, 5, 8, 4), {}, PaletteKind::None, 0, {}, NoFindings},
-    {"RgbRaw", Oracle::ImageMagick, MakeSource(33, 3, 8, 3), {.encoding = 0}, PaletteKind::None, 0, {}, NoFindings},
+    {"RgbaRaw", Oracle::ImageMagick, MakeSource(17, 5, 8, 4), {.encoding = 0}, PaletteKind::None, 0, {}, {Found(FindingCode::Uncompressed, "encoding 0: the raster is not run-length encoded"), Found(FindingCode::UnlistedLayout, "8 bits x 4 planes is not a layout the format lists")}},
+    {"RgbaRle", Oracle::ImageMagick, MakeSource(18, 5, 8, 4), {}, PaletteKind::None, 0, {}, {Found(FindingCode::UnlistedLayout, "8 bits x 4 planes is not a layout the format lists")}},
+    {"RgbRaw", Oracle::ImageMagick, MakeSource(33, 3, 8, 3), {.encoding = 0}, PaletteKind::None, 0, {}, {Found(FindingCode::Uncompressed, "encoding 0: the raster is not run-length encoded")}},
     // Lines: odd, even and padded BytesPerLine, 32768 (which a signed reading makes negative).
     {"OddBytesPerLine", Oracle::Pcxtoppm, MakeSource(5, 4, 8, 1, 5), {.after_raster = VgaPalette()},
-     PaletteKind::Vga256, 256, {}, NoFindings},
+     PaletteKind::Vga256, 256, {}, {Found(FindingCode::OddBytesPerLine, "BytesPerLine 5 is odd")}},
     {"EvenBytesPerLine", Oracle::Pcxtoppm, MakeSource(6, 4, 8, 1, 6), {.after_raster = VgaPalette()},
      PaletteKind::Vga256, 256, {}, NoFindings},
-    {"PaddedBytesPerLine", Oracle::Pcxtoppm, MakeSource(6, 4, 8, 3, 11), {}, PaletteKind::None, 0, {}, NoFindings},
-    {"PaddedPlanarLine", Oracle::Pcxtoppm, MakeSource(9, 4, 1, 4, 6), WithTriples(), PaletteKind::HeaderTriples, 16, {}, NoFindings},
+    {"PaddedBytesPerLine", Oracle::Pcxtoppm, MakeSource(6, 4, 8, 3, 11), {}, PaletteKind::None, 0, {}, {Found(FindingCode::OddBytesPerLine, "BytesPerLine 11 is odd"), Found(FindingCode::BytesPerLinePadding, "BytesPerLine 11 where 6 hold the width")}},
+    {"PaddedPlanarLine", Oracle::Pcxtoppm, MakeSource(9, 4, 1, 4, 6), WithTriples(), PaletteKind::HeaderTriples, 16, {}, {Found(FindingCode::BytesPerLinePadding, "BytesPerLine 6 where 2 hold the width")}},
     {"BytesPerLine32768", Oracle::Generator, MakeSource(4, 2, 8, 1, 32768), {.after_raster = VgaPalette()},
-     PaletteKind::Vga256, 256, {}, NoFindings},
+     PaletteKind::Vga256, 256, {}, {Found(FindingCode::BytesPerLinePadding, "BytesPerLine 32768 where 4 hold the width")}},
     {"NegativeXMin", Oracle::Generator, MakeSource(7, 3, 8, 3), {.x_min = -3, .y_min = -1}, PaletteKind::None, 0, {}, NoFindings},
     // Runs: across planes and lines in one stream, empty runs, a last run past the raster.
     {"RunsCrossPlanes", Oracle::Generator, SolidSource(16, 3, 1, 4, 15), {.runs = RunStyle::OneStream},
      PaletteKind::PcDefaults, 16, {},
-     {{"runs cross planes", false}, {"runs cross lines", false}}},
+     {Found(FindingCode::RunCrossesPlane, "runs cross planes"), Found(FindingCode::RunCrossesLine, "runs cross lines")}},
     {"RunsCrossLines", Oracle::Generator, SolidSource(40, 9, 8, 1, 7), {.runs = RunStyle::OneStream, .after_raster = VgaPalette()},
-     PaletteKind::Vga256, 256, {}, {{"runs cross lines", false}}},
+     PaletteKind::Vga256, 256, {}, {Found(FindingCode::RunCrossesLine, "runs cross lines")}},
     {"EmptyRuns", Oracle::Generator, MakeSource(12, 4, 4, 1), WithTriples({.empty_runs = true}),
-     PaletteKind::HeaderTriples, 16, {}, NoFindings},
+     PaletteKind::HeaderTriples, 16, {}, {Found(FindingCode::UnlistedLayout, "4 bits x 1 plane is not a layout the format lists")}},
     {"RunPastRaster", Oracle::Generator, MakeSource(10, 3, 8, 3), {.overlong_last_run = true},
-     PaletteKind::None, 0, {}, {{"a run goes past the last line", false}}},
+     PaletteKind::None, 0, {}, {Found(FindingCode::RunPastRaster, "a run goes past the last line")}},
     // the run is cut where the raster ends, so the 256-colour palette is found right after it
     {"RunPastRasterBeforePalette", Oracle::Generator, MakeSource(10, 3, 8, 1),
      {.overlong_last_run = true, .after_raster = WithPalette(VgaPalette(), Junk(40))},
-     PaletteKind::Vga256, 256, {{0, 255, 0}}, {{"a run goes past the last line", false}}},
+     PaletteKind::Vga256, 256, {{0, 255, 0}}, {Found(FindingCode::DataAfterPalette, "data follows the 256-colour palette"), Found(FindingCode::RunPastRaster, "a run goes past the last line")}},
     // two bytes of data at most two runs: a raster of 63 + 1 bytes in three is as full as data gets
     {"RasterAsLongAsItsDataCanHold", Oracle::Generator, SolidSource(128, 1, 4, 1, 9), {},
-     PaletteKind::PcDefaults, 16, {}, NoFindings},
+     PaletteKind::PcDefaults, 16, {}, {Found(FindingCode::UnlistedLayout, "4 bits x 1 plane is not a layout the format lists")}},
     // The CGA's settings, as the older writers kept them: background from byte 16's high nibble,
     // byte 19 chooses the palette.
     {"CgaPaletteZero", Oracle::Generator, MakeSource(14, 3, 2, 1), CgaChoice(1, 0x00), PaletteKind::CgaChoice, 4,
@@ -156,16 +158,22 @@ DecodeCase DecodeCases[] = {
      WithTriples({.version = 2, .h_res = 640, .v_res = 200}), PaletteKind::HeaderTriples, 2, {{0, 255, 40}}, NoFindings},
     // Defaults: version 3 keeps no palette, and neither does an all-zero one.
     {"VersionThree", Oracle::Generator, MakeSource(15, 4, 4, 1), WithTriples({.version = 3}), PaletteKind::PcDefaults, 16,
-     {Black, Blue, Green, Cyan}, NoFindings},
+     {Black, Blue, Green, Cyan}, {Found(FindingCode::UnlistedLayout, "4 bits x 1 plane is not a layout the format lists"), Found(FindingCode::HeaderPaletteUnused, "the header's 16 colours are not used")}},
     {"AllZeroPalette", Oracle::Generator, MakeSource(15, 4, 1, 4), {}, PaletteKind::PcDefaults, 16,
      {Black, Blue, Green, Cyan, Red, Magenta, Brown, LightGrey}, NoFindings},
     // The 256-colour palette: after junk at the end, right after the raster before junk, none.
     {"PaletteAfterJunk", Oracle::Pillow, MakeSource(20, 6, 8, 1), {.after_raster = WithPalette(Junk(50), VgaPalette())},
-     PaletteKind::Vga256, 256, {{0, 255, 0}}, NoFindings},
+     PaletteKind::Vga256, 256, {{0, 255, 0}}, {Found(FindingCode::DataAfterRaster, "data follows the raster")}},
     {"PaletteBeforeJunk", Oracle::Generator, MakeSource(20, 6, 8, 1), {.after_raster = WithPalette(VgaPalette(), Junk(40))},
-     PaletteKind::Vga256, 256, {{0, 255, 0}}, NoFindings},
+     PaletteKind::Vga256, 256, {{0, 255, 0}}, {Found(FindingCode::DataAfterPalette, "data follows the 256-colour palette")}},
+    // made on the 256-colour screen by the version that keeps its palette, and without it; the
+    // header's triples beside it (a window finds the palette's lack only once the rows are read)
+    {"VgaPaletteLostBesideTriples", Oracle::Generator, MakeSource(20, 6, 8, 1), WithTriples({.h_res = 320, .v_res = 200}),
+     PaletteKind::Greys, 256, {{0, 0, 0}, {1, 1, 1}},
+     {Found(FindingCode::HeaderPaletteUnused, "the header's 16 colours are not used"),
+      Found(FindingCode::PaletteMissing, "the 256-colour palette is missing")}},
     {"NoVgaPalette", Oracle::Generator, MakeSource(20, 6, 8, 1), {.version = 3, .after_raster = Junk(10)}, PaletteKind::Greys, 256,
-     {{0, 0, 0}, {1, 1, 1}}, {{"no 256-colour palette", false}}},
+     {{0, 0, 0}, {1, 1, 1}}, {Found(FindingCode::GreysWithoutPalette, "no 256-colour palette"), Found(FindingCode::DataAfterRaster, "data follows the raster")}},
 };
 
 void PrintTo(const DecodeCase& decode_case, std::ostream* out) { *out << decode_case.name; }
@@ -253,7 +261,7 @@ TEST_P(PictureDecodeTest, GivesTheSourcePicture) {
     EXPECT_STREQ(PaletteKindName(picture.palette_kind), PaletteKindName(c.kind));
     EXPECT_EQ(picture.colours, c.colours);
     EXPECT_EQ(picture.findings, c.findings);
-    EXPECT_TRUE(picture.intact);
+    EXPECT_EQ(picture.intact, VerdictOf(c.findings) != PcxVerdict::Damaged);
     EXPECT_EQ(picture.rows_decoded, c.source.height);
     EXPECT_TRUE(pixels == c.source.pixels) << "the pixels differ from the source picture";
     for (size_t index = 0; index < c.palette.size(); index++)
@@ -384,9 +392,12 @@ TEST_P(PictureCutTest, KeepsTheRowsBeforeTheCut) {
     EXPECT_EQ(picture.rows_decoded, c.rows_kept);
     EXPECT_TRUE(pixels == std::vector<uint8_t>(c.source.pixels.begin(), c.source.pixels.begin() + row * c.rows_kept));
     EXPECT_FALSE(picture.intact);
-    std::vector<PcxFinding> ends{{"data ends at row " + std::to_string(c.rows_kept + 1) + " of " +
-                                      std::to_string(c.source.height), true}};
-    if (c.source.bits == 8 && c.source.planes == 1) ends.insert(ends.begin(), {"no 256-colour palette", false});
+    std::vector<PcxFinding> ends{Found(FindingCode::Truncated, "data ends at row " + std::to_string(c.rows_kept + 1) +
+                                                                   " of " + std::to_string(c.source.height))};
+    if (c.source.bits == 8 && c.source.planes == 1)
+        ends.insert(ends.begin(), Found(FindingCode::GreysWithoutPalette, "no 256-colour palette"));
+    if (c.options.encoding == 0)
+        ends.insert(ends.begin(), Found(FindingCode::Uncompressed, "encoding 0: the raster is not run-length encoded"));
     EXPECT_EQ(picture.findings, ends);
     std::vector<uint8_t> more(row);
     EXPECT_FALSE(DecodePcxRow(picture, more.data())) << "a row after the damage";
@@ -417,9 +428,9 @@ TEST(PicturePalette, CutPaletteIsDamage) {
         uint8_t version;
         PcxFinding finding;
     } const Ends[] = {
-        {1, 5, {"the 256-colour palette is cut short", true}},  // its last raster byte is no marker
-        {769, 5, {"the 256-colour palette is missing", true}},
-        {769, 4, {"no 256-colour palette", false}},  // a version that kept no such palette
+        {1, 5, Found(FindingCode::PaletteCut, "the 256-colour palette is cut short")},  // its last raster byte is no marker
+        {769, 5, Found(FindingCode::PaletteMissing, "the 256-colour palette is missing")},
+        {769, 4, Found(FindingCode::GreysWithoutPalette, "no 256-colour palette")},  // a version that kept no such palette
     };
     for (const auto& end : Ends) {
         std::vector<uint8_t> file = Cut(whole, end.cut), pixels;
@@ -592,7 +603,7 @@ TEST(PictureWindow, RowLongerThanTheWindowIsDamage) {
     ASSERT_TRUE(whole.intact);
     ASSERT_EQ(DecodeThroughWindow(file, 128, picture, pixels), "");
     EXPECT_FALSE(picture.intact);
-    EXPECT_EQ(picture.findings.back(), (PcxFinding {"row 1 too long to decode through a window", true}));
+    EXPECT_EQ(picture.findings.back(), Found(FindingCode::RowBeyondWindow, "row 1 too long to decode through a window"));
 }
 
 // Memory stays one scan line: a tall picture takes no more than one line of it.

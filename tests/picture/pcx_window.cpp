@@ -40,8 +40,8 @@ std::string DecodeThroughWindow(const std::vector<uint8_t>& file, size_t window_
         PcxPicture scan = picture;
         while (window.NextRow(scan, nullptr)) {}
         uint64_t end = PcxNextOffset(scan);
-        bool whole = scan.intact;
-        TakePaletteAfterRaster(picture, whole ? file.data() + end : nullptr, whole ? file.size() - end : 0);
+        bool whole = !scan.data_ended;
+        TakePaletteAfterRaster(picture, whole ? file.data() + end : nullptr, whole ? file.size() - end : 0, end);
         window.Fill(PcxNextOffset(picture), &picture);
     }
     std::vector<uint8_t> row(size_t(picture.width) * picture.channels);
