@@ -1076,11 +1076,11 @@ def CgaPicturesInTheirColours(driver, downloads):
 
 
 def PngIndices(png):
-    """A PNG's palette and its pixels' indices, read by Pillow from a path or a file object; None
-    for a PNG that is not indexed."""
+    """A PNG's palette, its pixels' indices and the index its tRNS makes clear, read by Pillow from
+    a path or a file object; None for a PNG that is not indexed."""
     from PIL import Image
     with Image.open(png) as image:
-        return (image.getpalette(), image.tobytes()) if image.mode == "P" else None
+        return (image.getpalette(), image.tobytes(), image.info.get("transparency")) if image.mode == "P" else None
 
 
 def DropFile(driver, path):
@@ -1092,14 +1092,20 @@ def TransparentIndex(driver, downloads):
     """The control beside the picture, reached from the screen with the focus key, makes a palette
     index transparent: the canvas shows the checkerboard behind it where that index is and only
     there (a picture whose colours 0 and 1 are both cyan keeps 1), and the PNG is the command
-    line's, indexed, with a tRNS chunk that makes that index alone clear. The index stays chosen
+    line's --png --transparent N: indexed, with a tRNS chunk that makes that index alone clear,
+    the same pixels read back. The index stays chosen
     for the next picture that has it; a picture with no palette has none to choose, and its PNG
     no clear pixel."""
     cga, _ = CorpusFolder("cga")
     layouts, _ = CorpusFolder()
     native = os.path.join(cga, "CGATST1.PNG")
     _, pixels, _ = PngPixels(native)
-    palette, indices = PngIndices(native)
+    subprocess.run([os.path.join(NATIVE_BUILD, "hdrvue"), "--png", "--transparent", "0", "CGATST1.PCX"], cwd=cga,
+                   check=True, capture_output=True)
+    _, clear, _ = PngPixels(native)
+    palette, indices, transparent = PngIndices(native)
+    Expect(transparent == 0 and clear[3::4] == bytes(0 if index == 0 else 255 for index in indices),
+           f"the command line's PNG makes {transparent} clear")
     OpenPage(driver, [])
     DropFile(driver, os.path.join(cga, "CGATST1.PCX"))
     WaitForView(driver, "CGATST1.PCX")
@@ -1115,9 +1121,8 @@ def TransparentIndex(driver, downloads):
     link = WaitUntil("the PNG link", lambda: (lambda link: link.is_displayed() and link)(driver.find_element(By.ID, "viewpng")))
     link.click()
     png = io.BytesIO(Downloaded(downloads, "CGATST1.PNG"))
-    Expect(PngIndices(png) == (palette, indices), "the PNG's palette or indices are not the command line's")
-    _, clear, _ = PngPixels(png)
-    Expect(clear[3::4] == bytes(0 if index == 0 else 255 for index in indices), "the PNG's clear pixels are not index 0's")
+    Expect(PngIndices(png) == (palette, indices, 0), "the PNG's palette, indices or tRNS are not the command line's")
+    Expect(PngPixels(png)[1] == clear, "the PNG's pixels are not the command line's")
     DropFile(driver, os.path.join(cga, "CGAFSD.PCX"))  # the next picture with an index 0 keeps it clear
     WaitForView(driver, "CGAFSD.PCX")
     choice = driver.find_element(By.ID, "transparent")
