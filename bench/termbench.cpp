@@ -633,9 +633,12 @@ static void PrintFigures(const Series& series) {
 
     double start_h = MedianOf(h, [](const Figures& f) { return f.frame.ms; });
     double start_d = MedianOf(d, [](const Figures& f) { return f.frame.ms; });
-    each("Start to the first complete frame (ms)", [](const Figures& f) { return f.frame.ms; }, 1);
+    double start_f = MedianOf(f, [](const Figures& f) { return f.frame.ms; });
+    each("Start to the first complete frame (ms)", [](const Figures& f) { return f.frame.ms; }, 2);
     PrintRow("  hdrvue / dialog", Shown(Ratio(start_h, start_d), 2), "", "", "<= 0.6",
              Met(Ratio(start_h, start_d), 0.6));
+    PrintRow("  hdrvue / floor", Shown(Ratio(start_h, start_f), 2), "", "", "<= 1.3",
+             Met(Ratio(start_h, start_f), 1.3));
 
     double hwm_h = MedianOf(h, [](const Figures& f) { return f.hwm_mb; });
     double hwm_d = MedianOf(d, [](const Figures& f) { return f.hwm_mb; });

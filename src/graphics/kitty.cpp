@@ -14,6 +14,8 @@ static void AppendBase64(const uint8_t* bytes, size_t count, std::string& out) {
     }
 }
 
+static const char ChunkStart[] = "\x1b_G", ChunkEnd[] = "\x1b\\";
+
 // ESC _ G keys ; payload ESC \ : the first chunk carries the keys (a=T transmit and show,
 // f=24 RGB, s and v the size in pixels, c and r the cells, q=2 no answer), each later one only
 // m, which is 1 while more chunks follow.
@@ -23,14 +25,33 @@ std::string KittyCodes(const RgbImage& image, GridSize cells) {
     out.reserve(size / 3 * 4 + size / ChunkBytes * 16 + 64);
     for (size_t at = 0; at < size; at += ChunkBytes) {
         size_t count = std::min(ChunkBytes, size - at);
-        out += "\x1b_G";
+        out += ChunkStart;
         if (at == 0) {
             out += "a=T,f=24,s=" + std::to_string(image.width) + ",v=" + std::to_string(image.height) +
                    ",c=" + std::to_string(cells.width) + ",r=" + std::to_string(cells.height) + ",q=2,";
         }
         out += at + count < size ? "m=1;" : "m=0;";
         AppendBase64(image.bytes.data() + at, count, out);
-        out += "\x1b\\";
+        out += ChunkEnd;
     }
-    return out + "\n";
+    return out;
+}
+
+// The chunk begun last is finished: its keys if they were cut, the base64 group under way filled
+// with zero bits, its end; then, unless its keys said it was the last, a last chunk.
+std::string KittyClosing(std::string_view codes, size_t written) {
+    if (written == 0) return "";
+    size_t start = codes.rfind(ChunkStart, written - 1);
+    if (start == std::string_view::npos) return "";
+    size_t keys_end = codes.find(';', start), end = codes.find(ChunkEnd, start);
+    bool last = codes.substr(start, keys_end - start).find("m=0") != std::string_view::npos;
+    std::string closing;
+    if (written <= keys_end) {
+        closing.assign(codes.substr(written, keys_end + 1 - written));
+    } else if (written <= end) {
+        closing.assign((4 - (written - keys_end - 1) % 4) % 4, 'A');
+    }
+    if (written < end + 2) closing += codes.substr(std::max(written, end), end + 2 - std::max(written, end));
+    if (!last) closing += std::string(ChunkStart) + "m=0,q=2;" + ChunkEnd;
+    return closing;
 }

@@ -35,9 +35,10 @@ void RunErrorExit(uint8_t code, const char* function, const char* file, int line
     text += char('0' + code % 10);
     text += " at ";
     text += function;
-    text += " (" + place + ":" + std::to_string(line) + ").\r\n";
-    ShowMachineMessage(text);
-    ExitProgram(code);
+    text += " (" + place + ":" + std::to_string(line) + ").";
+    ShowMachineMessage(text + "\r\n");
+    // The screen may go with the host (a terminal's alternate screen), and the error with it.
+    ExitProgram(code, ScreenShown ? text : "");
 }
 
 void CheckIo(const char* function, const char* file, int line) {

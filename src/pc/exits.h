@@ -15,7 +15,8 @@ constexpr int CtrlBreakExitCode = 255;            // Ctrl-Break, after "^C"
 [[noreturn]] void ExitProgram(int code, std::string_view message = {});
 
 // "Runtime error NNN at <function> (<file>:<line>)." and CR LF, on the screen when the host
-// shows it, else on standard output; ends with code. The place is the caller's.
+// shows it (and then on standard error too, once the host has given the screen back), else on
+// standard output; ends with code. The place is the caller's.
 [[noreturn]] void RunErrorExit(uint8_t code, const char* function = __builtin_FUNCTION(),
                                const char* file = __builtin_FILE(), int line = __builtin_LINE());
 

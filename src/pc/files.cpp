@@ -162,3 +162,9 @@ void CloseFileStream(FILE* stream, bool whole) {
     errno = error;
     FailWithErrno(DiskWriteError);
 }
+
+void WriteTextLines(int handle, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) (text += line) += "\r\n";
+    WriteFileBytes(handle, text);
+}

@@ -54,6 +54,11 @@ std::string FolderWithSeparator(std::string_view folder);
 // system's words, or "not a folder".
 bool IsFolderPath(const std::string& path);
 
+// Writes all of bytes to a descriptor, which may take them in pieces (a pipe, a terminal): a
+// write cut short by a signal goes on, one that would block waits for room. False, with errno,
+// when a write fails (ENOSPC for one that takes nothing). For the hosts' writes too.
+bool WriteAllBytes(int fd, std::string_view bytes);
+
 // The file services' start: nothing pending, and a write past a file-size limit fails as a
 // full disk does instead of ending the process.
 void StartFileServices();
@@ -113,7 +118,8 @@ int CreateSystemPath(const std::string& path, FileIdentity keep);
 // written or none.
 int OpenEmptyFile(const std::string& path, FileIdentity keep);
 void CloseFilledFile(int handle);
-void WriteTextLine(int handle, std::string_view line);  // the bytes, then CR LF
+// The lines, each its bytes then CR LF, in one write.
+void WriteTextLines(int handle, const std::vector<std::string>& lines);
 // A stream over the new file, for a writer that writes through one (the PNG writer); nullptr,
 // with the failure, when none could be made. CloseFileStream, before CloseTextFile, leaves a
 // failure pending when any write through it failed, or when the writer did not write its
@@ -148,6 +154,7 @@ bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entr
 // system's.
 
 void FailFileStep(uint16_t code, const std::string& reason);  // LastIoResult, IoFailureCode and IoFailureReason
+void WriteFileBytes(int handle, std::string_view bytes);  // every byte, or the failure
 void FailWithErrno(uint16_t code);  // the C library's failure: the DOS error given, errno's words
 // What a regular file holds from where the handle stands; -1 for a pipe, whose size is not known.
 long long BytesLeftIn(int handle);

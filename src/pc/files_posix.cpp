@@ -6,6 +6,7 @@
 #include <climits>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -19,6 +20,7 @@
 #include <new>
 #include <string>
 #include "pc/codepage.h"
+#include "pc/ending_signals.h"
 #include "pc/files.h"
 
 // The DOS error a failed open or create stands for.
@@ -78,7 +80,7 @@ struct KeptFolder {
     CaseNames names;             // by folded case
     int watch = -1;              // the change watch on the folder, which tells every change to its names; -1 none
     struct stat status {};       // the folder when listed: without a watch, its names hold while this holds
-    bool trusted_time = false;   // the listing began a tick after the folder's last change (see ListingCurrent)
+    bool trusted_time = false;   // the folder's time can change, and the listing began a tick after its last change
     int finds_any_case = -1;     // -1 not yet known; 1 the disk itself finds a name whatever its case
     unsigned long last_use = 0;  // the slot used longest ago is the one given to a new folder
 };
@@ -94,6 +96,11 @@ static int ChangeWatcher = -1;    // the inotify descriptor of the watches; -1 b
 constexpr long long TimeTickNs = 2'000'000'000;
 
 static long long Nanoseconds(const timespec& time) { return time.tv_sec * 1'000'000'000LL + time.tv_nsec; }
+
+// A folder's time before FAT's first day (1 January 1980, in any time zone) is none that a change
+// gave it: a FAT disk's top folder keeps no time, and its driver shows it as 1980 or as 1970, a
+// time that no change moves. Such a folder's names are never taken as current on its time.
+constexpr long long FirstChangeableTimeNs = 315'619'200 * 1'000'000'000LL;  // 2 January 1980, 00:00 UTC
 
 static const char* FolderPlace(const std::string& folder) { return folder.empty() ? "." : folder.c_str(); }
 
@@ -157,8 +164,8 @@ static bool SameFolder(const struct stat& a, const struct stat& b) {
 }
 
 // Whether the kept names are those a listing taken now would give: a watch tells every change
-// (and the folder is still the one the path reaches); without one, the folder's time is the same
-// to the nanosecond and the listing was taken a tick after it.
+// (and the folder is still the one the path reaches); without one, the folder's time is one a
+// change moves, the same to the nanosecond, and the listing was taken a tick after it.
 static bool ListingCurrent(KeptFolder& kept, const struct stat& status) {
     if (kept.watch >= 0) TakeFolderChanges();
     if (!kept.listed || !SameFolder(status, kept.status)) return false;
@@ -193,7 +200,8 @@ static bool ListFolder(KeptFolder& kept, const struct stat& status) {
     closedir(listing);
     kept.listed = true;
     kept.status = status;
-    kept.trusted_time = Nanoseconds(began) >= Nanoseconds(status.st_mtim) + TimeTickNs;
+    kept.trusted_time = Nanoseconds(status.st_mtim) >= FirstChangeableTimeNs &&
+                        Nanoseconds(began) >= Nanoseconds(status.st_mtim) + TimeTickNs;
     if (kept.watch >= 0) TakeFolderChanges();
     return kept.listed;
 }
@@ -349,10 +357,6 @@ static char TemporaryToRemove[PATH_MAX];
 static volatile sig_atomic_t TemporaryNamed;
 static bool RemovalCaught;  // the handler below is set for the ending signals
 
-// The signals whose default ends the process, each of which then removes the temporary first.
-static const int EndingSignals[] = {SIGHUP, SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM, SIGUSR1,
-                                    SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGSYS};
-
 // A report's file with a name may be left behind by no ending signal: unlink is safe in a handler,
 // and the signal is then raised again with its default action, which ends the process by it.
 static void RemoveTemporaryAndEnd(int signal_number) {
@@ -360,8 +364,9 @@ static void RemoveTemporaryAndEnd(int signal_number) {
     raise(signal_number);  // the handler was reset on entry (SA_RESETHAND)
 }
 
-// Only a signal left to its default: one the program ignores stays ignored, and one a host
-// catches ends the program by the host's own way, after the file's step.
+// Every signal that ends the process (pc/ending_signals.h), but only while left to its default:
+// one the program ignores stays ignored, and one a host catches ends the program by the host's
+// own way, after the file's step.
 static void CatchEndingSignals() {
     if (RemovalCaught) return;
     RemovalCaught = true;
@@ -369,8 +374,9 @@ static void CatchEndingSignals() {
     removal.sa_handler = RemoveTemporaryAndEnd;
     removal.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigfillset(&removal.sa_mask);
-    for (int signal_number : EndingSignals) {
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
         struct sigaction before {};
+        if (!EndsTheProcess(signal_number)) continue;
         if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) {
             sigaction(signal_number, &removal, nullptr);
         }
@@ -536,23 +542,26 @@ void CloseFilledFile(int handle) {
     if (close(handle) != 0) FailWithErrno(DiskWriteError);
 }
 
-static void WriteAll(int handle, std::string_view bytes) {
+bool WriteAllBytes(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t put = write(handle, bytes.data(), bytes.size());
+        ssize_t put = write(fd, bytes.data(), bytes.size());
         if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && errno == EAGAIN) {
+            pollfd room {fd, POLLOUT, 0};
+            poll(&room, 1, -1);
+            continue;
+        }
         if (put <= 0) {
-            if (put == 0) errno = ENOSPC;  // a write that takes nothing: the disk is full
-            FailWithErrno(DiskWriteError);
-            return;
+            if (put == 0) errno = ENOSPC;  // a write that takes nothing: a full disk
+            return false;
         }
         bytes.remove_prefix(size_t(put));
     }
+    return true;
 }
 
-void WriteTextLine(int handle, std::string_view line) {
-    std::string bytes(line);
-    bytes += "\r\n";
-    WriteAll(handle, bytes);
+void WriteFileBytes(int handle, std::string_view bytes) {
+    if (!WriteAllBytes(handle, bytes)) FailWithErrno(DiskWriteError);
 }
 
 // A rename over an old file may first write the new file's data out to the disk (ext4 does, so

@@ -463,7 +463,7 @@ void CloseFilledFile(int handle) {
     if (_close(handle) != 0) FailWithErrno(DiskWriteError);
 }
 
-static void WriteAll(int handle, std::string_view bytes) {
+void WriteFileBytes(int handle, std::string_view bytes) {
     HANDLE system = SystemHandle(handle);
     while (!bytes.empty()) {
         DWORD put = 0;
@@ -474,12 +474,6 @@ static void WriteAll(int handle, std::string_view bytes) {
         }
         bytes.remove_prefix(put);
     }
-}
-
-void WriteTextLine(int handle, std::string_view line) {
-    std::string bytes(line);
-    bytes += "\r\n";
-    WriteAll(handle, bytes);
 }
 
 // A stream of its own over a duplicate of the descriptor, so that closing it leaves the

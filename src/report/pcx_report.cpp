@@ -165,7 +165,7 @@ bool WriteReport(const TextLine* lines, FileIdentity& written) {
 bool WriteReportText(const std::vector<std::string>& lines, FileIdentity& written) {
     int handle = CreateTextFile(ReportFileName, PictureIdentity, ReportNameExact);
     if (IoResult() != 0) return false;
-    for (const std::string& line : lines) WriteTextLine(handle, line);
+    WriteTextLines(handle, lines);
     CloseTextFile(handle, written);
     return IoResult() == 0;
 }

@@ -2,16 +2,26 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 #include "graphics/half_blocks.h"
 #include "graphics/kitty.h"
 #include "graphics/palette.h"
 #include "graphics/sixel.h"
+#include "pc/files.h"
 #include "terminal/signals_and_modes.h"
+#include "terminal/terminal_colours.h"
+
+static const char CursorSaved[] = "\x1b" "7", CursorRestored[] = "\x1b" "8";  // DECSC, DECRC
+
+// A picture that the terminal draws over rows text rows from the cursor: the rows made first (the
+// terminal scrolls for them as for text), the cursor kept at their top while it draws, then put
+// at the start of the line below them, wherever the protocol left it (xterm keeps it on a sixel's
+// last row, kitty moves it past a full-width picture onto the next).
+static std::string OverRows(const std::string& codes, int rows) {
+    std::string up = "\x1b[" + std::to_string(rows) + "A", down = "\x1b[" + std::to_string(rows) + "B";
+    return "\r" + std::string(size_t(rows), '\n') + up + CursorSaved + codes + CursorRestored + down;
+}
 
 // Kitty scales what it is sent to the cells it is given: a picture that fits them goes as it
 // is, one larger is made no larger than the cells' pixels.
@@ -19,8 +29,8 @@ static std::string KittyPicture(const RgbImage& image, PixelAspect aspect, Pictu
     GridSize cells = FitPicture(image.width, image.height, aspect, area.cells, area.cell_width, area.cell_height);
     int width = std::min(image.width, cells.width * area.cell_width);
     int height = std::min(image.height, cells.height * area.cell_height);
-    if (width == image.width && height == image.height) return KittyCodes(image, cells);
-    return KittyCodes(ScaleByArea(image, width, height), cells);
+    if (width == image.width && height == image.height) return OverRows(KittyCodes(image, cells), cells.height);
+    return OverRows(KittyCodes(ScaleByArea(image, width, height), cells), cells.height);
 }
 
 // Sixel draws a pixel of the terminal for each of the image's: a picture of few enough colours
@@ -32,31 +42,30 @@ static std::string SixelPicture(const RgbImage& image, PixelAspect aspect, Pictu
     bool own_colours = HasFewColours(image, most);
     RgbImage scaled = own_colours ? ScaleByNearest(image, size.width, size.height)
                                   : ScaleByArea(image, size.width, size.height);
-    return SixelCodes(IndexColours(scaled, most));
+    int rows = (size.height + area.cell_height - 1) / area.cell_height;
+    return OverRows(SixelCodes(IndexColours(scaled, most)), rows);
 }
 
 // A half block's pixel is a cell wide and half a cell tall.
-static std::string HalfBlockPicture(const RgbImage& image, PixelAspect aspect, PictureArea area, bool true_colour) {
+static std::string HalfBlockPicture(const RgbImage& image, PixelAspect aspect, PictureArea area, TextColours colours) {
     GridSize halves {area.cells.width, area.cells.height * 2};
     GridSize size = FitPicture(image.width, image.height, aspect, halves, 2 * area.cell_width, area.cell_height);
-    return HalfBlockCodes(ScaleByArea(image, size.width, size.height),
-                          true_colour ? TextColours::TrueColour : TextColours::Cube256);
+    return HalfBlockCodes(ScaleByArea(image, size.width, size.height), colours);
 }
 
 std::string PictureCodes(const RgbImage& image, PixelAspect aspect, TerminalGraphics graphics, PictureArea area,
-                         bool true_colour) {
+                         TextColours colours) {
     switch (graphics.protocol) {
     case GraphicsProtocol::Kitty: return KittyPicture(image, aspect, area);
     case GraphicsProtocol::Sixel: return SixelPicture(image, aspect, area, graphics.colour_registers);
     case GraphicsProtocol::HalfBlocks: break;
     }
-    return HalfBlockPicture(image, aspect, area, true_colour);
+    return HalfBlockPicture(image, aspect, area, colours);
 }
 
 // The terminal's window as it is now, with the cell's size where the terminal tells it.
 static PictureArea ReadPictureArea() {
-    winsize size {};
-    if (ioctl(ScreenFd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) size = {24, 80, 0, 0};
+    winsize size = ScreenWindow();
     PictureArea area {{size.ws_col, std::max(1, size.ws_row - RowsLeftFree)}, AssumedCellWidth, AssumedCellHeight};
     if (size.ws_xpixel >= size.ws_col && size.ws_ypixel >= size.ws_row) {
         area.cell_width = size.ws_xpixel / size.ws_col;
@@ -65,14 +74,23 @@ static PictureArea ReadPictureArea() {
     return area;
 }
 
-static bool TerminalTakesTrueColour() {
-    const char* colour_term = std::getenv("COLORTERM");
-    return colour_term != nullptr && (std::strcmp(colour_term, "truecolor") == 0 || std::strcmp(colour_term, "24bit") == 0);
+// Half blocks in as many colours as the terminal shows.
+static TextColours TerminalTextColours() {
+    int count = TerminalColourCount();
+    if (count >= TrueColourCount) return TextColours::TrueColour;
+    if (count >= 256) return TextColours::Cube256;
+    return count >= 16 ? TextColours::Ansi16 : TextColours::Ansi8;
 }
 
-// Ends whatever sequence a cut-off picture left open (ST, which outside a sequence does
-// nothing), the terminal's own colours, and a new line for what comes next.
-static const std::string PictureCut = std::string("\x1b\\") + PenReset + "\n";
+// What ends a picture cut off after its first `written` bytes: its protocol's sequence closed
+// as that protocol needs (ST ends a sixel, and outside a sequence does nothing), the cursor on
+// the line below the rows it was to cover, and the terminal's own colours.
+static std::string PictureClosing(GraphicsProtocol protocol, const std::string& codes, size_t written) {
+    size_t saved = codes.find(CursorSaved);
+    if (protocol == GraphicsProtocol::HalfBlocks || written <= saved) return "\x1b\\" + std::string(PenReset) + "\n";
+    std::string closing = protocol == GraphicsProtocol::Kitty ? KittyClosing(codes, written) : "\x1b\\";
+    return closing + codes.substr(codes.rfind(CursorRestored)) + PenReset;
+}
 
 // A write waits for room or a signal, and takes no more than a piece, so that a signal is
 // acted on within a piece of the picture.
@@ -93,8 +111,9 @@ static bool WriteUntilSignal(const std::string& codes, size_t& done) {
     return true;
 }
 
-// Writes the picture whole; false when a suspend cut it off and it must be written again.
-static bool WritePicture(const std::string& codes) {
+// Writes the picture whole; false when a suspend cut it off and it must be written again. Every
+// way out of a picture cut off closes it first.
+static bool WritePicture(const std::string& codes, GraphicsProtocol protocol) {
     size_t done = 0;
     while (!WriteUntilSignal(codes, done)) {
         EmptySignalWake();
@@ -102,7 +121,9 @@ static bool WritePicture(const std::string& codes) {
         ResizeSignalled = 0;
         int ending = BreakSignalled ? SIGINT : EndSignal;
         if (ending == 0 && !SuspendSignalled) continue;
-        (void)!write(ScreenFd, PictureCut.data(), PictureCut.size());
+        std::string closing = PictureClosing(protocol, codes, done);
+        (void)WriteAllBytes(ScreenFd, closing);
+        GiveBackPictureModes();
         if (ending != 0) DieOfSignal(ending);
         SuspendSignalled = 0;
         StopAsSuspended();
@@ -118,9 +139,13 @@ void ShowPicture(const RgbImage& image, PixelAspect aspect) {
     CatchSignals();
     if (!TerminalAsked) FoundGraphics = AskTerminalGraphics();
     TerminalAsked = true;
-    bool true_colour = TerminalTakesTrueColour();
-    while (!WritePicture(PictureCodes(image, aspect, FoundGraphics, ReadPictureArea(), true_colour))) {
+    TextColours colours = TerminalTextColours();
+    for (bool whole = false; !whole;) {
+        TakePictureModes();
+        whole = WritePicture(PictureCodes(image, aspect, FoundGraphics, ReadPictureArea(), colours),
+                             FoundGraphics.protocol);
     }
+    GiveBackPictureModes();
     ReleaseSignals();
     // A signal that came once the picture was whole is acted on now, by its own action.
     if (BreakSignalled) DieOfSignal(SIGINT);

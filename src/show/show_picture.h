@@ -4,6 +4,7 @@
 // graphics encoders, written so that no sequence is left open on any way out.
 #pragma once
 #include <string>
+#include "graphics/half_blocks.h"
 #include "graphics/scaling.h"
 #include "show/terminal_graphics.h"
 
@@ -17,10 +18,11 @@ struct PictureArea {
 constexpr int AssumedCellWidth = 8, AssumedCellHeight = 16;
 constexpr int RowsLeftFree = 2;  // under the picture: the prompt and the line it was typed on
 
-// The codes that show image in area with protocol, true_colour choosing between the two kinds
-// of half blocks.
+// The codes that show image in area with protocol, half blocks in the colours given: from the
+// start of the cursor's line, the cursor left at the start of the line below the picture
+// whatever the protocol.
 std::string PictureCodes(const RgbImage& image, PixelAspect aspect, TerminalGraphics graphics, PictureArea area,
-                         bool true_colour);
+                         TextColours colours);
 
 // Shows image below the cursor. The terminal is asked what it can draw at the first call; the
 // signals are caught while it is asked and while the picture is written, and then released.

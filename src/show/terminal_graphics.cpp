@@ -3,12 +3,15 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include "pc/files.h"
+#include "terminal/clock.h"
 #include "terminal/signals_and_modes.h"
 
 // The kitty terminal's own query: would it take a 1x1 RGB image sent directly (a=q only asks,
@@ -79,21 +82,6 @@ GraphicsAnswers ReadGraphicsAnswers(std::string_view bytes) {
     return answers;
 }
 
-static void WriteQuery(const std::string& query) {
-    size_t done = 0;
-    while (done < query.size()) {
-        ssize_t put = write(ScreenFd, query.data() + done, query.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return;  // a terminal that takes no query answers none: the wait ends it
-        done += size_t(put);
-    }
-}
-
-static int MillisecondsSince(const timespec& then) {
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int((now.tv_sec - then.tv_sec) * 1000 + (now.tv_nsec - then.tv_nsec) / 1000000);
-}
 
 static void EndAsking(int signal_number) {
     GiveBackInputModes();
@@ -128,12 +116,11 @@ static bool ReadAnswerBytes(std::string& answers) {
 }
 
 // Sends query and waits for the answers until the device attributes come, GraphicsAnswerMs pass
-// or the terminal goes; asks again after a suspend.
+// or the terminal goes, reading away every answer before them; asks again after a suspend.
 static GraphicsAnswers Ask(const std::string& query) {
     std::string answers;
-    WriteQuery(query);
-    timespec asked {};
-    clock_gettime(CLOCK_MONOTONIC, &asked);
+    (void)WriteAllBytes(ScreenFd, query);  // a terminal that takes no query answers none: the wait ends it
+    timespec asked = MomentNow();
     for (;;) {
         int left = GraphicsAnswerMs - MillisecondsSince(asked);
         if (ReadGraphicsAnswers(answers).complete || left <= 0) break;
@@ -143,6 +130,15 @@ static GraphicsAnswers Ask(const std::string& query) {
         if (waits[0].revents != 0 && !ReadAnswerBytes(answers)) break;
     }
     return ReadGraphicsAnswers(answers);
+}
+
+// tmux and GNU screen answer the device attributes themselves, and take an application program
+// command they do not know, as the kitty query is to them, for a title.
+static bool InsideMultiplexer() {
+    const char* term = std::getenv("TERM");
+    std::string_view name = term == nullptr ? "" : term;
+    return std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr || name.starts_with("screen") ||
+           name.starts_with("tmux");
 }
 
 // The answers come on the input terminal: it must be the one the queries go to.
@@ -157,7 +153,7 @@ TerminalGraphics AskTerminalGraphics() {
     if (!SameTerminalBothWays()) return found;
     TakeInputModes();
     if (!InputModesTaken) return found;
-    GraphicsAnswers first = Ask(KittyQuery + AttributesQuery);
+    GraphicsAnswers first = Ask(InsideMultiplexer() ? AttributesQuery : KittyQuery + AttributesQuery);
     if (first.kitty) {
         found.protocol = GraphicsProtocol::Kitty;
     } else if (first.sixel) {

@@ -12,8 +12,10 @@ struct TerminalGraphics {
     int colour_registers = 0;  // for sixel: how many colours one picture may use
 };
 
-// How long the terminal has to answer a query before it is taken to have none of it.
-constexpr int GraphicsAnswerMs = 300;
+// How long the terminal has to answer: its device attributes, which every VT-like terminal sends
+// after its other answers, end the wait at once, so this is for a terminal far away (ssh over a
+// slow link), whose answers must not be left for the shell, or one that answers nothing.
+constexpr int GraphicsAnswerMs = 2000;
 // The registers of a sixel terminal that does not tell their number: a VT340's.
 constexpr int AssumedColourRegisters = 16;
 
@@ -28,7 +30,8 @@ GraphicsAnswers ReadGraphicsAnswers(std::string_view bytes);
 
 // Asks the terminal on standard input and output, when both are terminals, within
 // GraphicsAnswerMs for each question; half blocks when it does not answer or there is no terminal
-// to ask. Ctrl-C typed or sent, or any signal that ends the program, ends it by that signal with
+// to ask. Inside tmux or GNU screen (TMUX or STY set, TERM screen* or tmux*) the kitty query is
+// not sent: they pass it on to no terminal, and take it for a title. Ctrl-C typed or sent, or any signal that ends the program, ends it by that signal with
 // the terminal given back; a suspend gives it back while stopped and asks again once continued.
 // The caller has the signals caught (CatchSignals).
 TerminalGraphics AskTerminalGraphics();

@@ -6,6 +6,7 @@
 #include "pc/codepage.h"
 #include "pc/host_calls.h"
 #include "pc/memory.h"
+#include "picture/pc_colours.h"
 #include "terminal/signals_and_modes.h"
 
 // Cells are kept as the terminal shows them: the character in the low byte, the attribute in
@@ -17,6 +18,7 @@ constexpr uint16_t UnknownCell = 0xFFFF;  // never a shown cell: a blank has cha
 static bool TerminalUnknown = true;  // the next mirror starts from a terminal of unknown contents
 int TerminalRows = ScreenRows;
 int TerminalColumns = ScreenColumns;
+bool ColoursExact;
 static int ShownRows, ShownColumns;          // the part of the page that fits on the terminal
 static uint16_t SentCells[ScreenRows][ScreenColumns];  // what the terminal shows of the page
 
@@ -56,19 +58,30 @@ static bool Changed(int row, int column) { return ShownCell(row, column) != Sent
 static bool IsBlankCell(uint16_t cell) { return (cell & 0xFF) == ' '; }
 static int BackgroundOf(uint16_t cell) { return cell >> 12 & 7; }
 
-static void AddCode(std::string& codes, int code) {
+static void AddCode(std::string& codes, const std::string& code) {
     if (!codes.empty()) codes += ';';
-    codes += std::to_string(code);
+    codes += code;
 }
+static void AddCode(std::string& codes, int code) { AddCode(codes, std::to_string(code)); }
 
 // SGR codes: a colour is its base plus its ANSI index.
 constexpr int SgrForeground = 30, SgrBrightForeground = 90, SgrBackground = 40;
 constexpr int SgrBlink = 5, SgrBlinkOff = 25;
 
-static int ForegroundCode(int colour) {
-    return (colour < 8 ? SgrForeground : SgrBrightForeground) + AnsiOfPcColor[colour & 7];
+// A PC colour as the SGR codes for it: its ANSI colour, or its own red, green, blue after
+// 38;2 (text) or 48;2 (background).
+static std::string ExactColourCodes(int base, int colour) {
+    const uint8_t* rgb = PcColours[colour];
+    return std::to_string(base) + ";2;" + std::to_string(rgb[0]) + ";" + std::to_string(rgb[1]) + ";" + std::to_string(rgb[2]);
 }
-static int BackgroundCode(int colour) { return SgrBackground + AnsiOfPcColor[colour]; }
+static std::string ForegroundCode(int colour) {
+    if (ColoursExact) return ExactColourCodes(38, colour);
+    return std::to_string((colour < 8 ? SgrForeground : SgrBrightForeground) + AnsiOfPcColor[colour & 7]);
+}
+static std::string BackgroundCode(int colour) {
+    if (ColoursExact) return ExactColourCodes(48, colour);
+    return std::to_string(SgrBackground + AnsiOfPcColor[colour]);
+}
 
 static Pen PenOf(uint8_t attribute) { return {attribute & 15, attribute >> 4 & 7, (attribute & 0x80) != 0}; }
 

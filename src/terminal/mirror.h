@@ -8,6 +8,10 @@
 
 // The terminal's size, as the host last read it; the page's cells beyond it are not shown.
 extern int TerminalRows, TerminalColumns;
+// The terminal shows 24-bit colour: the PC's sixteen colours are sent as their own red, green and
+// blue (SGR 38;2 and 48;2), exactly as the PC shows them; else as the terminal's ANSI colours
+// (SGR 30..37, 90..97 and 40..47), which its theme chooses.
+extern bool ColoursExact;
 
 // The terminal's contents are unknown (start, resize): the next mirror redraws everything that
 // fits in TerminalRows x TerminalColumns.

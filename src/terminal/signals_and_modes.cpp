@@ -7,6 +7,7 @@
 #include <string>
 #include <termios.h>
 #include <unistd.h>
+#include "pc/ending_signals.h"
 
 volatile sig_atomic_t ResizeSignalled;
 volatile sig_atomic_t BreakSignalled;
@@ -18,11 +19,14 @@ bool InputModesTaken;
 bool ScreenModesTaken;
 
 static termios SavedModes;  // the input terminal as we found it
+static termios PictureModesFound;  // the screen terminal as found before a picture
+static bool PictureModesTaken;      // it has the picture's modes
 
 // A crash cannot build a mirror safely: put back the modes and let the signal do its work.
 static void OnCrash(int signal_number) {
     if (ScreenModesTaken) (void)!write(ScreenFd, ScreenGivingBackCodes.data(), ScreenGivingBackCodes.size());
     if (InputModesTaken) tcsetattr(InputFd, TCSAFLUSH, &SavedModes);
+    if (PictureModesTaken) tcsetattr(ScreenFd, TCSANOW, &PictureModesFound);
     raise(signal_number);  // the handler was installed to run once: this one ends the process
 }
 
@@ -49,20 +53,6 @@ void EmptySignalWake() {
     }
 }
 
-// Signals whose default action ends the process, but for the crashes and the real-time
-// signals: the host ends the process with them in its turn, once the terminal is back.
-static const int EndingSignals[] = {
-    SIGHUP, SIGQUIT, SIGPIPE, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-// Signals that may come from the instruction that faulted, so the process must die in the handler.
-static const int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
-
 static void Catch(int signal_number, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -86,6 +76,15 @@ static void OpenSignalWake() {
     SignalWakeWriteFd = ends[1];
 }
 
+// Of the signals that end the process (pc/ending_signals.h): a crash dies in its handler, as the
+// instruction that faulted cannot be gone past; SIGINT is the PC's Ctrl-Break; every other ends
+// the process in the host's turn, once the terminal is back.
+static void CatchEnding(int signal_number) {
+    if (!EndsTheProcess(signal_number)) return;
+    if (IsCrashSignal(signal_number)) Catch(signal_number, OnCrash, SA_RESETHAND);
+    else CatchUnlessIgnored(signal_number, signal_number == SIGINT ? OnBreak : OnEnd);
+}
+
 static struct sigaction FoundActions[NSIG];  // each signal's action before CatchSignals
 static bool ActionsKept;                     // FoundActions holds them, to be put back
 
@@ -97,11 +96,8 @@ void CatchSignals() {
     ActionsKept = true;
     Catch(SIGWINCH, OnResize, SA_RESTART);
     Catch(SIGCONT, OnContinue, SA_RESTART);
-    CatchUnlessIgnored(SIGINT, OnBreak);
     CatchUnlessIgnored(SIGTSTP, OnSuspend);
-    for (int ending : EndingSignals) CatchUnlessIgnored(ending, OnEnd);
-    for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) CatchUnlessIgnored(real_time, OnEnd);
-    for (int crash : CrashSignals) Catch(crash, OnCrash, SA_RESETHAND);
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) CatchEnding(signal_number);
 }
 
 void ReleaseSignals() {
@@ -154,6 +150,26 @@ void GiveBackInputModes() {
     if (!InputModesTaken) return;
     tcsetattr(InputFd, TCSAFLUSH, &SavedModes);
     InputModesTaken = false;
+}
+
+void TakePictureModes() {
+    if (tcgetattr(ScreenFd, &PictureModesFound) != 0) return;
+    termios quiet = PictureModesFound;
+    quiet.c_lflag &= ~tcflag_t(ECHO | ECHONL);
+    quiet.c_lflag |= NOFLSH;
+    PictureModesTaken = tcsetattr(ScreenFd, TCSANOW, &quiet) == 0;
+}
+
+void GiveBackPictureModes() {
+    if (!PictureModesTaken) return;
+    tcsetattr(ScreenFd, TCSADRAIN, &PictureModesFound);  // a flush may drop nothing of the picture until then
+    PictureModesTaken = false;
+}
+
+winsize ScreenWindow() {
+    winsize size {};
+    if (ioctl(ScreenFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) size = {24, 80, 0, 0};
+    return size;
 }
 
 // TERM is what a shell buffer of an editor or a bare serial console sets when it cannot move

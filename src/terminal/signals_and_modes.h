@@ -6,9 +6,14 @@
 #pragma once
 #include <csignal>
 #include <string>
+#include <sys/ioctl.h>
 
 constexpr int InputFd = 0;   // where keys come from
 constexpr int ScreenFd = 1;  // where the page is shown
+
+// The screen terminal's window as the kernel tells it, rows, columns and pixels; where it tells
+// no rows or columns, a terminal's usual 24 x 80, with no pixels.
+winsize ScreenWindow();
 
 // A terminal on standard output that cannot move its cursor (TERM dumb, empty or unset) is
 // refused before anything is sent to it, by the screen and by the command line's pictures.
@@ -40,6 +45,14 @@ void TakeInputModes();        // the modes found are kept, and raw modes set
 void RetakeInputModes();      // raw modes again, after someone else had the terminal
 void GiveBackInputModes();    // the modes found, with what is still unread dropped
 
+// While a picture is written to the screen terminal: its modes as found, but with no echo of what
+// is typed (which would land among the picture's bytes) and no flush of the output waiting for
+// the terminal when Ctrl-C or the suspend character is typed (NOFLSH), so that a picture cut off
+// is closed where the terminal finds it cut. Given back once what was written has gone out, keys
+// typed meanwhile kept.
+void TakePictureModes();
+void GiveBackPictureModes();
+
 // A mode of the screen terminal: the code that sets it while the host has the screen, and the
 // one that resets it as a terminal is found.
 struct ScreenMode {
@@ -50,15 +63,21 @@ inline constexpr ScreenMode AutoWrapOff {"\x1b[?7l", "\x1b[?7h"};  // writing th
 inline constexpr ScreenMode AnyMotionTracking {"\x1b[?1003h", "\x1b[?1003l"};  // presses, releases and moves reported
 inline constexpr ScreenMode SgrMouseReports {"\x1b[?1006h", "\x1b[?1006l"};   // reports as ESC [ < b ; column ; row M|m
 inline constexpr ScreenMode CursorHidden {"\x1b[?25l", "\x1b[?25h"};  // while the hardware cursor is parked or off screen
+// A screen of the program's own, as full-screen programs draw on: the shell's screen and its
+// cursor are kept, and come back whole when it is given back.
+inline constexpr ScreenMode AlternateScreen {"\x1b[?1049h", "\x1b[?1049l"};
 
 inline constexpr char PenReset[] = "\x1b[0m";     // SGR 0: the terminal's own colours
 inline constexpr char ClearScreen[] = "\x1b[2J";  // every cell blank in the pen's background
 
-// What the host sends when it takes the screen: its own pen, auto-wrap off, the cursor home
-// and the terminal cleared; then, when it tracks the mouse, the mouse's reports turned on.
-inline const std::string ScreenTakingCodes = std::string(PenReset) + AutoWrapOff.taken + "\x1b[H" + ClearScreen;
+// What the host sends when it takes the screen: the alternate screen, its own pen, auto-wrap
+// off, the cursor home and the screen cleared; then, when it tracks the mouse, the mouse's
+// reports turned on.
+inline const std::string ScreenTakingCodes =
+    std::string(AlternateScreen.taken) + PenReset + AutoWrapOff.taken + "\x1b[H" + ClearScreen;
 inline const std::string MouseTakingCodes = std::string(AnyMotionTracking.taken) + SgrMouseReports.taken;
-// What it sends when it gives the screen back: every mode above reset, whether it was set or not.
+// What it sends when it gives the screen back: every mode above reset, whether it was set or not,
+// the shell's screen last.
 inline const std::string ScreenGivingBackCodes = std::string(PenReset) + SgrMouseReports.given_back +
                                                  AnyMotionTracking.given_back + AutoWrapOff.given_back +
-                                                 CursorHidden.given_back;
+                                                 CursorHidden.given_back + AlternateScreen.given_back;

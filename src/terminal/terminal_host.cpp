@@ -3,13 +3,15 @@
 #include <ctime>
 #include <poll.h>
 #include <string>
-#include <sys/ioctl.h>
 #include <unistd.h>
+#include "pc/files.h"
 #include "pc/host.h"
 #include "pc/host_calls.h"
 #include "pc/memory.h"
+#include "terminal/clock.h"
 #include "terminal/mirror.h"
 #include "terminal/signals_and_modes.h"
+#include "terminal/terminal_colours.h"
 #include "terminal/terminal_host.h"
 #include "xterm/key_decoder.h"
 
@@ -28,18 +30,7 @@ static bool TerminalGone;            // reading or writing the terminal failed: 
 // A failed write means the terminal is gone; the turn that made it ends the program, and the
 // writes of the restore that follows are given up at once.
 static void WriteScreen(const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size() && !TerminalGone) {
-        ssize_t put = write(ScreenFd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0 && errno == EAGAIN) {
-            pollfd screen {ScreenFd, POLLOUT, 0};
-            poll(&screen, 1, -1);
-            continue;
-        }
-        if (put <= 0) TerminalGone = true;
-        else done += size_t(put);
-    }
+    if (!TerminalGone && !WriteAllBytes(ScreenFd, bytes)) TerminalGone = true;
 }
 
 // Stands in for the page while the terminal is too small to show it: a clipped page would
@@ -53,11 +44,7 @@ static void ShowSizeNotice() {
 }
 
 static void ReadTerminalSize() {
-    winsize size {};
-    if (ioctl(ScreenFd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-        size.ws_row = ScreenRows;
-        size.ws_col = ScreenColumns;
-    }
+    winsize size = ScreenWindow();
     TerminalRows = size.ws_row;
     TerminalColumns = size.ws_col;
     SizeNoticeShown = TerminalRows < LeastRows || TerminalColumns < LeastColumns;
@@ -82,6 +69,7 @@ void ResetHost() {
     ForgetMirror();
     InputKind = HostKind::None;
     ScreenShown = false;
+    ColoursExact = false;
     EndInput();
     MouseReported = true;
     SizeNoticeShown = false;
@@ -92,22 +80,13 @@ void StartHost() {
     if (isatty(ScreenFd) && !TerminalCanShowScreen()) RefuseTerminal();
     InputKind = isatty(InputFd) ? HostKind::Terminal : HostKind::Stream;
     ScreenShown = isatty(ScreenFd);
+    ColoursExact = ScreenShown && TerminalShowsTrueColour();
     StartInput();
     MouseTracking = InputKind == HostKind::Terminal && ScreenShown;
     MouseReported = MouseTracking;
     CatchSignals();
     if (InputKind == HostKind::Terminal) TakeInputModes();
     if (ScreenShown) EnterScreenModes();
-}
-
-// Whole milliseconds, rounded down: rounding the two parts apart would count a wait across a
-// second's boundary up to a millisecond long, and a lone Esc would be settled early.
-static int MillisecondsSince(const timespec& then) {
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    constexpr long long NanosecondsPerSecond = 1000000000, NanosecondsPerMillisecond = 1000000;
-    long long nanoseconds = (now.tv_sec - then.tv_sec) * NanosecondsPerSecond + (now.tv_nsec - then.tv_nsec);
-    return int(nanoseconds / NanosecondsPerMillisecond);
 }
 
 static void EndOnSignal() {
@@ -222,7 +201,7 @@ static bool ReadInput(bool may_sleep) {
         DecodeStreamInput(bytes, size_t(got));
         return true;
     }
-    clock_gettime(CLOCK_MONOTONIC, &LastInputTime);
+    LastInputTime = MomentNow();
     DecodeInput(bytes, size_t(got));
     return true;
 }
@@ -239,8 +218,9 @@ bool HostTurn(bool may_sleep) {
     return taken_in;
 }
 
-// Where the shell's prompt goes: the cursor as the program left it, or the last row when the
-// cursor is parked or the size notice stands in for the page.
+// Where the shell's prompt goes on a terminal that has no alternate screen, and so keeps the
+// page: the cursor as the program left it, or the last row when the cursor is parked or the size
+// notice stands in for the page. A terminal that has one puts back the shell's own cursor.
 static std::string RestingCursorMove() {
     int row = CursorRowByte(), column = CursorColumnByte();
     if (row >= ScreenRows) row = ScreenRows - 1, column = 0;
@@ -251,7 +231,7 @@ static std::string RestingCursorMove() {
 void GiveBackHost() {
     if (ScreenModesTaken) {
         Mirror();
-        WriteScreen(ScreenGivingBackCodes + RestingCursorMove());
+        WriteScreen(RestingCursorMove() + ScreenGivingBackCodes);
         ScreenModesTaken = false;
     }
     GiveBackInputModes();

@@ -15,8 +15,10 @@
 // A broken sequence gives no key, and a byte completes at most one that does, so the key
 // events never outnumber the bytes. Esc and Esc Esc are the sequences that are whole and may
 // yet go on: they wait for DecodeIdle, and a byte no Alt key has (a control byte, a UTF-8
-// character), or a mouse report (no key, so nothing Alt can go with), makes them a key of
-// their own first: an Esc is never swallowed by what follows it.
+// character), or a mouse report (no key, so nothing Alt can go with), makes them keys of
+// their own first: an Esc is never swallowed by what follows it. Esc Esc is two Esc keys (a
+// terminal sends each Esc typed alone, and ssh or tmux may pass two in one read); only before
+// the start of a sequence is the first Esc rxvt's Alt prefix, which its Alt-cursor keys send.
 
 namespace {
 
@@ -99,7 +101,6 @@ const AltRow AltRows[] = {
     {"\r", 28},  {"\n", 28},                       // Enter
     {"\t", 165},                                   // Tab
 };
-constexpr uint8_t AltEscScanCode = 1;
 constexpr uint8_t CtrlTwoScanCode = 3;  // Ctrl-2, the PC's Ctrl-@, which terminals send as 0
 
 enum class Stage : uint8_t {
@@ -118,7 +119,7 @@ constexpr int MotionBit = 32, WheelBit = 64;
 }  // namespace
 
 static Stage Decoding = Stage::Ground;  // what the bytes so far have begun
-static bool AltPrefix;                  // Esc Esc: the sequence the second Esc begins has Alt
+static bool AltPrefix;                  // Esc Esc: an Esc key, or Alt with the sequence the second Esc begins
 static char Introducer;                 // '[' for CSI, 'O' for SS3
 static char Marker;                     // a private marker before the parameters: '<' for SGR mouse
 static int Parameters[MaxParameters];
@@ -131,9 +132,10 @@ static int RawMouseCount;
 
 static void DecodeGround(uint8_t byte);
 
-// The Esc, or Esc Esc, that came before as a key of its own: Esc, or Alt-Esc.
+// The Esc, or Esc Esc, that came before as keys of their own.
 static void PutEscSoFar() {
-    QueueKeyEvent(AltPrefix ? 0 : EscKey, AltPrefix ? AltEscScanCode : 0);
+    if (AltPrefix) QueueKeyEvent(EscKey, 0);
+    QueueKeyEvent(EscKey, 0);
     AltPrefix = false;
 }
 
@@ -242,13 +244,12 @@ static void StartControl(uint8_t introducer) {
 
 static void DecodeEscape(uint8_t byte) {
     if (byte == '[' || byte == 'O') return StartControl(byte);
-    if (byte == Esc && !AltPrefix) {
-        AltPrefix = true;  // Alt-Esc, or Alt with the sequence this Esc begins
-        return;
+    if (AltPrefix) {
+        QueueKeyEvent(EscKey, 0);  // no sequence begins: the first Esc was a key, the second goes on alone
+        AltPrefix = false;
     }
     if (byte == Esc) {
-        QueueKeyEvent(0, AltEscScanCode);  // a third Esc: the first two were Alt-Esc
-        AltPrefix = false;
+        AltPrefix = true;  // an Esc key, or Alt with the sequence this Esc begins
         return;
     }
     Decoding = Stage::Ground;
@@ -412,8 +413,15 @@ void DecodeStreamInput(const uint8_t* bytes, size_t count) {
 
 bool DecoderWaiting() { return Decoding != Stage::Ground; }
 
+// The keys the bytes so far may yet give beyond those the next bytes give: Esc Esc two, any
+// other sequence begun one.
+static int KeysWaiting() {
+    if (Decoding == Stage::Escape && AltPrefix) return 2;
+    return DecoderWaiting() ? 1 : 0;
+}
+
 size_t DecoderByteBudget(bool may_sleep) {
-    int room = KeyRoom() - (DecoderWaiting() ? 1 : 0);
+    int room = KeyRoom() - KeysWaiting();
     if (room <= 0 && may_sleep) return SIZE_MAX;
     return size_t(std::max(room, 0));
 }

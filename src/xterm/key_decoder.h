@@ -11,7 +11,7 @@
 void DecodeInput(const uint8_t* bytes, size_t count);
 
 // How many bytes may be decoded now with every key they give kept: the PC's room (KeyRoom),
-// less one while a sequence begun before waits. A host takes no more from where its input
+// less the keys a sequence begun before may still give (two for Esc Esc, else one). A host takes no more from where its input
 // waits, and the rest stays there. But a turn that may sleep (pc/host.h) with no room left
 // belongs to a program that reads no key though keys wait (one waiting for a button's release
 // behind a full keyboard): its host takes what comes, and keys beyond the room are dropped as
@@ -23,7 +23,7 @@ size_t DecoderByteBudget(bool may_sleep);
 void DecodeStreamInput(const uint8_t* bytes, size_t count);
 
 bool DecoderWaiting();  // the bytes so far are the start of a sequence: more may follow
-// No byte followed in time, or the input ended: a lone Esc is EscKey, Esc Esc is
-// Alt-Esc (0, 1), and whatever else was begun is dropped.
+// No byte followed in time, or the input ended: a lone Esc is EscKey, Esc Esc two of them,
+// and whatever else was begun is dropped.
 void DecodeIdle();
 void ResetDecoder();    // nothing pending

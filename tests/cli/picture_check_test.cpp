@@ -364,6 +364,29 @@ TEST_F(PictureRun, FailedWriteKeepsTheOldPng) {
     EXPECT_EQ(FolderListing(Folder), (std::vector<std::string> {"BIG.PCX", "BIG.PNG", "BIG.RPT"}));
 }
 
+// A report is written in one write, its eleven lines and their line ends together, and so is
+// each report of a run.
+TEST_F(PictureRun, ReportIsOneWrite) {
+    if (!OnPath("strace")) GTEST_SKIP() << "strace is not installed";
+    std::string trace_path = Folder + ".trace";
+    std::vector<std::string> arguments = {"strace", "-e", "trace=write", "-s", "0", "-o", trace_path, "-E",
+                                          "ASAN_OPTIONS=detect_leaks=0", HDRVUE_PROGRAM};
+    for (const char* name : {"A.PCX", "B.PCX"}) {
+        ASSERT_TRUE(Put(name, MakePcx(MakeSource(30, 6, 8, 1), WithVgaPalette())));
+        arguments.push_back(Folder + "/" + name);
+    }
+    ASSERT_EQ(RunProgram(arguments, "/dev/null", Folder + ".err"), 0) << FileBytes(Folder + ".err");
+    std::istringstream trace(FileBytes(trace_path));
+    std::remove(trace_path.c_str());
+    size_t report_bytes = FileBytes(Folder + "/A.RPT").size(), report_writes = 0;
+    for (std::string line; std::getline(trace, line);) {
+        if (!line.starts_with("write(") || line.starts_with("write(1,") || line.starts_with("write(2,")) continue;
+        EXPECT_NE(line.find(", " + std::to_string(report_bytes) + ")"), std::string::npos) << line;
+        report_writes++;
+    }
+    EXPECT_EQ(report_writes, 2u) << "a write a report";
+}
+
 // A picture whose bytes do not fit in the memory the run may take cannot be read whole: that
 // picture fails with the system's reason, and the next one is still checked. A file is read only
 // as far as its header can use it: a sparse gigabyte behind a 30x6 picture is not read. The

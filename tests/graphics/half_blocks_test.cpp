@@ -2,6 +2,7 @@
 // cell against the tests' own mean of the pixels it covers.
 #include <gtest/gtest.h>
 #include <vterm.h>
+#include <set>
 #include "graphics/half_blocks.h"
 #include "support/cell_colours.h"
 #include "support/pictures.h"
@@ -26,7 +27,7 @@ TEST(HalfBlockCodes, CellsShowTheMeansOfTheirPixels) {
         }
     }
     RgbImage means = BlockMeans(picture, 2, 3);  // 60 x 27
-    for (TextColours colours : {TextColours::TrueColour, TextColours::Cube256}) {
+    for (TextColours colours : {TextColours::TrueColour, TextColours::Cube256, TextColours::Ansi16, TextColours::Ansi8}) {
         VTerm* terminal = vterm_new(20, 70);
         vterm_set_utf8(terminal, 1);
         VTermScreen* screen = vterm_obtain_screen(terminal);
@@ -41,8 +42,8 @@ TEST(HalfBlockCodes, CellsShowTheMeansOfTheirPixels) {
                 VTermScreenCell cell {};
                 vterm_screen_get_cell(screen, VTermPos {row, column}, &cell);
                 auto [upper, lower] = ShownHalves(cell);
-                EXPECT_EQ(upper, ExpectedColour(means, column, 2 * row, colours)) << row << "," << column;
-                EXPECT_EQ(lower, ExpectedColour(means, column, 2 * row + 1, colours)) << row << "," << column;
+                EXPECT_EQ(upper, ExpectedColour(means, column, 2 * row, colours)) << int(colours) << ": " << row << "," << column;
+                EXPECT_EQ(lower, ExpectedColour(means, column, 2 * row + 1, colours)) << int(colours) << ": " << row << "," << column;
             }
         }
         VTermScreenCell after {};
@@ -50,4 +51,31 @@ TEST(HalfBlockCodes, CellsShowTheMeansOfTheirPixels) {
         EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&after.bg)) << "a row ends in the terminal's own colours";
         vterm_free(terminal);
     }
+}
+
+// A grey ramp in 256 colours takes every grey the terminal has, the 24 between the cube's six
+// as well, each a grey: no bands of six, no olive dark greys.
+TEST(HalfBlockCodes, GreyRampTakesEveryGreyOf256Colours) {
+    RgbImage ramp {240, 2, {}};
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 240; ++x) ramp.bytes.insert(ramp.bytes.end(), 3, uint8_t(x * 255 / 239));
+    }
+    VTerm* terminal = vterm_new(2, 240);
+    vterm_set_utf8(terminal, 1);
+    VTermScreen* screen = vterm_obtain_screen(terminal);
+    vterm_screen_reset(screen, 1);
+    std::string codes = HalfBlockCodes(ramp, TextColours::Cube256);
+    vterm_input_write(terminal, codes.data(), codes.size());
+    std::set<int> greys;
+    for (int column = 0; column < 240; ++column) {
+        VTermScreenCell cell {};
+        vterm_screen_get_cell(screen, VTermPos {0, column}, &cell);
+        int shown = ShownHalves(cell).first;
+        ASSERT_GE(shown, 16) << column;
+        const auto& rgb = XtermColours[size_t(shown)];
+        EXPECT_TRUE(rgb[0] == rgb[1] && rgb[1] == rgb[2]) << "column " << column << " shows colour " << shown;
+        greys.insert(shown);
+    }
+    EXPECT_EQ(greys.size(), 30u) << "the cube's 6 greys and the 24 between";
+    vterm_free(terminal);
 }

@@ -30,6 +30,21 @@ TEST(KittyCodes, ChunksJoinIntoTheExactPixels) {
         EXPECT_EQ(first["c"], "20");
         EXPECT_EQ(first["r"], "7");
         EXPECT_EQ(DecodeBase64(payload), picture.bytes) << width << "x" << height;
-        EXPECT_EQ(codes.back(), '\n');
     }
+}
+
+// Codes cut off anywhere, in the keys, in a base64 group, in a chunk's end or between chunks,
+// and then closed, are what a kitty terminal takes: whole chunks of whole base64 groups, and the
+// upload ended, so that the next picture is taken. A stream cut off and never closed is not.
+TEST(KittyClosing, EndsTheUploadWhereverItWasCut) {
+    std::string codes = KittyCodes(GradientPicture(1025, 2), {20, 7});  // two whole chunks and a short one
+    ASSERT_EQ(ReadKittyChunks(codes).size(), 3u);
+    std::string next = KittyCodes(GradientPicture(2, 2), {1, 1});
+    for (size_t written = 0; written <= codes.size(); ++written) {
+        std::string stream = codes.substr(0, written) + KittyClosing(codes, written) + next;
+        ASSERT_EQ(KittyStreamFault(stream), "") << "cut after " << written << " of " << codes.size() << " bytes";
+    }
+    EXPECT_EQ(KittyClosing(codes, 0), "") << "nothing begun";
+    EXPECT_EQ(KittyClosing(codes, codes.size()), "") << "the upload is whole";
+    EXPECT_NE(KittyStreamFault(codes.substr(0, 5000) + next), "");
 }

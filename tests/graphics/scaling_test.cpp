@@ -74,6 +74,40 @@ TEST(ScaleByNearest, MakesNoNewColour) {
     }
 }
 
+// Each new pixel is the source pixel under its centre: which columns (or rows) are taken, each
+// from the middle of the span the new pixel covers.
+struct NearestCase {
+    const char* name;
+    int from, to;
+    std::vector<int> taken;
+};
+const NearestCase NearestCases[] = {
+    {"HalvedTakesTheSecondOfEachPair", 8, 4, {1, 3, 5, 7}},  // stripes a pixel wide stay whole
+    {"ThreeIntoTwo", 3, 2, {0, 2}},
+    {"FiveIntoTwo", 5, 2, {1, 3}},
+    {"Doubled", 2, 4, {0, 0, 1, 1}},
+};
+void PrintTo(const NearestCase& c, std::ostream* out) { *out << c.name; }
+class NearestTest : public testing::TestWithParam<NearestCase> {};
+TEST_P(NearestTest, TakesThePixelUnderTheCentre) {
+    const NearestCase& c = GetParam();
+    RgbImage row {c.from, 1, {}}, column {1, c.from, {}};
+    for (int at = 0; at < c.from; ++at) {
+        row.bytes.insert(row.bytes.end(), {uint8_t(at), 0, 0});
+        column.bytes.insert(column.bytes.end(), {uint8_t(at), 0, 0});
+    }
+    RgbImage across = ScaleByNearest(row, c.to, 1), down = ScaleByNearest(column, 1, c.to);
+    std::vector<int> taken_across, taken_down;
+    for (int at = 0; at < c.to; ++at) {
+        taken_across.push_back(across.bytes[size_t(at) * 3]);
+        taken_down.push_back(down.bytes[size_t(at) * 3]);
+    }
+    EXPECT_EQ(taken_across, c.taken);
+    EXPECT_EQ(taken_down, c.taken);
+}
+INSTANTIATE_TEST_SUITE_P(Graphics, NearestTest, testing::ValuesIn(NearestCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // An image scaled a row at a time, as a reader too small to hold it gives its rows: each row the
 // scaling takes, and each new row as soon as it is complete. `taken` counts the rows it took.
 RgbImage ScaleRowByRow(const RgbImage& image, int width, int height, int& taken) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <set>
 #include "graphics/sixel.h"
 #include "support/pictures.h"
@@ -64,4 +65,25 @@ TEST_F(SixelTest, ManyColoursAreChosenForThePicture) {
         for (size_t at = 0; at < drawn.bytes.size(); ++at) sum += std::abs(drawn.bytes[at] - picture.bytes[at]);
         EXPECT_LE(sum / double(drawn.bytes.size()), mean_difference) << registers << " registers";
     }
+}
+
+// Each register is set to its colour's channels in whole percent, the nearest: every value a
+// channel can have, set in some register.
+TEST(SixelCodes, RegistersHoldTheNearestPercent) {
+    IndexedImage image {86, 1, {}, {}};
+    for (int value = 0; value < 86 * 3; ++value) image.palette.push_back(uint8_t(std::min(value, 255)));
+    for (int x = 0; x < 86; ++x) image.indexes.push_back(uint8_t(x));
+    std::string codes = SixelCodes(image);
+    std::regex definition("#(\\d+);2;(\\d+);(\\d+);(\\d+)");
+    int registers = 0;
+    for (auto found = std::sregex_iterator(codes.begin(), codes.end(), definition); found != std::sregex_iterator(); ++found) {
+        int index = std::stoi((*found)[1]);
+        for (int channel = 0; channel < 3; ++channel) {
+            int value = image.palette[size_t(index) * 3 + channel];
+            double shown = std::stoi((*found)[channel + 2]) * 255.0 / 100;
+            EXPECT_LE(std::abs(shown - value), 255.0 / 200) << "value " << value;
+        }
+        ++registers;
+    }
+    EXPECT_EQ(registers, 86);
 }

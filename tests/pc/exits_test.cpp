@@ -66,6 +66,8 @@ TEST_F(ExitsDeathTest, CtrlBreakWithoutTerminalGoesToOutput) {
         testing::ExitedWithCode(255), "^\\^C\r\n$");
 }
 
+// Shown on the screen at the cursor, and once the host has given the screen back (which may take
+// the screen with it), on standard error as one line.
 TEST_F(ExitsDeathTest, RunTimeErrorOnTheScreenAtTheCursor) {
     EXPECT_EXIT(
         {
@@ -74,12 +76,12 @@ TEST_F(ExitsDeathTest, RunTimeErrorOnTheScreenAtTheCursor) {
             MoveCursor(1, 3);
             RunErrorExit(203);
         },
-        testing::ExitedWithCode(203), "^\\[Runtime error 203 at ");
+        testing::ExitedWithCode(203), "^Runtime error 203 at [^\n]*exits_test\\.cpp:[0-9]+\\)\\.\n\\[Runtime error 203 at ");
 }
 
 // The video vector broken while the screen is shown: the message about it must not raise that
 // interrupt again to move the cursor, or the way out would never end. The cursor never moved
-// past the x, so the message covers it.
+// past the x, so the message covers it; standard error has it whole too.
 TEST_F(ExitsDeathTest, BrokenVideoVectorStillShowsItsMessage) {
     EXPECT_EXIT(
         {
@@ -88,5 +90,5 @@ TEST_F(ExitsDeathTest, BrokenVideoVectorStillShowsItsMessage) {
             SetVector(VideoInterrupt, 0x1234, 0x5678);  // nothing there: no handler, no bare return
             ConsoleWrite("x");
         },
-        testing::ExitedWithCode(UnhandledInterruptError), "^\\[Runtime er\\]$");
+        testing::ExitedWithCode(UnhandledInterruptError), "^Runtime error 250 at [^\n]*\n\\[Runtime er\\]$");
 }

@@ -6,7 +6,14 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <algorithm>
+#include <cctype>
+#include <csignal>
 #include <gtest/gtest.h>
+#include "support/fat_disk.h"
+#include "support/faults.h"
+#include "support/pty_session.h"
+#include "support/sample_reports.h"
 #include "support/scratch.h"
 
 namespace fs = std::filesystem;
@@ -171,6 +178,40 @@ TEST_F(FileServices, FolderChangedWithinTheSecondIsListedAgain) {
     CloseFile(handle);
 }
 
+// A name moved into the folder after it was listed, from another folder or from another name in
+// it (mv, rsync's last step), is found in another letter case, as a name made there is: the
+// change watch tells it, whatever the folder's time says.
+TEST_F(FileServices, NameMovedInAfterTheListingIsFound) {
+    Plant({{"elsewhere/pic.pcx", Kind::File}, {"PARTIAL.TMP", Kind::File}});
+    std::string found;
+    FileIdentity identity {};
+    EXPECT_LT(OpenExistingFile(PathOf("PIC.PCX"), found, identity), 0) << "the folder is listed without it";
+    IoResult();
+    ASSERT_EQ(rename(PathOf("elsewhere/pic.pcx").c_str(), PathOf("pic.pcx").c_str()), 0);
+    ASSERT_EQ(rename(PathOf("PARTIAL.TMP").c_str(), PathOf("second.pcx").c_str()), 0);
+    for (auto [asked, name] : {std::pair {"PIC.PCX", "pic.pcx"}, std::pair {"SECOND.PCX", "second.pcx"}}) {
+        int handle = OpenExistingFile(PathOf(asked), found, identity);
+        ASSERT_GE(handle, 0) << asked << ": " << IoFailureReason;
+        EXPECT_EQ(found, PathOf(name));
+        CloseFile(handle);
+    }
+}
+
+// A temporary's name is hidden beside its file's, with a letter or digit for each random byte,
+// whatever the byte.
+TEST(TemporaryName, IsHiddenBesideTheFileWithALetterForEachByte) {
+    for (int byte = 0; byte < 256; ++byte) {
+        uint8_t random[TemporaryRandomLength];
+        std::fill(std::begin(random), std::end(random), uint8_t(byte));
+        std::string name = TemporaryNameFor("disk/PIC.RPT", random);
+        ASSERT_EQ(name.substr(0, 14), "disk/.PIC.RPT.") << byte;
+        ASSERT_EQ(name.size(), 14 + TemporaryRandomLength) << byte;
+        for (char letter : name.substr(14)) {
+            ASSERT_TRUE(std::isalnum(static_cast<unsigned char>(letter))) << "byte " << byte << " gives " << int(letter);
+        }
+    }
+}
+
 // A second writer changes the folder between the file services' look-ups: the name found is the
 // one a listing taken at that instant would give. Each row: what the folder holds when it is
 // listed, the names the writer then makes or removes, whether the run then writes a file of its own there (which changes the
@@ -214,7 +255,7 @@ TEST_P(RaceTest, FindsWhatTheFolderHoldsNow) {
     }
     if (c.own_write) {
         int handle = CreateTextFile(PathOf("p1.rpt"), keep, false);
-        WriteTextLine(handle, "p1");
+        WriteTextLines(handle, {"p1"});
         CloseTextFile(handle, identity);
         ASSERT_EQ(IoResult(), 0) << IoFailureReason;
     }
@@ -233,3 +274,80 @@ TEST_P(RaceTest, FindsWhatTheFolderHoldsNow) {
 
 INSTANTIATE_TEST_SUITE_P(Files, RaceTest, testing::ValuesIn(RaceCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A replacing report has a hidden temporary name from its link until the rename puts it over the
+// old report. Every kind of signal whose default ends the process, sent while the run hangs in
+// that rename (a disk that no longer answers), ends the run by that signal and takes the
+// temporary with it; the old report stays whole.
+struct EndingCase {
+    const char* name;
+    int signal_number;
+};
+const EndingCase EndingCases[] = {
+    {"HangUp", SIGHUP},         {"Interrupt", SIGINT},    {"Quit", SIGQUIT},     {"Terminate", SIGTERM},
+    {"User", SIGUSR2},          {"Alarm", SIGALRM},       {"Poll", SIGPOLL},     {"CpuLimit", SIGXCPU},
+    {"StackFault", SIGSTKFLT},  {"Power", SIGPWR},        // the two the list once lacked
+    {"FirstRealTime", SIGRTMIN}, {"RealTime", SIGRTMIN + 5}, {"LastRealTime", SIGRTMAX},
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+class EndingSignalRun : public SessionTest, public testing::WithParamInterface<EndingCase> {
+protected:
+    void TearDown() override {
+        std::remove(Told().c_str());
+        SessionTest::TearDown();
+    }
+    std::string Told() { return Folder + ".renames"; }
+};
+
+TEST_P(EndingSignalRun, LeavesNoTemporaryOfAReplacingReport) {
+    ASSERT_TRUE(CopySample(Folder, "VGA256.PCX"));
+    ASSERT_TRUE(std::ofstream(Folder + "/VGA256.RPT", std::ios::binary) << "old\r\n");
+    PreloadFault(HangRename, "1");
+    PreloadFault(RenameTold, Told());
+    ASSERT_TRUE(StartSession(Folder, {.arguments = {"VGA256"}, .output_path = "/dev/null"}));
+    for (int waited = 0; waited < SessionWaitMs && FileBytes(Told()).empty(); waited += 5) usleep(5000);
+    ASSERT_FALSE(FileBytes(Told()).empty()) << "the report never came to its rename";
+    SignalProgram(GetParam().signal_number);
+    ASSERT_TRUE(WaitForExit()) << "the hung rename held the signal";
+    EXPECT_EQ(SessionExitSignal(), GetParam().signal_number);
+    for (const std::string& name : FolderListing(Folder)) {
+        EXPECT_NE(name[0], '.') << "left behind: " << name;
+    }
+    EXPECT_EQ(FileBytes(Folder + "/VGA256.RPT"), "old\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EndingSignalRun, testing::ValuesIn(EndingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A FAT disk's top folder keeps no time: its driver shows 1970 or 1980 whatever changes in it.
+// Where no change watch can be set, its names are never taken as current on that time: a report
+// that another program makes there during a run (held at a picture read from standard input
+// after it has listed the folder and written a report there) is replaced under that program's
+// spelling, as a fresh listing finds it, never respelled as the run's own.
+class FatDiskRun : public SessionTest {};
+
+TEST_F(FatDiskRun, TopFolderIsNeverTrustedOnItsTime) {
+    FatDisk disk;
+    if (!MountFatDisk(Folder, disk)) GTEST_SKIP() << "no FAT file system can be made and mounted here";
+    struct stat top {};
+    EXPECT_EQ(stat(disk.mount.c_str(), &top), 0);
+    EXPECT_LT(top.st_mtime, 315619200) << "the disk's top folder has a time";
+    PreloadFault(NoChangeWatch, "1");
+    // written, not copied: a copy would also set mode bits, which FAT does not keep
+    EXPECT_TRUE(std::ofstream(disk.mount + "/p1.pcx", std::ios::binary) << FileBytes(HDRVUE_SAMPLES "/CGA2.PCX"));
+    EXPECT_TRUE(std::ofstream(disk.mount + "/p2999.pcx", std::ios::binary) << FileBytes(HDRVUE_SAMPLES "/VGA256.PCX"));
+    EXPECT_TRUE(StartSession(disk.mount, {.arguments = {"p1", "-", "p2999"}, .piped_input = true,
+                                          .output_path = Folder + "/out", .error_path = Folder + "/err"}));
+    for (int waited = 0; waited < SessionWaitMs && FileBytes(disk.mount + "/p1.rpt").empty(); waited += 5) usleep(5000);
+    EXPECT_TRUE(std::ofstream(disk.mount + "/P2999.RPT", std::ios::binary) << "made by another program\r\n");
+    SendToProgram(FileBytes(disk.mount + "/p1.pcx"));
+    CloseProgramInput();
+    EXPECT_TRUE(WaitForExit());
+    EXPECT_EQ(SessionExitCode(), 0) << FileBytes(Folder + "/err");
+    EXPECT_EQ(FolderListing(disk.mount), (std::vector<std::string> {"P2999.RPT", "p1.pcx", "p1.rpt", "p2999.pcx"}));
+    EXPECT_EQ(FileBytes(disk.mount + "/P2999.RPT"), SampleReport("VGA256", "\r\n"));
+    EndSession();
+    UnmountFatDisk(disk);
+}

@@ -47,7 +47,7 @@ class AspectTest : public testing::TestWithParam<AspectCase> {};
 TEST_P(AspectTest, ShowsTheDisplaysShapeWithinTheTerminal) {
     const AspectCase& c = GetParam();
     RgbImage picture = FewColoursPicture(c.width, c.height, 16);
-    std::string codes = PictureCodes(picture, c.aspect, {c.protocol, 256}, Terminal80x24, true);
+    std::string codes = PictureCodes(picture, c.aspect, {c.protocol, 256}, Terminal80x24, TextColours::TrueColour);
     auto [width, height] = ShownSize(codes, c.protocol, Terminal80x24);
     ASSERT_GT(width, 0);
     double taller = (double(height) / width) / (double(c.height) / c.width);
@@ -64,14 +64,14 @@ INSTANTIATE_TEST_SUITE_P(Show, AspectTest, testing::ValuesIn(AspectCases),
 TEST(KittyPicture, SendsTheScaledPictureExactly) {
     PictureArea area {{40, 20}, 8, 16};  // 320 x 320 pixels
     RgbImage large = GradientPicture(640, 480);
-    std::vector<KittyChunk> chunks = ReadKittyChunks(PictureCodes(large, SquarePixels, {GraphicsProtocol::Kitty}, area, true));
+    std::vector<KittyChunk> chunks = ReadKittyChunks(PictureCodes(large, SquarePixels, {GraphicsProtocol::Kitty}, area, TextColours::TrueColour));
     std::string payload;
     for (const KittyChunk& chunk : chunks) payload += chunk.payload;
     EXPECT_EQ(chunks.at(0).keys["s"], "320");
     EXPECT_EQ(chunks.at(0).keys["v"], "240");
     EXPECT_EQ(DecodeBase64(payload), BlockMeans(large, 2, 2).bytes);
     RgbImage small = GradientPicture(64, 40);
-    chunks = ReadKittyChunks(PictureCodes(small, {5, 6}, {GraphicsProtocol::Kitty}, area, true));
+    chunks = ReadKittyChunks(PictureCodes(small, {5, 6}, {GraphicsProtocol::Kitty}, area, TextColours::TrueColour));
     payload.clear();
     for (const KittyChunk& chunk : chunks) payload += chunk.payload;
     EXPECT_EQ(DecodeBase64(payload), small.bytes);

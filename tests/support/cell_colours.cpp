@@ -21,5 +21,11 @@ std::pair<int, int> ShownHalves(const VTermScreenCell& cell) {
 }
 
 int ExpectedHalf(const uint8_t* rgb, TextColours colours) {
-    return colours == TextColours::Cube256 ? NearestCubeColour(rgb) : rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+    switch (colours) {
+    case TextColours::Ansi8: return NearestXtermColour(rgb, 0, 8);
+    case TextColours::Ansi16: return NearestXtermColour(rgb, 0, 16);
+    case TextColours::Cube256: return NearestXtermColour(rgb, 16, 256);
+    case TextColours::TrueColour: break;
+    }
+    return rgb[0] << 16 | rgb[1] << 8 | rgb[2];
 }

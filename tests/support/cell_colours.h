@@ -10,5 +10,5 @@
 // Red, green, blue as 0xRRGGBB, or the index of a 256-colour one; -1 for the terminal's own;
 // -2 for both halves of a cell that is no half block, space or full block.
 std::pair<int, int> ShownHalves(const VTermScreenCell& cell);
-// What a cell's half shows for a pixel of rgb: 0xRRGGBB, or the nearest colour of the cube.
+// What a cell's half shows for a pixel of rgb: 0xRRGGBB, or the nearest colour of the palette.
 int ExpectedHalf(const uint8_t* rgb, TextColours colours);

@@ -11,6 +11,9 @@
  *   HDRVUE_SIGNAL_BEFORE_WAIT=N  the first poll() that would wait without end raises signal N
  *                                just before it waits: the signal comes after the program last
  *                                looked at its flags, the moment no look can cover.
+ *   HDRVUE_SIGNAL_BEFORE_TIMED_WAIT=N  the same for the first poll() that waits a while and no
+ *                                longer (a wait for a terminal's answers): the signal comes
+ *                                within that wait, however loaded the machine.
  *   HDRVUE_NO_UNNAMED_FILES=FILE every open() that asks for an unnamed file (O_TMPFILE) fails
  *                                with EOPNOTSUPP, as on a file system that makes none; each
  *                                refusal adds a byte to FILE, so that a test knows the program
@@ -22,8 +25,11 @@
  *                                closed to others (which root, who runs the tests here, still reads).
  *   HDRVUE_HANG_RENAME=1         every rename() waits without end, as on a network or user-space
  *                                disk that no longer answers; only a signal ends the process.
+ *   HDRVUE_RENAME_TOLD=FILE      with HDRVUE_HANG_RENAME, each rename() adds a byte to FILE before
+ *                                it waits, so that a test knows the program is in it.
  *   HDRVUE_NO_CHANGE_WATCH=1     inotify_init1() fails with EMFILE, as when the user's instances
- *                                of the change watch are used up: no folder is watched. */
+ *                                of the change watch are used up: no folder is watched.
+ *   HDRVUE_NO_LIBRARY=NAME       dlopen() of the library NAME fails, as where it is not installed. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <dlfcn.h>
@@ -76,10 +82,16 @@ int poll(struct pollfd* fds, nfds_t count, int timeout) {
     static int raised;
     int (*real_poll)(struct pollfd*, nfds_t, int);
     *(void**)&real_poll = dlsym(RTLD_NEXT, "poll");
+    static int raised_timed;
     const char* signal_number = getenv("HDRVUE_SIGNAL_BEFORE_WAIT");
     if (timeout < 0 && signal_number != NULL && !raised) {
         raised = 1;
         raise(atoi(signal_number));
+    }
+    const char* timed_signal_number = getenv("HDRVUE_SIGNAL_BEFORE_TIMED_WAIT");
+    if (timeout > 0 && timed_signal_number != NULL && !raised_timed) {
+        raised_timed = 1;
+        raise(atoi(timed_signal_number));
     }
     return real_poll(fds, count, timeout);
 }
@@ -154,5 +166,19 @@ int rename(const char* from, const char* to) {
     int (*real_rename)(const char*, const char*);
     *(void**)&real_rename = dlsym(RTLD_NEXT, "rename");
     if (getenv("HDRVUE_HANG_RENAME") == NULL) return real_rename(from, to);
+    const char* told = getenv("HDRVUE_RENAME_TOLD");
+    int tell = told == NULL ? -1 : open(told, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (tell >= 0) {
+        (void)!write(tell, "x", 1);
+        close(tell);
+    }
     for (;;) pause();
+}
+
+void* dlopen(const char* name, int flags) {
+    void* (*real_dlopen)(const char*, int);
+    *(void**)&real_dlopen = dlsym(RTLD_NEXT, "dlopen");
+    const char* missing = getenv("HDRVUE_NO_LIBRARY");
+    if (missing != NULL && name != NULL && strcmp(name, missing) == 0) return NULL;
+    return real_dlopen(name, flags);
 }

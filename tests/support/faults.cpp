@@ -27,12 +27,15 @@ void ForgetFaults() {
     if (!Preloaded) return;
     unsetenv(FailCloseIn);
     unsetenv(SignalBeforeWait);
+    unsetenv(SignalBeforeTimedWait);
     unsetenv(NoUnnamedFiles);
     unsetenv(FailReadCloseIn);
     unsetenv(FchmodErrno);
     unsetenv(FailOpendir);
     unsetenv(HangRename);
+    unsetenv(RenameTold);
     unsetenv(NoChangeWatch);
+    unsetenv(NoLibrary);
     unsetenv("LD_PRELOAD");
     if (SavedSanitizerOptions.empty()) {
         unsetenv(SanitizerOptions);

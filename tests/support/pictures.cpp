@@ -1,5 +1,8 @@
 #include "support/pictures.h"
+#include "graphics/half_blocks.h"
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -49,17 +52,36 @@ RgbImage BlockMeans(const RgbImage& image, int block_width, int block_height) {
     return means;
 }
 
-int NearestCubeColour(const uint8_t* rgb) {
-    static const int Levels[] = {0, 95, 135, 175, 215, 255};
-    int colour = 16;
-    for (int channel = 0, weight = 36; channel < 3; ++channel, weight /= 6) {
-        int nearest = 0;
-        for (int level = 1; level < 6; ++level) {
-            if (std::abs(rgb[channel] - Levels[level]) <= std::abs(rgb[channel] - Levels[nearest])) nearest = level;
-        }
-        colour += weight * nearest;
+// sRGB to linear light, to CIE XYZ over daylight's (D65) white, and to CIELAB.
+static std::array<double, 3> Lab(const uint8_t* rgb) {
+    double linear[3];
+    for (int channel = 0; channel < 3; ++channel) {
+        double value = rgb[channel] / 255.0;
+        linear[channel] = value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
     }
-    return colour;
+    static const double ToXyz[3][3] = {{0.4124564, 0.3575761, 0.1804375},
+                                       {0.2126729, 0.7151522, 0.0721750},
+                                       {0.0193339, 0.1191920, 0.9503041}};
+    static const double White[3] = {0.95047, 1.0, 1.08883};
+    double f[3];
+    for (int row = 0; row < 3; ++row) {
+        double t = (ToXyz[row][0] * linear[0] + ToXyz[row][1] * linear[1] + ToXyz[row][2] * linear[2]) / White[row];
+        f[row] = t > std::pow(6.0 / 29, 3) ? std::cbrt(t) : t / (3 * std::pow(6.0 / 29, 2)) + 4.0 / 29;
+    }
+    return {116 * f[1] - 16, 500 * (f[0] - f[1]), 200 * (f[1] - f[2])};
+}
+
+int NearestXtermColour(const uint8_t* rgb, int first, int end) {
+    std::array<double, 3> wanted = Lab(rgb);
+    int nearest = first;
+    double least = 1e9;
+    for (int index = first; index < end; ++index) {
+        std::array<double, 3> colour = Lab(XtermColours[size_t(index)].data());
+        double distance = 0;
+        for (int axis = 0; axis < 3; ++axis) distance += (colour[axis] - wanted[axis]) * (colour[axis] - wanted[axis]);
+        if (distance < least) least = distance, nearest = index;
+    }
+    return nearest;
 }
 
 RgbImage ReadPpm(const std::string& path) {
@@ -91,6 +113,27 @@ std::vector<KittyChunk> ReadKittyChunks(const std::string& codes) {
         at = end + 2;
     }
     return chunks;
+}
+
+std::string KittyStreamFault(const std::string& stream) {
+    bool uploading = false;
+    int number = 0;
+    for (size_t at = 0; (at = stream.find("\x1b_G", at)) != std::string::npos; ++number) {
+        std::string chunk = "chunk " + std::to_string(number) + ": ";
+        size_t end = stream.find("\x1b\\", at);
+        size_t next = stream.find("\x1b_G", at + 3);
+        if (end == std::string::npos || end > next) return chunk + "not ended";
+        KittyChunk read = ReadKittyChunks(stream.substr(at, end + 2 - at)).at(0);
+        if (read.payload.size() % 4 != 0) return chunk + std::to_string(read.payload.size()) + " base64 characters";
+        bool continues = std::all_of(read.keys.begin(), read.keys.end(), [](const auto& key) {
+            return key.first == "m" || key.first == "q";
+        });
+        if (uploading && !continues) return chunk + "a new picture before the last chunk of the one before";
+        if (!uploading && continues) return chunk + "continues no upload";
+        uploading = read.keys["m"] == "1";
+        at = end + 2;
+    }
+    return uploading ? "the last upload is not ended" : "";
 }
 
 std::vector<uint8_t> DecodeBase64(const std::string& text) {

@@ -41,21 +41,47 @@ static VTermScreen* TerminalScreen;
 static int TerminalRows, TerminalColumns;
 static int TerminalMouseMode;       // what the emulator reports of the mouse: a VTERM_PROP_MOUSE_ value
 static bool TerminalCursorVisible;  // whether the emulator shows its cursor
+static bool TerminalAlternateScreen;  // whether the emulator shows its alternate screen
 static int InputPipeFd = -1;       // our end of the program's piped standard input, or -1
 // Where the bytes fed so far leave an application program command, ESC _ ... ESC \ (a kitty
 // graphics query), which terminals that do not know it drop whole.
 enum class ApcPlace { Outside, Escape, Inside, InsideEscape };
 static ApcPlace FedApcPlace;
+static bool TerminalHasAlternateScreen;  // else it knows no codes for one, as the Linux console
+static std::string FedHeld;  // the end of the last piece fed, which may begin such a code
 
-// The test's environment with TERM set to term (left out when null), built before a fork
-// because the child may only make async-signal-safe calls before it runs the program.
-static std::vector<std::string> ProgramEnvironment(const char* term = SessionTerm) {
+// The test's environment with TERM set to term (left out when null), and COLORTERM set to
+// colour_term when one is given, built before a fork because the child may only make
+// async-signal-safe calls before it runs the program.
+static std::vector<std::string> ProgramEnvironment(const char* term = SessionTerm, const char* colour_term = nullptr) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "TERM=", 5) != 0) environment.push_back(*entry);
+        bool replaced = std::strncmp(*entry, "TERM=", 5) == 0 || (colour_term && std::strncmp(*entry, "COLORTERM=", 10) == 0);
+        if (!replaced) environment.push_back(*entry);
     }
     if (term != nullptr) environment.push_back(std::string("TERM=") + term);
+    if (colour_term != nullptr) environment.push_back(std::string("COLORTERM=") + colour_term);
     return environment;
+}
+
+static std::string SavedColourTerm;  // the test process's own COLORTERM, while a session test runs
+static bool HadColourTerm;
+
+void SessionTest::SetUp() {
+    const char* own = std::getenv("COLORTERM");
+    HadColourTerm = own != nullptr;
+    SavedColourTerm = own != nullptr ? own : "";
+    unsetenv("COLORTERM");
+    Folder = MakeScratchFolder();
+    ASSERT_FALSE(Folder.empty()) << "no scratch folder";
+}
+
+void SessionTest::TearDown() {
+    EndSession();
+    ForgetFaults();
+    RemoveScratchFolder(Folder);
+    if (HadColourTerm) setenv("COLORTERM", SavedColourTerm.c_str(), 1);
+    else unsetenv("COLORTERM");
 }
 
 static std::vector<char*> Pointers(std::vector<std::string>& strings) {
@@ -94,10 +120,13 @@ static bool OpenTerminal(int rows, int columns, int& slave) {
 static int OnTerminalProperty(VTermProp property, VTermValue* value, void*) {
     if (property == VTERM_PROP_MOUSE) TerminalMouseMode = value->number;
     if (property == VTERM_PROP_CURSORVISIBLE) TerminalCursorVisible = value->boolean;
+    if (property == VTERM_PROP_ALTSCREEN) TerminalAlternateScreen = value->boolean;
     return 1;
 }
 
-static void StartEmulator(int rows, int columns) {
+static void FeedTerminal(const char* bytes, size_t count);
+
+static void StartEmulator(int rows, int columns, bool alternate_screen = false) {
     static VTermScreenCallbacks callbacks {};
     callbacks.settermprop = OnTerminalProperty;
     Terminal = vterm_new(rows, columns);
@@ -105,8 +134,12 @@ static void StartEmulator(int rows, int columns) {
     TerminalScreen = vterm_obtain_screen(Terminal);
     TerminalMouseMode = VTERM_PROP_MOUSE_NONE;
     TerminalCursorVisible = true;
+    TerminalAlternateScreen = false;
     FedApcPlace = ApcPlace::Outside;
     vterm_screen_set_callbacks(TerminalScreen, &callbacks, nullptr);
+    vterm_screen_enable_altscreen(TerminalScreen, alternate_screen);
+    TerminalHasAlternateScreen = alternate_screen;
+    FedHeld.clear();
     vterm_screen_reset(TerminalScreen, 1);
     TerminalRows = rows;
     TerminalColumns = columns;
@@ -169,7 +202,7 @@ bool StartSession(const std::string& folder, const SessionStart& start) {
     }
     ChildStreams streams;
     if (!OpenStreams(start, streams) || !TypeAhead(start.typed_ahead)) return false;
-    std::vector<std::string> words {HDRVUE_PROGRAM}, environment = ProgramEnvironment(start.term);
+    std::vector<std::string> words {HDRVUE_PROGRAM}, environment = ProgramEnvironment(start.term, start.colour_term);
     words.insert(words.end(), start.arguments.begin(), start.arguments.end());
     std::vector<char*> argv = Pointers(words), envp = Pointers(environment);
     ProgramPid = fork();
@@ -187,7 +220,8 @@ bool StartSession(const std::string& folder, const SessionStart& start) {
     if (input_slave != slave) close(input_slave);
     CloseStreams(streams);
     if (ProgramPid < 0) return false;
-    StartEmulator(start.rows, start.columns);
+    StartEmulator(start.rows, start.columns, start.alternate_screen);
+    FeedTerminal(start.shown_before.data(), start.shown_before.size());
     return true;
 }
 
@@ -209,13 +243,15 @@ static void RunAsJob(char** argv, char** envp, JobPlace place) {
 // program's end closes it, and lives until the program has ended, without reaping it: the
 // program's process group keeps a parent in its session, so it is no orphan, and once the
 // shell is gone the test, as the subreaper, reaps the program and sees its own wait status.
-bool StartJobSession(const std::string& folder, JobPlace place, char suspend_character) {
+bool StartJobSession(const std::string& folder, JobPlace place, char suspend_character,
+                     const std::vector<std::string>& program_arguments) {
     int slave = -1, job_pipe[2];
     if (!OpenTerminal(25, 80, slave) || pipe2(job_pipe, O_CLOEXEC) != 0) return false;
     ModesBefore.c_cc[VSUSP] = cc_t(suspend_character);
     tcsetattr(MasterFd, TCSANOW, &ModesBefore);
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::vector<std::string> arguments {HDRVUE_PROGRAM}, environment = ProgramEnvironment();
+    arguments.insert(arguments.end(), program_arguments.begin(), program_arguments.end());
     std::vector<char*> argv = Pointers(arguments), envp = Pointers(environment);
     ShellPid = fork();
     if (ShellPid == 0) {
@@ -285,10 +321,30 @@ static std::string WithoutApc(const char* bytes, size_t count) {
     return kept;
 }
 
+// A terminal without an alternate screen does nothing for its codes: libvterm, even with its
+// alternate screen off, would still save and restore the cursor for them.
+static std::string WithoutAlternateScreen(std::string bytes) {
+    if (TerminalHasAlternateScreen) return bytes;
+    bytes = FedHeld + bytes;
+    FedHeld.clear();
+    const std::string_view codes[] = {AlternateScreen.taken, AlternateScreen.given_back};
+    for (std::string_view code : codes) {
+        for (size_t at; (at = bytes.find(code)) != std::string::npos;) bytes.erase(at, code.size());
+    }
+    for (size_t length = std::min(bytes.size(), codes[0].size() - 1); length > 0; --length) {
+        std::string_view tail(bytes.data() + bytes.size() - length, length);
+        if (!codes[0].starts_with(tail) && !codes[1].starts_with(tail)) continue;
+        FedHeld = tail;
+        bytes.resize(bytes.size() - length);
+        break;
+    }
+    return bytes;
+}
+
 // The emulator's answers (to queries the program might send) are read and dropped: the
 // program has to work with a terminal that tells it nothing.
 static void FeedTerminal(const char* bytes, size_t count) {
-    std::string kept = WithoutApc(bytes, count);
+    std::string kept = WithoutAlternateScreen(WithoutApc(bytes, count));
     vterm_input_write(Terminal, kept.data(), kept.size());
     char answers[256];
     while (vterm_output_read(Terminal, answers, sizeof answers) > 0) {
@@ -493,6 +549,14 @@ int TerminalForeground(int row, int column) {
     return ColourIndex(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
 }
 
+int TerminalColourRgb(int row, int column, bool background) {
+    if (!OnTerminal(row, column)) return -3;
+    VTermScreenCell cell = Cell(row, column);
+    const VTermColor& colour = background ? cell.bg : cell.fg;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return -2;
+    return colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue;
+}
+
 std::pair<int, int> TerminalHalves(int row, int column) {
     if (!OnTerminal(row, column)) return {-3, -3};
     return ShownHalves(Cell(row, column));
@@ -520,6 +584,15 @@ bool TerminalBlank(int row, int column, int rows, int cells, int background) {
 
 // The slave side's input queue, opened afresh by its name: the program's own descriptors may be
 // gone with it.
+bool WaitForInputWaiting(int count) {
+    auto deadline = Deadline();
+    while (TerminalInputWaiting() < count) {
+        if (Clock::now() >= deadline) return false;
+        poll(nullptr, 0, 1);
+    }
+    return true;
+}
+
 int TerminalInputWaiting() {
     if (InputMasterFd < 0) return -1;
     const char* name = ptsname(InputMasterFd);
@@ -558,6 +631,7 @@ static const ModeLeft ModesLeft[] = {
     {SgrMouseReports, " SGR mouse reports on;"},
     {AutoWrapOff, " auto-wrap off;"},
     {CursorHidden, " cursor hidden;"},
+    {AlternateScreen, " the alternate screen on;"},
 };
 
 // The codes are the host's own names, so the emulator's view of the modes it keeps catches a
@@ -569,6 +643,7 @@ std::string ModesLeftChanged() {
     }
     if (TerminalMouseMode != VTERM_PROP_MOUSE_NONE) changed += " the terminal reports the mouse;";
     if (!TerminalCursorVisible) changed += " the terminal hides its cursor;";
+    if (TerminalAlternateScreen) changed += " the terminal shows its alternate screen;";
     return changed;
 }
 

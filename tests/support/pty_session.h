@@ -44,6 +44,7 @@ struct SessionStart {
     int rows = 25, columns = 80;
     std::vector<std::string> arguments;  // after the program's name
     const char* term = SessionTerm;      // TERM for the program; unset when null
+    const char* colour_term = nullptr;   // COLORTERM for the program; the test's own when null
     SessionTerminal kind = SessionTerminal::Controlling;
     bool piped_input = false;  // keys from a pipe: SendToProgram writes into it, CloseProgramInput ends it
     std::string output_path;   // standard output into this file, else the terminal
@@ -51,17 +52,22 @@ struct SessionStart {
     std::string typed_ahead;   // typed on the terminal before the program starts
     std::vector<int> closed;   // standard descriptors the program starts without
     long long address_space = 0;  // the most memory the program may map, in bytes; 0: no limit
+    // The terminal keeps an alternate screen apart from its own, as xterm does; else it has one
+    // screen, as the Linux console, and the program's page stays on it.
+    bool alternate_screen = false;
+    std::string shown_before;  // what the terminal shows before the program starts, as a shell drew it
 };
 bool StartSession(const std::string& folder, const SessionStart& start = {});
 void CloseProgramInput();  // the program reads the end of its piped input; nothing when none
 // The same, but as a job-control shell runs a command: a stand-in shell leads the session and
 // runs the program in a process group of its own, so that the suspend character and SIGTSTP
 // stop the program as they stop any job. The test continues it with SIGCONT. The terminal's
-// suspend character is set as `stty susp` would before the program starts.
+// suspend character is set as `stty susp` would before the program starts; the arguments
+// follow the program's name.
 enum class JobPlace { Foreground, Background };  // a background job never gets the terminal
 constexpr char CtrlZ = '\x1a';
 bool StartJobSession(const std::string& folder, JobPlace place = JobPlace::Foreground,
-                     char suspend_character = CtrlZ);
+                     char suspend_character = CtrlZ, const std::vector<std::string>& arguments = {});
 // Kills the program when it still runs and forgets the terminal. Safe to call twice.
 void EndSession();
 
@@ -97,6 +103,8 @@ std::string TerminalText(int row, int column, int cells);  // the cells' glyphs 
 std::vector<std::string> TerminalBlock(int first_row, int column, int rows, int cells);
 int TerminalBackground(int row, int column);
 int TerminalForeground(int row, int column);
+// A cell's colour given as red, green, blue (0xRRGGBB); -2 when given as an indexed colour.
+int TerminalColourRgb(int row, int column, bool background);
 // The colours of a cell's upper and lower half, as support/cell_colours.h reads them.
 std::pair<int, int> TerminalHalves(int row, int column);
 int TerminalCursorRow();
@@ -109,6 +117,9 @@ termios SessionModes();
 // How many bytes typed on the terminal wait unread on the program's side (the next program to
 // read the terminal would get them); -1 when it cannot be told.
 int TerminalInputWaiting();
+// Until at least count typed bytes wait there: the kernel hands what is typed on to the
+// program's side in its own time. False when they did not within SessionWaitMs.
+bool WaitForInputWaiting(int count);
 bool SameModes(const termios& a, const termios& b);  // the flags and control characters
 // What the program's output leaves changed on the terminal after its last sequences: mouse
 // tracking or SGR reports on, auto-wrap off, the cursor hidden; "" when nothing.
@@ -138,18 +149,12 @@ int RunWithoutTerminal(const std::string& folder, const std::vector<std::string>
                        const std::string& output_path, const std::string& error_path = "");
 
 // A test that runs the program in a fresh folder of its own and leaves nothing behind, not
-// even a fault asked of the runs after it.
+// even a fault asked of the runs after it. Its runs find no COLORTERM unless the test sets one
+// (in the environment or as colour_term), whatever the terminal the tests run in has.
 class SessionTest : public testing::Test {
 protected:
-    void SetUp() override {
-        Folder = MakeScratchFolder();
-        ASSERT_FALSE(Folder.empty()) << "no scratch folder";
-    }
-    void TearDown() override {
-        EndSession();
-        ForgetFaults();
-        RemoveScratchFolder(Folder);
-    }
+    void SetUp() override;
+    void TearDown() override;
 
     std::string Folder;
 };

@@ -266,6 +266,84 @@ TEST_F(TerminalHost, PipedCharacterCutShortIsDropped) {
     EXPECT_EQ(FileBytes(errors), "hdrvue: CGAa.PCX: cannot open: No such file or directory\n");
 }
 
+// Where the terminal says it shows 24-bit colour, the page's cells carry the PC's own sixteen
+// colours exactly: the page's blue, the title box's green, its black frame and shadow, its
+// bright white text; elsewhere the terminal's ANSI colours, which its theme chooses.
+TEST_F(TerminalHost, TrueColourTerminalShowsThePcsOwnColours) {
+    struct Place {
+        int row, column;
+        bool background;
+        int rgb;    // in 24-bit colour
+        int ansi;   // else
+    };
+    const Place Places[] = {
+        {1, 1, true, 0x0000AA, AnsiBlue},     // the page
+        {4, 30, true, 0x00AA00, AnsiGreen},   // the title box
+        {3, 17, false, 0x000000, AnsiBlack},  // its frame
+        {4, 35, false, 0xFFFFFF, 8 + AnsiWhite},  // 'H', bright white
+        {4, 64, true, 0x000000, AnsiBlack},   // the shadow
+    };
+    for (const char* colour_term : {"truecolor", "24bit", static_cast<const char*>(nullptr)}) {
+        ASSERT_TRUE(StartSession(Folder, {.colour_term = colour_term}));
+        ASSERT_TRUE(WaitForText(3, 17, TitleTop)) << TerminalDump();
+        for (const Place& place : Places) {
+            std::string where = std::to_string(place.row) + "," + std::to_string(place.column) + " with COLORTERM " +
+                                (colour_term ? colour_term : "unset");
+            if (colour_term != nullptr) {
+                EXPECT_EQ(TerminalColourRgb(place.row, place.column, place.background), place.rgb) << where;
+            } else if (place.background) {
+                EXPECT_EQ(TerminalBackground(place.row, place.column), place.ansi) << where;
+            } else {
+                EXPECT_EQ(TerminalForeground(place.row, place.column), place.ansi) << where;
+            }
+        }
+        SendToProgram("\x1b");
+        ASSERT_TRUE(WaitForExit()) << TerminalDump();
+        ExpectTerminalRestored();
+    }
+}
+
+// On a terminal with an alternate screen the page is drawn there, the shell's screen kept: every
+// way out gives it back as the shell left it, its cursor where it was, and a message the run
+// ends with stays readable there, on the line below the shell's last.
+struct ShellScreenCase {
+    const char* name;
+    const char* typed;
+    int exit_code;
+    const char* message;  // on the shell's screen afterwards, or "" for none
+};
+void PrintTo(const ShellScreenCase& c, std::ostream* out) { *out << c.name; }
+const ShellScreenCase ShellScreenCases[] = {
+    {"GivenUp", "\x1b", 0, ""},  // Esc at the prompt
+    {"MissingPicture", "NOSUCH\r", 1, "hdrvue: NOSUCH.PCX: cannot open: No such file or directory"},
+    {"CtrlC", "\x03", 255, ""},
+};
+class ShellScreen : public TerminalHost, public testing::WithParamInterface<ShellScreenCase> {};
+
+TEST_P(ShellScreen, ComesBackAsTheShellLeftIt) {
+    const ShellScreenCase& c = GetParam();
+    ASSERT_TRUE(StartSession(Folder, {.alternate_screen = true, .shown_before = "$ ls\r\nPICS\r\n$ hdrvue\r\n"}));
+    ASSERT_TRUE(WaitForText(3, 17, TitleTop)) << TerminalDump();
+    ASSERT_TRUE(WaitForCursor(16, 22)) << TerminalDump();
+    EXPECT_TRUE(TerminalBlank(1, 1, 2, 80, AnsiBlue)) << "the page is drawn on a screen of its own\n" << TerminalDump();
+    SendToProgram(c.typed);
+    ASSERT_TRUE(WaitForExit()) << TerminalDump();
+    EXPECT_EQ(SessionExitCode(), c.exit_code);
+    std::vector<std::string> shell = {"$ ls    ", "PICS    ", "$ hdrvue"};
+    EXPECT_EQ(TerminalBlock(1, 1, 3, 8), shell) << TerminalDump();
+    int below = *c.message == '\0' ? 4 : 5;
+    if (*c.message != '\0') {
+        EXPECT_EQ(TerminalText(4, 1, int(std::string(c.message).size())), c.message) << TerminalDump();
+    }
+    EXPECT_TRUE(TerminalBlank(below, 1, 26 - below, 80, DefaultTerminalColour)) << TerminalDump();
+    EXPECT_EQ(TerminalCursorRow(), below);
+    EXPECT_EQ(TerminalCursorColumn(), 1);
+    ExpectTerminalRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, ShellScreen, testing::ValuesIn(ShellScreenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Stopped where it cannot give the terminal back (SIGSTOP), then ended by a signal: a line typed
 // meanwhile was for the program, in its raw modes, and is dropped as the terminal is given
 // back, so that the next program to read the terminal (the shell) does not run it.
@@ -273,7 +351,9 @@ TEST_F(TerminalHost, LineTypedWhileStoppedIsNotLeftToTheShell) {
     StartAndType();
     SignalProgram(SIGSTOP);
     ASSERT_TRUE(WaitForStop()) << TerminalDump();
-    SendToProgram("echo typed while stopped\r");
+    const std::string line = "echo typed while stopped\r";
+    SendToProgram(line);
+    ASSERT_TRUE(WaitForInputWaiting(int(line.size()))) << "the line never reached the program's side";
     SignalProgram(SIGTERM);
     SignalProgram(SIGCONT);
     ASSERT_TRUE(WaitForExit()) << TerminalDump();

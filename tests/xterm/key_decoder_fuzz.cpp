@@ -27,7 +27,6 @@ struct ScanRange {
 // The extended keys the decoder may give, as the PC numbers them; written out here on their
 // own rather than taken from the decoder, so that a wrong entry there shows.
 const ScanRange PcExtendedKeys[] = {
-    {1, 1},      // Alt-Esc
     {3, 3},      // Ctrl-2 (Ctrl-@)
     {14, 15},    // Alt-Backspace, Shift-Tab
     {16, 27},    // Alt-Q .. Alt-]

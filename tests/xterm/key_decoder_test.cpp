@@ -80,19 +80,19 @@ const KeyCase KeyCases[] = {
     // Esc alone, and Alt with a key
     {"LoneEsc", "\033", {27}, Waits},                           // Esc once the input rests
     {"KeyThenLoneEsc", "a\033", {'a', 27}, Waits},              // only the Esc waits
-    {"AltEsc", "\033\033", {0, 1}, Waits},                      // Esc Esc at rest
-    {"AltEscThenLoneEsc", "\033\033\033", {0, 1, 27}, Waits},   // a third Esc begins anew
+    {"TwoEscs", "\033\033", {27, 27}, Waits},                   // in one read, as ssh and tmux pass them
+    {"ThreeEscs", "\033\033\033", {27, 27, 27}, Waits},        // each a key
     {"AltLetters", "\033a\033A\033q\033m", {0, 30, 0, 30, 0, 16, 0, 50}},  // Shift changes nothing
     {"AltDigits", "\0331\0330\033-\033=", {0, 120, 0, 129, 0, 130, 0, 131}},  // the digit row
     {"AltShiftedDigits", "\033!\033)", {0, 120, 0, 129}},       // Alt-Shift-1 is Alt-1
     {"AltPunctuation", "\033;\033/\033\\\033`", {0, 39, 0, 53, 0, 43, 0, 41}},  // ; / \ `
     {"AltBackspace", "\033\177\033\b", {0, 14, 0, 14}},         // as either Backspace byte
     {"AltEnterAndTab", "\033\r\033\t", {0, 28, 0, 165}},        // the PC's codes for both
-    {"AltWithDoubleEsc", "\033\033x", {0, 45}},                 // Alt-X, not Esc and Alt-X
+    {"EscThenAlt", "\033\033x", {27, 0, 45}},                  // Esc, then Alt-X
     {"AltSpaceDropped", "\033 x", {'x'}},                       // the PC has no Alt code for it
     {"EscBeforeControl", "\033\001", {27, 1}},                 // no Alt-Ctrl-A: Esc, then Ctrl-A
     {"EscBeforeUtf8", "\033\303\251", {27, 130}},              // no Alt-é: Esc, then é
-    {"EscEscBeforeControl", "\033\033\001", {0, 1, 1}},        // Alt-Esc, then Ctrl-A
+    {"EscEscBeforeControl", "\033\033\001", {27, 27, 1}},      // two Escs, then Ctrl-A
 
     // Cursor and editing keys
     {"ArrowsCsi", "\033[A\033[B\033[C\033[D", {0, 72, 0, 80, 0, 77, 0, 75}},  // Up Down Right Left
@@ -238,22 +238,24 @@ TEST_F(KeyDecoderTest, EscWaitsUntilIdleAndIsAPrefixUntilThen) {
     EXPECT_EQ(DrainKeys(), (Codes{0, 30}));  // not settled: Alt-A
 }
 
-// A host decodes no more bytes than the budget: the PC's room, one less while a sequence begun
-// before waits, as its bytes may give a key more than the new ones (Esc Esc and a control key
-// are two keys: Alt-Esc, then the key). With no room, a turn that may sleep takes all it finds.
+// A host decodes no more bytes than the budget: the PC's room, less the keys a sequence begun
+// before may still give beyond the new bytes' own (a lone Esc and a control key are two keys;
+// Esc Esc and a control key three). With no room, a turn that may sleep takes all it finds.
 TEST_F(KeyDecoderTest, ByteBudgetKeepsEveryKey) {
     constexpr int Room = KeyBufferSize + KeyQueueSize;
     EXPECT_EQ(DecoderByteBudget(false), size_t(Room));
-    for (int i = 0; i < Room - 2; ++i) QueueKeyEvent('x', 0);
+    for (int i = 0; i < Room - 3; ++i) QueueKeyEvent('x', 0);
     Decode("\033\033");
     ASSERT_EQ(DecoderByteBudget(false), 1u);
     Decode("\001");
-    EXPECT_EQ(KeyRoom(), 0);  // both kept
+    EXPECT_EQ(KeyRoom(), 0);  // all three kept
     EXPECT_EQ(DecoderByteBudget(false), 0u);
     EXPECT_EQ(DecoderByteBudget(true), SIZE_MAX);
     std::vector<int> last;
     while (KeyAvailable()) last.push_back(ReadKeyCode());
-    EXPECT_EQ(std::vector<int>(last.end() - 3, last.end()), (std::vector<int>{0, 1, 1}));  // Alt-Esc, Ctrl-A
+    EXPECT_EQ(std::vector<int>(last.end() - 3, last.end()), (std::vector<int>{27, 27, 1}));  // Esc, Esc, Ctrl-A
+    Decode("\033");
+    EXPECT_EQ(DecoderByteBudget(false), size_t(Room - 1));
 }
 
 struct BreakCase {
