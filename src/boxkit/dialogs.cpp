@@ -40,7 +40,7 @@ std::string EditLine(int16_t x, int16_t y, int16_t max) {
     while (LastKey != EnterKey && LastKey != EscKey) {
         MoveCursor(x + int(text.size()), y);
         uint8_t key = EditKey();
-        if (key >= 32 && key <= 128 && text.size() < limit) text += char(key);
+        if (key >= FirstEditCode && key <= LastEditCode && text.size() < limit) text += char(key);
         if (key == BackspaceKey) {
             BlankField(x, y, max);
             if (!text.empty()) text.pop_back();

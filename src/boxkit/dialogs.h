@@ -15,6 +15,8 @@ extern bool WriteFailed;        // creating the report failed
 extern uint8_t NormalFg;        // text colour set at start-up
 extern uint8_t NormalBg;        // background set at start-up; the screen is cleared in it
 
+// The codes that EditLine puts into its text, 32 to 128: ASCII's printable characters, 127 and Ç.
+constexpr uint8_t FirstEditCode = 32, LastEditCode = 128;
 // Edits a line in a field max columns wide at (x, y) until Enter or Esc, or the left or right
 // mouse button standing for them; LastKey is then EnterKey or EscKey. Returns the text in the field.
 std::string EditLine(int16_t x, int16_t y, int16_t max);

@@ -48,9 +48,14 @@ std::vector<DcxPage> ReadDcxPages(const uint8_t* file, size_t size) {
     std::vector<DcxPage> pages;
     for (uint32_t offset : list.offsets) pages.push_back({offset, 0, true, {}});
     // By where they begin; of pages that begin at one place, the first in the list is the page.
+    // Sorted by insertion, which keeps the list's order of pages that begin alike: a list holds
+    // 1023 pages at most, and the page's WebAssembly is 1.8 KB smaller gzipped than with
+    // std::stable_sort, whose instances the page cannot afford.
     std::vector<size_t> order(pages.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return pages[a].offset < pages[b].offset; });
+    for (size_t sorted = 1; sorted < order.size(); sorted++)
+        for (size_t at = sorted; at > 0 && pages[order[at - 1]].offset > pages[order[at]].offset; at--)
+            std::swap(order[at - 1], order[at]);
     size_t before = pages.size();  // the readable page that begins last before this one, by its index
     for (size_t index : order) {
         DcxPage& page = pages[index];

@@ -16,7 +16,6 @@
 // they are.
 namespace {
 
-constexpr int ShapeTolerancePercent = 4;  // how far a square block's shape may be from the pixel's
 // The deflate stream in chunks of 64 KB (libpng's 8 KB cost 12 bytes every 8 KB), from zlib's
 // largest hash (libpng's default is the one below): both as Pillow writes, whose palette
 // pictures then come out byte for byte the same size.
@@ -39,13 +38,6 @@ int IndexBits(unsigned colours) {
 int ColourType(unsigned channels) {
     if (channels == 1) return PNG_COLOR_TYPE_PALETTE;
     return channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
-}
-
-// Within the tolerance either way: the longer of the two shapes at most that much longer.
-bool ShapeWithin(unsigned block_width, unsigned block_height, PixelAspect aspect) {
-    unsigned long long across = 1ull * block_width * unsigned(aspect.den);
-    unsigned long long down = 1ull * block_height * unsigned(aspect.num);
-    return std::max(across, down) * 100 <= std::min(across, down) * (100 + ShapeTolerancePercent);
 }
 
 void WritePalette(PngWriter& writer, const PcxPicture& picture, int transparent) {
@@ -176,21 +168,6 @@ bool CreateWriter(PngWriter& writer, FILE* file, unsigned rows, unsigned channel
 }
 
 }  // namespace
-
-PixelBlock SquareBlock(PixelAspect aspect) {
-    if (aspect.num <= 0 || aspect.den <= 0) return {};
-    // The exact block, num x den, is within; a block of fewer pixels within 4% of its shape is at
-    // most 2% higher. Of the blocks of each height, the two widths either side of the exact
-    // shape are the nearest to it.
-    PixelBlock best {unsigned(aspect.num), unsigned(aspect.den)};
-    for (unsigned height = 1; height <= 2 * unsigned(aspect.den); height++) {
-        unsigned narrower = height * unsigned(aspect.num) / unsigned(aspect.den);
-        for (unsigned width : {narrower, narrower + 1})
-            if (width > 0 && width * height < best.width * best.height && ShapeWithin(width, height, aspect))
-                best = {width, height};
-    }
-    return best;
-}
 
 TransparentFit FitTransparent(const PcxPicture& picture, int index) {
     if (picture.channels != 1) return TransparentFit::NoPalette;

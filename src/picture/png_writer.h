@@ -11,14 +11,6 @@
 #include "picture/pcx_picture.h"
 #include "picture/pixel_shape.h"
 
-// The whole pixels of a PNG that stand for one picture pixel.
-struct PixelBlock {
-    unsigned width = 1, height = 1;
-};
-// The block of fewest pixels whose shape is within 4% of aspect, either way: 5x6 for 5:6, 3x7
-// for 5:12, 3x4 for 35:48, 2x3 for 29:45, 1x1 for square pixels.
-PixelBlock SquareBlock(PixelAspect aspect);
-
 // What a PNG holds beyond the picture's pixels and colours.
 struct PngChoices {
     bool square_blocks = false;  // each pixel written as SquareBlock(aspect), sharp, with no pHYs

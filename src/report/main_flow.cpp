@@ -20,6 +20,8 @@ static const char* const TitleLines[] = {
 static const char PromptText[] = "       Type a .PCX file name:       ";
 static const char HintText[] = "Press any key when done...";
 
+int PromptFieldWidth() { return int(sizeof PromptText - 1); }
+
 // Title box, then the prompt over it; afterwards both are gone again.
 static void AskForPicture() {
     int line = 1;

@@ -1,6 +1,6 @@
 # Makes the one self-contained page: the page's shell (PAGE), its own script minified by ESBUILD
-# and its style without comments, with the compiled program (SCRIPT, the WebAssembly inside it)
-# put in place of its marker, written to OUT.
+# and its style without comments, with the compiled program's script (SCRIPT) and its WebAssembly
+# (WASM, gzipped by GZIP and then in base64 by BASE64) put in place of their markers, written to OUT.
 file(READ "${PAGE}" page)
 file(READ "${SCRIPT}" script)
 string(FIND "${script}" "</script" closing)
@@ -25,4 +25,7 @@ string(SUBSTRING "${page}" ${start} ${length} style)
 string(REGEX REPLACE "/\\*[^*]*\\*+([^/*][^*]*\\*+)*/\n?" "" bare "${style}")
 string(REPLACE "${style}" "${bare}" page "${page}")
 string(REPLACE "/* HDRVUE_PROGRAM */" "${script}" page "${page}")
+execute_process(COMMAND ${GZIP} -9 -n -c "${WASM}" COMMAND ${BASE64} -w 0
+                OUTPUT_VARIABLE code COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "HDRVUE_WASM" "${code}" page "${page}")
 file(WRITE "${OUT}" "${page}")

@@ -204,8 +204,20 @@ def Download(driver, name, downloads):
     return Downloaded(downloads, name)
 
 
+# The PC's sixteen colours as its CGA, EGA and VGA showed them in text: black, blue, green, cyan,
+# red, magenta, brown, light grey, then their bright forms.
+PC_COLOURS = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170), (170, 85, 0),
+              (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85), (85, 255, 255), (255, 85, 85),
+              (255, 85, 255), (255, 255, 85), (255, 255, 255)]
+# Each run of the grid: its colour numbers, its text colour as drawn, and its row's backgrounds.
+CELL_COLOURS_SCRIPT = """
+return [...document.querySelectorAll('#screen .row > span')].map(run => [+run.dataset.fg, +run.dataset.bg,
+  getComputedStyle(run).color, getComputedStyle(run.parentNode).getPropertyValue('--cells')]);"""
+
+
 def PromptLikeTheTerminal(driver, downloads):
-    """The prompt with a name being typed, cell for cell and with its cursor, as in the terminal."""
+    """The prompt with a name being typed, cell for cell and with its cursor, as in the terminal,
+    each cell drawn in the PC's own colours."""
     folder = tempfile.mkdtemp()
     terminal, cursor, _ = TerminalScreen(folder, [(16, "CGA")], ["CGA"])
     OpenPage(driver, [])
@@ -213,6 +225,9 @@ def PromptLikeTheTerminal(driver, downloads):
     WaitForRow(driver, 16, "CGA")
     ExpectSameCells(Grid(driver), terminal)
     Expect(PageCursor(driver) == cursor, f"the cursor at {PageCursor(driver)} on the page, {cursor} on the terminal")
+    for fg, bg, colour, cells in driver.execute_script(CELL_COLOURS_SCRIPT):
+        Expect(colour == "rgb(%d, %d, %d)" % PC_COLOURS[fg], f"colour {fg} drawn {colour}")
+        Expect("rgb(%d,%d,%d)" % PC_COLOURS[bg] in cells.replace(" ", ""), f"background {bg} not among the row's {cells}")
     shutil.rmtree(folder)
 
 
@@ -546,7 +561,7 @@ addEventListener('click', () => document.activeElement.dispatchEvent(
 
 def KeyRightAfterClick(driver, downloads):
     """A key pressed right after a click on a download, a file's in the list or the picture's
-    PNG, goes to the program, however soon it comes."""
+    PNG, or on a picture's Report button, goes to the program, however soon it comes."""
     OpenPage(driver)
     WaitForView(driver, "VGA256.PCX")
     png = WaitUntil("the PNG link", lambda: (lambda link: link.is_displayed() and link)(driver.find_element(By.ID, "viewpng")))
@@ -556,6 +571,11 @@ def KeyRightAfterClick(driver, downloads):
         Downloaded(downloads, name)
         WaitUntil(f"the key after the click on {name} in the field", lambda: typed in RowText(driver, 16)[21:57])
     Expect(RowText(driver, 16)[21:57].rstrip() == "VG", f"the field: {RowText(driver, 16)!r}")
+    OpenPage(driver)  # the key after the Report button's name and Enter closes the report
+    driver.execute_script(KEY_AFTER_CLICK_SCRIPT, "x")
+    PickFromList(driver, "VGA256.PCX")
+    Expect(WaitForEnd(driver) == "hdrvue ended with exit code 0", f"after the report: {Status(driver)!r}")
+    Expect(FileNames(driver) == ["VGA256.PCX", "VGA256.RPT"], f"files: {FileNames(driver)}")
 
 
 def SetViewport(driver, width, height, zoom):
@@ -618,9 +638,9 @@ def ExpectLargestFit(driver, window):
 
 
 def PageFitsEveryWindow(driver, downloads):
-    """At each window size, the window changed under a running page, the whole page shows without
-    scrolling, the grid as large as fits in whole pixels, its cells as the terminal build's and
-    in proportion, its box lines joined down the rows."""
+    """At each window size, the page loaded in it and the window changed under a running page, the
+    whole page shows without scrolling, the grid as large as fits in whole pixels, its cells as
+    the terminal build's and in proportion, its box lines joined down the rows."""
     folder = tempfile.mkdtemp()
     shutil.copy(os.path.join(SAMPLES, "VGA256.PCX"), folder)
     terminal, _, _ = TerminalScreen(folder, REPORT_DRAWN, ["VGA256", "\r"])
@@ -629,6 +649,9 @@ def PageFitsEveryWindow(driver, downloads):
     try:
         for width, height, zoom in WINDOWS:
             window = f"{width}x{height} at {zoom}"
+            SetViewport(driver, width, height, zoom)
+            OpenPage(driver)  # fitted as it loads, before its program has drawn a row, and not again
+            ExpectLargestFit(driver, window + ", the page loaded in it")
             driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
             OpenPage(driver)
             SetViewport(driver, width, height, zoom)
@@ -911,14 +934,22 @@ def DownloadView(driver, downloads, name):
     return PngPixels(io.BytesIO(Downloaded(downloads, name)))
 
 
-def CorpusFolder():
+def CorpusFolder(pictures="layouts"):
+    """A folder of the generator's pictures of a set (picture_corpus), each with the command line's
+    PNG of it; and their names."""
     folder = tempfile.mkdtemp()
-    names = subprocess.run([os.path.join(NATIVE_BUILD, "picture_corpus"), folder], check=True, capture_output=True,
-                           text=True).stdout.split()
+    names = subprocess.run([os.path.join(NATIVE_BUILD, "picture_corpus"), folder, pictures], check=True,
+                           capture_output=True, text=True).stdout.split()
     # The command line's PNG of each, beside it (the damaged one ends the run with exit 1).
     subprocess.run([os.path.join(NATIVE_BUILD, "hdrvue"), "--png", *[name + ".PCX" for name in names]], cwd=folder,
                    capture_output=True)
     return folder, names
+
+
+# Chromium starts ten downloads of a page without asking, and the click on an eleventh starts
+# none (it would ask a person whether the page may download many files): a case that downloads
+# more loads the page again.
+DOWNLOADS_A_PAGE = 10
 
 
 def PicturesLikeTheCommandLine(driver, downloads):
@@ -926,30 +957,218 @@ def PicturesLikeTheCommandLine(driver, downloads):
     while the prompt waits: shown at once on the canvas with the pixels of the command line's
     PNG, and downloaded as a PNG of the same pixels."""
     folder, names = CorpusFolder()
-    OpenPage(driver, [])
-    for name in names:
+    for number, name in enumerate(names):
+        if number % DOWNLOADS_A_PAGE == 0:
+            OpenPage(driver, [])
         with open(os.path.join(folder, name + ".PCX"), "rb") as file:
             driver.execute_script(DROP_SCRIPT, name + ".PCX", base64.b64encode(file.read()).decode())
         view = WaitForView(driver, name + ".PCX")
-        size, pixels, _ = PngPixels(os.path.join(folder, name + ".PNG"))
+        size, pixels, aspect = PngPixels(os.path.join(folder, name + ".PNG"))
         Expect((view["width"], view["height"]) == size, f"{name}: the canvas is {view['width']}x{view['height']}, not {size}")
         Expect(view["pixels"] == pixels, f"{name}: the {'alpha' if view['alpha'] else 'canvas'} pixels differ from the PNG's")
         downloaded_size, downloaded, shape = DownloadView(driver, downloads, name + ".PNG")
         Expect(downloaded_size == size and downloaded == pixels, f"{name}: the downloaded PNG's pixels differ")
-        across, down = view["shape"]
-        Expect(shape == (None if across == down else (down, across)), f"{name}: pixels {across}:{down}, the PNG says {shape}")
+        Expect(shape == aspect, f"{name}: the PNG's pHYs {shape}, the command line's {aspect}")
     Expect("Damaged: data ends at row" in View(driver)["note"], f"the damaged picture says {View(driver)['note']!r}")
     Expect(RowText(driver, 15).find("Type a .PCX file name") >= 0 and not Status(driver), "the prompt no longer waits")
     shutil.rmtree(folder)
 
 
-def PictureThatCannotShow(driver, downloads):
-    """A file that is no picture the decoder can read says why, with no canvas and no PNG."""
+# The pictures of picture_corpus's "shapes", each with the shape of its pixels and why it has it:
+# the shape of the screen it was made on, or square.
+PIXEL_SHAPES = {
+    "PHOTO": ("1:1", "24-bit is no display mode"),
+    "MONO640": ("1:1", "larger than the 640x200 screen"),
+    "VGASCRN": ("5:6", "the 320x200 screen"),
+    "SPRITE": ("5:12", "the 640x200 screen"),
+    "TEXTURE": ("1:1", "the header names no screen"),
+}
+# Windows in which a picture of other pixels than square ones is drawn in whole blocks of square
+# pixels (the sprite at 1920x1080) and, too large for one block, at its shape's ratio; one zoomed.
+SHAPE_WINDOWS = [(800, 600, 1), (1920, 1080, 1), (1280, 900, 1.25)]
+# The canvas as drawn: its size in device pixels, and how its pixels are scaled.
+DRAWN_SCRIPT = """
+const canvas = document.getElementById('view'), box = canvas.getBoundingClientRect();
+return [box.width * devicePixelRatio, box.height * devicePixelRatio, getComputedStyle(canvas).imageRendering];"""
+
+
+def PicturesAtTheirPixelShape(driver, downloads):
+    """Each picture is drawn at the shape of its pixels, sharp: in whole blocks of square pixels
+    where one fits, else at its shape's own ratio, as the caption says; the caption says the
+    shape and why, and the PNG has the command line's pixels and pHYs."""
+    folder, names = CorpusFolder("shapes")
+    Expect(sorted(names) == sorted(PIXEL_SHAPES), f"the shapes' pictures: {names}")
+    drawn = set()  # how the pictures of other pixels than square were drawn: in blocks, at a ratio
+    try:
+        for window in SHAPE_WINDOWS:
+            SetViewport(driver, *window)
+            OpenPage(driver, [])
+            for name in names:
+                with open(os.path.join(folder, name + ".PCX"), "rb") as file:
+                    driver.execute_script(DROP_SCRIPT, name + ".PCX", base64.b64encode(file.read()).decode())
+                view = WaitForView(driver, name + ".PCX")
+                shape, basis = PIXEL_SHAPES[name]
+                across, down = map(int, shape.split(":"))
+                width, height = view["width"], view["height"]
+                said = f"{name} in {window}: {view['size']!r}"
+                Expect(view["size"].startswith(f"{name}.PCX: {width}x{height}, ") and
+                       f", pixels {shape} ({basis}), shown " in view["size"], said)
+                shown = view["size"].rsplit(" shown ", 1)[1].rstrip(".")
+                wide, high, rendering = driver.execute_script(DRAWN_SCRIPT)
+                Expect(rendering == "pixelated", f"{said}: drawn {rendering}")
+                if shown.startswith("at ") and "x" in shown:  # at its shape's ratio, W x H device pixels
+                    size = tuple(map(int, shown[3:].split("x")))
+                    Expect(abs(wide - size[0]) < 1 and abs(high - size[1]) < 1, f"{said}: drawn {wide}x{high}")
+                    Expect(abs(size[0] * height * down - size[1] * width * across) <= width * across + height * down,
+                           f"{said}: not at the shape's ratio")
+                    drawn.add("at a ratio" if across != down else None)
+                elif not shown.startswith("at "):  # each pixel a block of whole square pixels
+                    block = tuple(map(int, shown.split("x")))
+                    Expect(abs(wide - width * block[0]) < 1 and abs(high - height * block[1]) < 1, f"{said}: drawn {wide}x{high}")
+                    Expect(max(block[0] * down, block[1] * across) <= 1.04 * min(block[0] * down, block[1] * across),
+                           f"{said}: a block of another shape")
+                    drawn.add("in blocks" if across != down else None)
+                else:  # a picture of square pixels at a whole fraction of its size
+                    fraction = int(shown.split("/")[1])
+                    Expect(across == down and abs(wide - width / fraction) < 1 and abs(high - height / fraction) < 1,
+                           f"{said}: drawn {wide}x{high}")
+                if window == SHAPE_WINDOWS[0]:
+                    size, pixels, aspect = PngPixels(os.path.join(folder, name + ".PNG"))
+                    downloaded = DownloadView(driver, downloads, name + ".PNG")
+                    Expect(downloaded == (size, pixels, aspect), f"{name}: the PNG's pHYs {downloaded[2]}, the command line's {aspect}")
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    Expect({"in blocks", "at a ratio"} <= drawn, f"pictures of other pixels than square drawn only {drawn - {None}}")
+    shutil.rmtree(folder)
+
+
+# The CGA's colours as its screen showed them, and the colours of picture_corpus's "cga" pictures
+# index by index: the version-5 paint program's own pictures show so (bright cyan, magenta and
+# white on black; bright green, red and yellow on blue; cyan, magenta and light grey on cyan, the
+# background alike colour 1; white on black in 640x200), with their screens' pixels.
+BLACK, BLUE, CYAN, MAGENTA, LIGHT_GREY = (PC_COLOURS[n] for n in [0, 1, 3, 5, 7])
+LIGHT_GREEN, LIGHT_CYAN, LIGHT_RED, LIGHT_MAGENTA, YELLOW, WHITE = PC_COLOURS[10:]
+CGA_PICTURES = {
+    "CGAFSD": ([BLACK, LIGHT_CYAN, LIGHT_MAGENTA, WHITE], "5:6 (the 320x200 screen)"),
+    "CGARGBI": ([BLUE, LIGHT_GREEN, LIGHT_RED, YELLOW], "5:6 (the 320x200 screen)"),
+    "CGATST1": ([CYAN, CYAN, MAGENTA, LIGHT_GREY], "5:6 (the 320x200 screen)"),
+    "CGABW": ([BLACK, WHITE], "5:12 (the 640x200 screen)"),
+}
+
+
+def CgaPicturesInTheirColours(driver, downloads):
+    """Pictures with the header bytes the paint program wrote on the CGA show in the CGA's colours
+    that its pictures had, at its screens' pixel shapes."""
+    folder, names = CorpusFolder("cga")
+    Expect(sorted(names) == sorted(CGA_PICTURES), f"the CGA pictures: {names}")
     OpenPage(driver, [])
-    driver.execute_script(DROP_SCRIPT, "NOTPIC.PCX", base64.b64encode(b"hello, world\n" * 20).decode())
-    WaitUntil("the note", lambda: View(driver)["note"] == "Not shown: not a PCX picture (first byte 104)")
-    Expect(not driver.find_element(By.ID, "view").is_displayed(), "a canvas shows for no picture")
-    Expect(not driver.find_element(By.ID, "viewpng").is_displayed(), "a PNG is offered for no picture")
+    for name in names:
+        colours, shape = CGA_PICTURES[name]
+        with open(os.path.join(folder, name + ".PCX"), "rb") as file:
+            driver.execute_script(DROP_SCRIPT, name + ".PCX", base64.b64encode(file.read()).decode())
+        view = WaitForView(driver, name + ".PCX")
+        palette = driver.execute_script("return Array.from(hdrvue.view.palette)")
+        indexed = [tuple(palette[n:n + 3]) for n in range(0, len(palette), 3)]
+        shown = {tuple(view["pixels"][n:n + 3]) for n in range(0, len(view["pixels"]), 4)}
+        Expect(indexed == colours and shown == set(colours), f"{name}: colours {indexed}, on the canvas {sorted(shown)}")
+        Expect(f"pixels {shape}, shown" in view["size"], f"{name}: {view['size']!r}")
+    shutil.rmtree(folder)
+
+
+def PngIndices(png):
+    """A PNG's palette, its pixels' indices and the index its tRNS makes clear, read by Pillow from
+    a path or a file object; None for a PNG that is not indexed."""
+    from PIL import Image
+    with Image.open(png) as image:
+        return (image.getpalette(), image.tobytes(), image.info.get("transparency")) if image.mode == "P" else None
+
+
+def DropFile(driver, path):
+    with open(path, "rb") as file:
+        driver.execute_script(DROP_SCRIPT, os.path.basename(path), base64.b64encode(file.read()).decode())
+
+
+def TransparentIndex(driver, downloads):
+    """The control beside the picture, reached from the screen with the focus key, makes a palette
+    index transparent: the canvas shows the checkerboard behind it where that index is and only
+    there (a picture whose colours 0 and 1 are both cyan keeps 1), and the PNG is the command
+    line's --png --transparent N: indexed, with a tRNS chunk that makes that index alone clear,
+    the same pixels read back. The index stays chosen
+    for the next picture that has it; a picture with no palette has none to choose, and its PNG
+    no clear pixel."""
+    cga, _ = CorpusFolder("cga")
+    layouts, _ = CorpusFolder()
+    native = os.path.join(cga, "CGATST1.PNG")
+    _, pixels, _ = PngPixels(native)
+    subprocess.run([os.path.join(NATIVE_BUILD, "hdrvue"), "--png", "--transparent", "0", "CGATST1.PCX"], cwd=cga,
+                   check=True, capture_output=True)
+    _, clear, _ = PngPixels(native)
+    palette, indices, transparent = PngIndices(native)
+    Expect(transparent == 0 and clear[3::4] == bytes(0 if index == 0 else 255 for index in indices),
+           f"the command line's PNG makes {transparent} clear")
+    OpenPage(driver, [])
+    DropFile(driver, os.path.join(cga, "CGATST1.PCX"))
+    WaitForView(driver, "CGATST1.PCX")
+    Expect(driver.execute_script("return getComputedStyle(document.getElementById('view')).backgroundImage")
+           .startswith("repeating-conic-gradient"), "no checkerboard behind the canvas")
+    FocusKey(driver)
+    Expect(ActiveId(driver) == "transparent", f"the focus key moved the focus to {ActiveId(driver)!r}")
+    Type(driver, Keys.ARROW_DOWN)  # from none to index 0
+    view = WaitUntil("index 0 drawn clear", lambda: (lambda view: 0 in view["pixels"][3::4] and view)(View(driver)))
+    for pixel, index in enumerate(indices):
+        drawn, colour = view["pixels"][pixel * 4:pixel * 4 + 4], pixels[pixel * 4:pixel * 4 + 4]
+        Expect(drawn[3] == 0 if index == 0 else drawn == colour, f"pixel {pixel}, index {index}: {list(drawn)} on the canvas")
+    link = WaitUntil("the PNG link", lambda: (lambda link: link.is_displayed() and link)(driver.find_element(By.ID, "viewpng")))
+    link.click()
+    png = io.BytesIO(Downloaded(downloads, "CGATST1.PNG"))
+    Expect(PngIndices(png) == (palette, indices, 0), "the PNG's palette, indices or tRNS are not the command line's")
+    Expect(PngPixels(png)[1] == clear, "the PNG's pixels are not the command line's")
+    DropFile(driver, os.path.join(cga, "CGAFSD.PCX"))  # the next picture with an index 0 keeps it clear
+    WaitForView(driver, "CGAFSD.PCX")
+    choice = driver.find_element(By.ID, "transparent")
+    Expect(choice.get_attribute("value") == "0" and 0 in View(driver)["pixels"][3::4],
+           "the index chosen is not kept for the next picture")
+    driver.execute_script("document.getElementById('screen').focus()")
+    ActionChains(driver).click(choice).perform()  # the pointer offers each colour too
+    offered = driver.execute_script("return [...document.getElementById('transparent').options].map(option => option.text)")
+    Expect(offered == ["none", "0: #000000", "1: #55ffff", "2: #ff55ff", "3: #ffffff"], f"offered {offered}")
+    Type(driver, Keys.ESCAPE)
+    DropFile(driver, os.path.join(layouts, "RGB.PCX"))
+    WaitForView(driver, "RGB.PCX")
+    choice = driver.find_element(By.ID, "transparent")
+    Expect(not choice.is_enabled() and choice.get_attribute("value") == "-1", "a picture of no palette has an index chosen")
+    _, rgb, _ = DownloadView(driver, downloads, "RGB.PNG")
+    Expect(rgb == PngPixels(os.path.join(layouts, "RGB.PNG"))[1], "the PNG of a picture with no palette is not the command line's")
+    shutil.rmtree(cga)
+    shutil.rmtree(layouts)
+
+
+# Files that are no picture: an empty one, a line break, a line of text shorter than a header,
+# two bytes of a header, a text longer than one.
+NOT_PICTURES = {"EMPTY": b"", "BREAK": b"\n", "LINE": b"hello, world, hello\n", "TWO": b"\x0a\x05",
+                "TEXT": b"hello, world\n" * 20}
+
+
+def PictureThatCannotShow(driver, downloads):
+    """A file that is no picture the decoder can read says why in the command line's words, with
+    no canvas and no PNG."""
+    folder = tempfile.mkdtemp()
+    OpenPage(driver, [])
+    for name, data in NOT_PICTURES.items():
+        with open(os.path.join(folder, name + ".PCX"), "wb") as file:
+            file.write(data)
+        said = subprocess.run([os.path.join(NATIVE_BUILD, "hdrvue"), "-n", "-c", name + ".PCX"], cwd=folder,
+                              capture_output=True, text=True).stderr.strip()
+        Expect(said.startswith(f"hdrvue: {name}.PCX: not a PCX picture ("), f"the command line says {said!r}")
+        driver.execute_script(DROP_SCRIPT, name + ".PCX", base64.b64encode(data).decode())
+        note = "Not shown: " + said.split(": ", 2)[2]
+        try:
+            WaitUntil("the note", lambda: View(driver)["name"] == name + ".PCX" and View(driver)["note"] == note)
+        except Failure:
+            raise Failure(f"{name}: the page says {View(driver)['note']!r}, the command line {said!r}")
+        Expect(not driver.find_element(By.ID, "view").is_displayed(), f"{name}: a canvas shows for no picture")
+        Expect(not driver.find_element(By.ID, "viewpng").is_displayed(), f"{name}: a PNG is offered for no picture")
+    shutil.rmtree(folder)
 
 
 # Counts the bytes the page reads of the files it is given, as every read of a file's bytes (of
@@ -1031,7 +1250,8 @@ def ReportedPictureShown(driver, downloads):
     Type(driver, "vga256" + Keys.ENTER)
     WaitForReport(driver)
     view = WaitForView(driver, "VGA256.PCX")
-    Expect(view["size"].startswith("VGA256.PCX: 256x64, 7:VGA Lo 256-color, pixels 5:6, shown "), f"caption {view['size']!r}")
+    Expect(view["size"].startswith("VGA256.PCX: 256x64, 7:VGA Lo 256-color, pixels 5:6 (the 320x200 screen), shown "),
+           f"caption {view['size']!r}")
     _, pixels, shape = DownloadView(driver, downloads, "VGA256.PNG")
     Expect(pixels == view["pixels"] and shape == (6, 5), f"the download: pixel shape {shape}, pixels alike {pixels == view['pixels']}")
     Type(driver, "q")
@@ -1081,7 +1301,7 @@ CASES = [
     ("a picture picked from the list gives the typed name's report (VGA256)",
      lambda d, dl: ReportLikeTheTerminal(d, dl, "VGA256.PCX", "VGA256", picked=True)),
     ("the click that focuses the screen is no mouse button", FocusingClick),
-    ("a key right after a click on a download goes to the program", KeyRightAfterClick),
+    ("a key right after a click on a download or a Report button goes to the program", KeyRightAfterClick),
     ("the first click on the screen of a run without a key only focuses it", FirstClickFocuses),
     ("Ctrl+. moves the focus on from the screen, with Shift back", FocusKeyLeavesTheScreen),
     ("a Report button that cannot type its name is disabled, and says why", ReportButtonsThatCannotType),
@@ -1095,7 +1315,10 @@ CASES = [
     ("Run again twice starts one run", RunAgainOnce),
     ("keys typed while the page loads are kept", KeysTypedWhileLoading),
     ("every layout shows as the command line's PNG, and downloads as one", PicturesLikeTheCommandLine),
-    ("a file that is no picture says why", PictureThatCannotShow),
+    ("each picture drawn at the shape of its pixels, and says it and why", PicturesAtTheirPixelShape),
+    ("pictures made on the CGA show in its colours, at its pixel shapes", CgaPicturesInTheirColours),
+    ("a transparent index chosen beside the picture: the canvas and the PNG's tRNS", TransparentIndex),
+    ("a file that is no picture says why, as the command line does", PictureThatCannotShow),
     ("the reported picture shows after the report, at its pixel shape", ReportedPictureShown),
     ("a viewer that fails ends no run", ViewerFailureEndsNoRun),
     ("a picture is read once, as far as its header can use", ReadsWhatTheHeaderCanUse),

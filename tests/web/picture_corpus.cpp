@@ -1,8 +1,13 @@
-// picture_corpus FOLDER: the pictures the browser tests show on the page, one of each layout and
-// palette rule the decoder reads and one damaged, made by the decoder tests' generator, each as
-// NAME.PCX. Prints each picture's name, a line each; the tests make each one's PNG with the
-// command line's --png, whose pixels the page's canvas and its download must hold.
+// picture_corpus FOLDER [SET]: the pictures the browser tests show on the page, made by the
+// decoder tests' generator, each as NAME.PCX. The sets: "layouts" (the default), one of each
+// layout and palette rule the decoder reads and one damaged; "shapes", pictures whose pixels have
+// the shape of a screen's or are square, each for its own reason; "cga", pictures with the
+// header bytes that the version-5 paint program wrote on the CGA's screens. Prints each
+// picture's name, a line each; the tests make each one's PNG with the command line's --png,
+// whose pixels the page's canvas and its download must hold.
 #include <cstdio>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 #include "picture/pcx_generator.h"
@@ -16,7 +21,7 @@ struct CorpusPicture {
     size_t cut = 0;  // when not 0, the file ends after this many bytes
 };
 
-const CorpusPicture Corpus[] = {
+const CorpusPicture Layouts[] = {
     {"MONO", MakeSource(37, 5, 1, 1), WithTriples()},          // 1 bit x 1 plane, the header's colours
     {"BLACKWHT", MakeSource(20, 4, 1, 1), {}},                 // both header colours alike: black and white
     {"PLANES2", MakeSource(19, 4, 1, 2), WithTriples()},
@@ -35,6 +40,33 @@ const CorpusPicture Corpus[] = {
     {"CUT", MakeSource(30, 6, 8, 3), {}, PcxHeaderSize + 200},
 };
 
+// A photograph (24 bits), a 1-bit picture larger than the CGA's 640x200, a whole 320x200 screen of
+// 256 colours, a 1-bit sprite whose header names the CGA's 640x200 screen, a texture whose header
+// names a print resolution of 300 dpi.
+const CorpusPicture Shapes[] = {
+    {"PHOTO", MakeSource(300, 225, 8, 3), {.h_res = 72, .v_res = 72}},
+    {"MONO640", MakeSource(640, 480, 1, 1), WithTriples({.h_res = 640, .v_res = 480})},
+    {"VGASCRN", MakeSource(320, 200, 8, 1), {.h_res = 320, .v_res = 200, .after_raster = VgaPalette()}},
+    {"SPRITE", MakeSource(160, 96, 1, 1), WithTriples({.h_res = 640, .v_res = 200})},
+    {"TEXTURE", MakeSource(48, 48, 8, 1), {.h_res = 300, .v_res = 300, .after_raster = VgaPalette()}},
+};
+
+// Header bytes 16..27 as the paint program's version 5 wrote them on the CGA (its own DOS path
+// after them): the standard palette bright on black; bright palette 0 on blue; dim palette 1 on
+// cyan; a 640x200 picture whose 1 bits are white.
+const CorpusPicture Cga[] = {
+    {"CGAFSD", MakeSource(320, 200, 2, 1), CgaScreen({0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF}, 320, 200)},
+    {"CGARGBI", MakeSource(320, 200, 2, 1), CgaScreen({0x13, 0x13, 0x13, 0xA4, 0xFF, 0x67, 0, 0, 0, 0, 0, 0}, 320, 200)},
+    {"CGATST1", MakeSource(320, 200, 2, 1), CgaScreen({0x3E, 0x3E, 0x3E, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0}, 320, 200)},
+    {"CGABW", MakeSource(640, 200, 1, 1), CgaScreen({0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 640, 200)},
+};
+
+struct CorpusSet {
+    const char* name;
+    std::span<const CorpusPicture> pictures;
+};
+const CorpusSet Sets[] = {{"layouts", Layouts}, {"shapes", Shapes}, {"cga", Cga}};
+
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
@@ -46,11 +78,17 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: picture_corpus FOLDER\n");
+    const CorpusSet* set = argc == 2 || argc == 3 ? &Sets[0] : nullptr;
+    if (argc == 3) {
+        set = nullptr;
+        for (const CorpusSet& each : Sets)
+            if (std::strcmp(argv[2], each.name) == 0) set = &each;
+    }
+    if (!set) {
+        std::fprintf(stderr, "usage: picture_corpus FOLDER [layouts|shapes|cga]\n");
         return 2;
     }
-    for (const CorpusPicture& entry : Corpus) {
+    for (const CorpusPicture& entry : set->pictures) {
         std::vector<uint8_t> pcx = MakePcx(entry.source, entry.options);
         if (entry.cut) pcx.resize(entry.cut);
         std::string stem = std::string(argv[1]) + "/" + entry.name;
