@@ -259,10 +259,27 @@ bool HasCaseVariant(std::string_view name) {
     return names != nullptr && CaseVariantCount(*names, path.substr(folder.size())) > 1;
 }
 
+// The folder the last picture was opened in, held open, so that a run through a folder's pictures
+// (a walk, or names of one folder) looks up each name in the folder alone, not its whole path.
+static std::string HeldFolder;      // as its path's folder part gives it
+static int HeldFolderHandle = -1;  // O_PATH; -1 for none
+
+static int HeldFolderFor(const std::string& folder) {
+    if (folder == HeldFolder && HeldFolderHandle >= 0) return HeldFolderHandle;
+    if (HeldFolderHandle >= 0) close(HeldFolderHandle);
+    HeldFolderHandle = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    HeldFolder = HeldFolderHandle >= 0 ? folder : "";
+    return HeldFolderHandle;
+}
+
 // Non-blocking, so that a pipe with no writer or a device waiting for a line cannot hang the
 // open; fstat then tells what was opened, and anything but a regular file is closed unread.
 static int OpenForReading(const std::string& path) {
-    return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    constexpr int Reading = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    size_t name_at = path.rfind('/') + 1;
+    int folder = name_at > 0 ? HeldFolderFor(path.substr(0, name_at)) : -1;
+    if (folder < 0) return open(path.c_str(), Reading);
+    return openat(folder, path.c_str() + name_at, Reading);
 }
 
 // The handle of a regular file just opened, with its identity; anything else is closed unread.

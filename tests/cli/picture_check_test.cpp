@@ -508,6 +508,7 @@ TEST_F(PictureRun, PipedPictureIsDecodedFromACopyThatLeavesNothing) {
 // sees the run (the memory's own calls aside, and those on standard output); and once for the
 // folder, a look at the first picture's name in the other case, which tells whether the disk
 // itself ignores case.
+// Each picture of a folder is looked up in the folder, held open, not by its whole path.
 TEST_F(PictureRun, WithoutCheckFourSystemCallsAPicture) {
     if (!OnPath("strace")) GTEST_SKIP() << "strace is not installed";
     std::string trace_path = Folder + ".trace";
@@ -524,12 +525,13 @@ TEST_F(PictureRun, WithoutCheckFourSystemCallsAPicture) {
     bool pictures = false;  // from the first picture's open on
     for (std::string line; std::getline(trace, line);) {
         std::string call = line.substr(0, line.find('('));
-        pictures = pictures || (call == "openat" && line.find("/A.PCX\"") != std::string::npos);
+        pictures = pictures || (call == "openat" && line.find("A.PCX\"") != std::string::npos);  // by its folder
         bool memory = call == "mmap" || call == "munmap" || call == "brk" || call == "mprotect" || call == "madvise";
         bool output = line.find("(1,") != std::string::npos || call.starts_with("exit") || call.starts_with("+++");
         if (!pictures || memory || output) continue;
         if (call.find("stat") != std::string::npos) call = "fstat";  // fstat, newfstatat or statx as the C library calls it
         calls.push_back(call);
+        if (call == "openat") EXPECT_EQ(line.find("AT_FDCWD"), std::string::npos) << "opened by its whole path: " << line;
     }
     std::vector<std::string> expected;
     for (int picture = 0; picture < 3; picture++) expected.insert(expected.end(), {"openat", "fstat", "read", "close"});
