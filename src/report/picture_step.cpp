@@ -170,8 +170,9 @@ PictureStep ReportPicture(std::string_view name, const StepOptions& options) {
     step.picture_read = ReadPicture(name, options, step);
     if (!step.picture_read) return step;
     step.report_name = WrittenFileName(step, options, "RPT");
-    std::vector<std::string> text = ReportText(step);
-    bool writes = StepWritesFiles(step, options) && !text.empty();
+    bool writes = StepWritesFiles(step, options);
+    std::vector<std::string> text = writes ? ReportText(step) : std::vector<std::string> {};  // what a file would hold
+    writes = writes && !text.empty();
     bool may_write = writes && MayWriteReport(step, options);
     BuildReportLines(step.header, step.report_name, step.lines);
     FileIdentity written {};
