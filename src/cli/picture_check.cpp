@@ -102,7 +102,7 @@ static bool StartWrittenFile(const PictureStep& step, std::string& name, std::st
     bool exact_case = HasCaseVariant(step.picture_name);
     CheckReplaceable(name, step.picture, exact_case, existing);
     std::string refusal = IoResult() == 0 ? WrittenForAnother(step, name, existing, kind) : IoFailureReason;
-    if (refusal.empty()) file.handle = CreateTextFile(name, step.picture, exact_case);
+    if (refusal.empty()) file.handle = CreateOutputFile(name, step.picture, exact_case);
     if (refusal.empty() && IoResult() != 0) refusal = IoFailureReason;
     if (refusal.empty()) file.stream = OpenFileStream(file.handle);
     if (!refusal.empty()) failure = "not written: " + refusal;
@@ -115,7 +115,7 @@ static bool FinishWrittenFile(const PictureStep& step, const std::string& name, 
                               std::string& failure) {
     FileIdentity written {};
     if (file.stream != nullptr) CloseFileStream(file.stream, whole);
-    CloseTextFile(file.handle, written);
+    CloseOutputFile(file.handle, written);
     bool named = IoResult() == 0;
     if (named) KeepWrittenFile(step, name, written);
     else failure = "not written: " + IoFailureReason;

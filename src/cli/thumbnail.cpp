@@ -149,7 +149,7 @@ static bool WriteThumbnailFile(const char* out_path, FileIdentity picture, const
     if (stream != nullptr) CloseFileStream(stream, std::fwrite(png.bytes, 1, png.size, stream) == png.size);
     FileIdentity named {};
     if (in_place) CloseFilledFile(handle);
-    else CloseTextFile(handle, named);
+    else CloseOutputFile(handle, named);
     return IoResult() == 0;
 }
 

@@ -107,13 +107,14 @@ bool SpoolOn(int spool, int from, uint64_t& held, uint64_t most, std::vector<uin
 // that very name is the one (a case variant is left alone), unless the disk itself ignores case.
 // `identity` is the file found's, or zero when there is none.
 void CheckReplaceable(std::string& name, FileIdentity keep, bool exact_case, FileIdentity& identity);
-// A new text file for the name (as CheckReplaceable found it), with the mode bits of the file it
-// replaces; fails as CheckReplaceable does, or when the folder takes no new file. One at a time.
-// It has no name in the folder until CloseTextFile gives it one, and none that an ending signal
+// A new file the run writes for a picture (its report, its PNG, its palette), for the name as
+// CheckReplaceable found it, with the mode bits of the file it replaces; fails as
+// CheckReplaceable does, or when the folder takes no new file. One at a time.
+// It has no name in the folder until CloseOutputFile gives it one, and none that an ending signal
 // can leave behind: the handler removes it (SIGKILL excepted, for the instant of a link and a
 // rename).
-int CreateTextFile(std::string_view name, FileIdentity keep, bool exact_case);
-// OpenExistingFile and CreateTextFile for a path in the system's own bytes, as another program
+int CreateOutputFile(std::string_view name, FileIdentity keep, bool exact_case);
+// OpenExistingFile and CreateOutputFile for a path in the system's own bytes, as another program
 // hands it over (a file manager's picture and thumbnail, of any characters): that very name, in no
 // code page and in no other case.
 int OpenSystemPath(const std::string& path, FileIdentity& identity);
@@ -129,14 +130,14 @@ void CloseFilledFile(int handle);
 // The lines, each its bytes then CR LF, in one write.
 void WriteTextLines(int handle, const std::vector<std::string>& lines);
 // A stream over the new file, for a writer that writes through one (the PNG writer); nullptr,
-// with the failure, when none could be made. CloseFileStream, before CloseTextFile, leaves a
+// with the failure, when none could be made. CloseFileStream, before CloseOutputFile, leaves a
 // failure pending when any write through it failed, or when the writer did not write its
 // file whole (`whole` false) for a reason of its own.
 FILE* OpenFileStream(int handle);
 void CloseFileStream(FILE* stream, bool whole);
-// Closes the text file. It takes its name only when no failure is pending; otherwise it is
+// Closes the output file. It takes its name only when no failure is pending; otherwise it is
 // removed, and whatever the name held stays exactly as it was. `identity` is the file's once named.
-void CloseTextFile(int handle, FileIdentity& identity);
+void CloseOutputFile(int handle, FileIdentity& identity);
 
 // The identity of the folder that holds a name (the working folder for a name without one);
 // false when it cannot be told.
@@ -165,7 +166,7 @@ void FailFileStep(uint16_t code, const std::string& reason);  // LastIoResult, I
 void WriteFileBytes(int handle, std::string_view bytes);  // every byte, or the failure
 void FailWithErrno(uint16_t code);  // the C library's failure: the DOS error given, errno's words
 // The spool's file with no name, in the system's folder for temporary files (named in folder,
-// for a failure's words): -1 with the failure. Its bytes written, failing as a text file's do.
+// for a failure's words): -1 with the failure. Its bytes written, failing as an output file's do.
 int MakeSpoolFile(std::string& folder);
 void WriteSpool(int handle, const uint8_t* bytes, size_t count);
 extern const char NotRegularFile[];  // the reason for anything but a regular file

@@ -366,10 +366,10 @@ bool RegularFilePlace(int handle, uint64_t& size, uint64_t& at) {
     return true;
 }
 
-static std::string TextFilePath;   // the name the text file takes once it is written whole
-static std::string TemporaryPath;  // the text file's name until it takes its own: "" while it has none
-static bool TextFileReplaces;      // a file had the name when the text file was made
-static bool NamedInPlace;          // the text file took its own name at once: no file had it
+static std::string OutputFilePath;   // the name the output file takes once it is written whole
+static std::string TemporaryPath;  // the output file's name until it takes its own: "" while it has none
+static bool OutputFileReplaces;      // a file had the name when the output file was made
+static bool NamedInPlace;          // the output file took its own name at once: no file had it
 
 // The temporary's name for the signal handler, which may read nothing that is being changed:
 // a buffer of its own, and a flag set only while it names our file.
@@ -490,14 +490,14 @@ static int LinkUnnamedFile(int handle, const std::string& name) {
     return linked == 0 ? handle : -1;
 }
 
-// The text file under a new random hidden name beside its own: the unnamed file (handle) linked
+// The output file under a new random hidden name beside its own: the unnamed file (handle) linked
 // there, or, for handle -1, a new file made there, never an existing one and never through a link.
 // The name is the handler's before the call that takes it, so that a signal that ends the call
 // still removes it; only the link (or the make) and the rename lie between the file's two names.
 // The file's handle, or -1 with errno.
 static int TakeTemporaryName(int handle) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = RandomTemporaryNameFor(TextFilePath);
+        std::string name = RandomTemporaryNameFor(OutputFilePath);
         if (!NameForHandler(name)) {
             errno = ENAMETOOLONG;
             return -1;
@@ -515,28 +515,28 @@ static int TakeTemporaryName(int handle) {
 }
 
 // The file is made with no name in the report's folder, so that it cannot be left behind
-// while it is written: it takes a name only in CloseTextFile, once it is whole.
+// while it is written: it takes a name only in CloseOutputFile, once it is whole.
 static int CreateFileAt(std::string path, FileIdentity keep, bool exact_case) {
     mode_t mode = 0;
     FileIdentity replaced {};
     if (!MayReplace(path, keep, exact_case, mode, replaced)) return -1;
     CatchEndingSignals();
     TemporaryPath.clear();
-    TextFileReplaces = replaced.inode != 0;
-    TextFilePath = path;
+    OutputFileReplaces = replaced.inode != 0;
+    OutputFilePath = path;
     int handle = open(FolderPlace(FolderOf(path)), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (handle < 0 && UnnamedRefused(errno)) handle = TakeTemporaryName(-1);
     if (handle < 0) return FailedOpen();
     if (fchmod(handle, mode) != 0 && !KeepsNoModeBits(errno)) {
         FailWithErrno(AccessDenied);
         FileIdentity none {};
-        CloseTextFile(handle, none);
+        CloseOutputFile(handle, none);
         return -1;
     }
     return handle;
 }
 
-int CreateTextFile(std::string_view name, FileIdentity keep, bool exact_case) {
+int CreateOutputFile(std::string_view name, FileIdentity keep, bool exact_case) {
     return CreateFileAt(SystemFileName(name), keep, exact_case);
 }
 
@@ -624,14 +624,14 @@ static void StartWriteOut(int handle) {
 // one, so a file made meanwhile is not lost: the file then goes the way of a replacement), else
 // under a temporary name that rename then puts over the old file.
 static void NameUnnamedFile(int handle) {
-    NamedInPlace = !TextFileReplaces && LinkUnnamedFile(handle, TextFilePath) >= 0;
+    NamedInPlace = !OutputFileReplaces && LinkUnnamedFile(handle, OutputFilePath) >= 0;
     if (NamedInPlace) return;
     StartWriteOut(handle);
     if (TakeTemporaryName(handle) < 0) FailWithErrno(AccessDenied);
 }
 
 // A stream of its own over a duplicate of the handle, so that closing it leaves the handle
-// itself to CloseTextFile, which names the file.
+// itself to CloseOutputFile, which names the file.
 FILE* OpenFileStream(int handle) {
     int copy = fcntl(handle, F_DUPFD_CLOEXEC, 0);
     FILE* stream = copy < 0 ? nullptr : fdopen(copy, "wb");
@@ -644,16 +644,16 @@ FILE* OpenFileStream(int handle) {
 // rename replaces the name in one step: whoever opens it finds the old file or the new one
 // whole, never a part of either. A file that a close fails for is removed again, whichever name
 // it has, and the old file stays.
-void CloseTextFile(int handle, FileIdentity& identity) {
+void CloseOutputFile(int handle, FileIdentity& identity) {
     struct stat status {};
     identity = {};
     if (fstat(handle, &status) == 0) identity = {status.st_dev, status.st_ino};
     NamedInPlace = false;
     if (TemporaryPath.empty() && LastIoResult == 0) NameUnnamedFile(handle);
     if (close(handle) != 0) FailWithErrno(DiskWriteError);
-    if (NamedInPlace && LastIoResult != 0) unlink(TextFilePath.c_str());
+    if (NamedInPlace && LastIoResult != 0) unlink(OutputFilePath.c_str());
     if (!TemporaryPath.empty()) {
-        if (LastIoResult == 0 && rename(TemporaryPath.c_str(), TextFilePath.c_str()) != 0) FailWithErrno(AccessDenied);
+        if (LastIoResult == 0 && rename(TemporaryPath.c_str(), OutputFilePath.c_str()) != 0) FailWithErrno(AccessDenied);
         if (LastIoResult != 0) unlink(TemporaryPath.c_str());
         TemporaryNamed = false;
         TemporaryPath.clear();

@@ -333,8 +333,8 @@ int MakeSpoolFile(std::string& folder) {
     return -1;
 }
 
-static std::string TextFilePath;   // the name the text file takes once it is written whole
-static std::string TemporaryPath;  // the text file's hidden name until then
+static std::string OutputFilePath;   // the name the output file takes once it is written whole
+static std::string TemporaryPath;  // the output file's hidden name until then
 
 // The temporary's name for the console's handler, which runs in a thread of its own: a buffer of
 // its own, and a flag set only while it names our file.
@@ -407,7 +407,7 @@ void CheckReplaceable(std::string& name, FileIdentity keep, bool, FileIdentity& 
 // GetLastError.
 static HANDLE MakeTemporaryFile() {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = RandomTemporaryNameFor(TextFilePath);
+        std::string name = RandomTemporaryNameFor(OutputFilePath);
         std::wstring wide = SystemPath(name);
         if (wide.size() >= std::size(TemporaryToRemove)) {
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
@@ -429,14 +429,14 @@ static HANDLE MakeTemporaryFile() {
     return INVALID_HANDLE_VALUE;
 }
 
-// The file is written under its hidden name, and takes its own only in CloseTextFile, once it is
+// The file is written under its hidden name, and takes its own only in CloseOutputFile, once it is
 // whole. Windows keeps no Unix mode bits: the file has what the folder gives every new file.
 static int CreateFileAt(std::string path, FileIdentity keep) {
     FileIdentity replaced {};
     if (!MayReplace(path, keep, replaced)) return -1;
     CatchConsoleEnd();
     TemporaryPath.clear();
-    TextFilePath = path;
+    OutputFilePath = path;
     HANDLE system = MakeTemporaryFile();
     if (system == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
@@ -454,7 +454,7 @@ static int CreateFileAt(std::string path, FileIdentity keep) {
     return handle;
 }
 
-int CreateTextFile(std::string_view name, FileIdentity keep, bool) { return CreateFileAt(SystemFileName(name), keep); }
+int CreateOutputFile(std::string_view name, FileIdentity keep, bool) { return CreateFileAt(SystemFileName(name), keep); }
 
 int CreateSystemPath(const std::string& path, FileIdentity keep) { return CreateFileAt(path, keep); }
 
@@ -507,7 +507,7 @@ void WriteSpool(int handle, const uint8_t* bytes, size_t count) {
 }
 
 // A stream of its own over a duplicate of the descriptor, so that closing it leaves the
-// descriptor itself to CloseTextFile, which names the file.
+// descriptor itself to CloseOutputFile, which names the file.
 FILE* OpenFileStream(int handle) {
     int copy = _dup(handle);
     FILE* stream = copy < 0 ? nullptr : _fdopen(copy, "wb");
@@ -520,7 +520,7 @@ FILE* OpenFileStream(int handle) {
 // The file, whole, is shown (its hidden mark taken off) and closed, and the move puts it over
 // the old file in one step: whoever opens the name finds the old file or the new one whole. A file
 // that a step failed for is removed, and the old file stays.
-void CloseTextFile(int handle, FileIdentity& identity) {
+void CloseOutputFile(int handle, FileIdentity& identity) {
     HANDLE system = SystemHandle(handle);
     BY_HANDLE_FILE_INFORMATION facts {};
     identity = GetFileInformationByHandle(system, &facts) ? IdentityOf(facts) : FileIdentity {};
@@ -531,7 +531,7 @@ void CloseTextFile(int handle, FileIdentity& identity) {
     }
     if (_close(handle) != 0 && LastIoResult == 0) FailWithErrno(DiskWriteError);
     std::wstring temporary = SystemPath(TemporaryPath);
-    if (LastIoResult == 0 && !MoveFileExW(temporary.c_str(), SystemPath(TextFilePath).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (LastIoResult == 0 && !MoveFileExW(temporary.c_str(), SystemPath(OutputFilePath).c_str(), MOVEFILE_REPLACE_EXISTING)) {
         FailWithError(AccessDenied, GetLastError());
     }
     if (LastIoResult != 0) DeleteFileW(temporary.c_str());

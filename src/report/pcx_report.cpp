@@ -99,10 +99,10 @@ bool WriteReport(const TextLine* lines, FileIdentity& written) {
 }
 
 bool WriteReportText(const std::vector<std::string>& lines, FileIdentity& written) {
-    int handle = CreateTextFile(ReportFileName, PictureIdentity, ReportNameExact);
+    int handle = CreateOutputFile(ReportFileName, PictureIdentity, ReportNameExact);
     if (IoResult() != 0) return false;
     WriteTextLines(handle, lines);
-    CloseTextFile(handle, written);
+    CloseOutputFile(handle, written);
     return IoResult() == 0;
 }
 

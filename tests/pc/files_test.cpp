@@ -254,9 +254,9 @@ TEST_P(RaceTest, FindsWhatTheFolderHoldsNow) {
         ASSERT_EQ(unlink(PathOf(c.removed).c_str()), 0);
     }
     if (c.own_write) {
-        int handle = CreateTextFile(PathOf("p1.rpt"), keep, false);
+        int handle = CreateOutputFile(PathOf("p1.rpt"), keep, false);
         WriteTextLines(handle, {"p1"});
-        CloseTextFile(handle, identity);
+        CloseOutputFile(handle, identity);
         ASSERT_EQ(IoResult(), 0) << IoFailureReason;
     }
     const timespec times[2] = {listed.st_atim, listed.st_mtim};
