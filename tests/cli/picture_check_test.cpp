@@ -58,16 +58,6 @@ std::vector<uint8_t> CutAtRow57() {
     return file;
 }
 
-// The header's claim of 65535x65535 pixels in a file of 1 KB.
-std::vector<uint8_t> HugeHeader() {
-    std::vector<uint8_t> file = MakePcx(MakeSource(8, 8, 8, 1), {});
-    file.resize(1024, 0x41);
-    for (size_t at : {4, 6}) PutWord(file, at, 0x8000);
-    for (size_t at : {8, 10}) PutWord(file, at, 0x7FFE);
-    PutWord(file, 66, 0xFFFF);
-    return file;
-}
-
 // --check: the report's eleven lines as without it, one line more, and the report file still the
 // eleven lines. A damaged picture, or one the decoder refuses, is also told on standard error
 // and fails the run; a finding that is no damage does not.
@@ -93,7 +83,7 @@ const CheckCase CheckCases[] = {
      "hdrvue: PIC.PCX: damaged: data ends at row 57 of 200\n"},
     {"UnknownLayout", MakePcx(MakeSource(8, 4, 2, 2), {}), "Picture: not a picture: 2 bits x 2 planes",
      "hdrvue: PIC.PCX: not decoded: 2 bits x 2 planes\n"},
-    {"HugeHeader", HugeHeader(), "Picture: not a picture: the data cannot hold 65535x65535 pixels",
+    {"HugeHeader", HugeClaim(), "Picture: not a picture: the data cannot hold 65535x65535 pixels",
      "hdrvue: PIC.PCX: not decoded: the data cannot hold 65535x65535 pixels\n"},
 };
 

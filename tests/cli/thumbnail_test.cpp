@@ -62,16 +62,6 @@ std::string AsText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), b
 
 PcxOptions WithVgaPalette() { return {.after_raster = VgaPalette()}; }
 
-// The header's claim of 65535x65535 pixels in a file of 1 KB.
-std::vector<uint8_t> HugeClaim() {
-    std::vector<uint8_t> file = MakePcx(MakeSource(8, 8, 8, 1), {});
-    file.resize(1024, 0x41);
-    for (size_t at : {4, 6}) PutWord(file, at, 0x8000);
-    for (size_t at : {8, 10}) PutWord(file, at, 0x7FFE);
-    PutWord(file, 66, 0xFFFF);
-    return file;
-}
-
 // A picture cut short: 200 lines of 20 bytes, each byte a pair, cut in the 57th.
 std::vector<uint8_t> Cut() {
     std::vector<uint8_t> file = MakePcx(MakeSource(20, 200, 8, 1), {.runs = RunStyle::Pairs});

@@ -154,6 +154,15 @@ std::vector<uint8_t> Junk(size_t count) {
     return junk;
 }
 
+std::vector<uint8_t> HugeClaim() {
+    std::vector<uint8_t> file = MakePcx(MakeSource(8, 8, 8, 1), {});
+    file.resize(1024, 0x41);
+    for (size_t at : {4, 6}) PutWord(file, at, 0x8000);
+    for (size_t at : {8, 10}) PutWord(file, at, 0x7FFE);
+    PutWord(file, 66, 0xFFFF);
+    return file;
+}
+
 void PutLong(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
     PutWord(bytes, at, uint16_t(value & 0xFFFF));
     PutWord(bytes, at + 2, uint16_t(value >> 16));

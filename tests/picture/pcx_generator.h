@@ -53,6 +53,8 @@ PcxOptions CgaChoice(uint8_t background, uint8_t choice);
 PcxOptions CgaScreen(std::array<uint8_t, 12> bytes, uint16_t h_res, uint16_t v_res);
 std::vector<uint8_t> VgaPalette();           // the marker 12 and 256 distinct triples
 std::vector<uint8_t> Junk(size_t count);     // bytes that are neither marker nor palette
+// An 8-bit header's claim of 65535x65535 pixels, in lines of 64 KB, in a file of 1 KB.
+std::vector<uint8_t> HugeClaim();
 void PutWord(std::vector<uint8_t>& bytes, size_t at, uint16_t value);  // little-endian
 void PutLong(std::vector<uint8_t>& bytes, size_t at, uint32_t value);  // little-endian, 32 bits
 

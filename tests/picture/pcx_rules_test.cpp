@@ -48,16 +48,6 @@ std::vector<uint8_t> Plain(unsigned bits, unsigned planes, PcxOptions options = 
 
 PcxOptions Version(uint8_t version) { return {.version = version}; }
 
-// What the 65535x65535 claim of a 1 KB file makes: 64 KB lines of 65535 rows.
-std::vector<uint8_t> HugeClaim() {
-    std::vector<uint8_t> file = Plain(8, 1);
-    file.resize(1024, 0x41);
-    for (size_t at : {4, 6}) PutWord(file, at, 0x8000);
-    for (size_t at : {8, 10}) PutWord(file, at, 0x7FFE);
-    PutWord(file, 66, 0xFFFF);
-    return file;
-}
-
 struct RuleCase {
     const char* name;
     std::vector<uint8_t> file;
