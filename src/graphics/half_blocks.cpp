@@ -124,9 +124,12 @@ static std::string PenCodes(const CellDrawing& drawing, Pen pen, TextColours col
     std::string codes;
     if (drawing.text != NoColour && drawing.text != pen.text) codes = ColourSgr(true, drawing.text, colours);
     if (drawing.back != NoColour && drawing.back != pen.back) {
-        codes += (codes.empty() ? "" : ";") + ColourSgr(false, drawing.back, colours);
+        if (!codes.empty()) codes += ';';
+        codes += ColourSgr(false, drawing.back, colours);
     }
-    return codes.empty() ? codes : "\x1b[" + codes + "m";
+    if (codes.empty()) return codes;
+    std::string sequence = "\x1b[";  // appended to, as GCC 12 takes a text put in front for an overlapping copy
+    return (sequence += codes) += 'm';
 }
 
 // Draws the cell of upper over lower (NoColour below a last pixel row of its own, where the
@@ -143,7 +146,8 @@ static void AppendCell(uint32_t upper, uint32_t lower, TextColours colours, Pen&
     const CellDrawing* best = nullptr;
     std::string best_codes;
     for (const CellDrawing* drawing = drawings; drawing < drawings + count; ++drawing) {
-        std::string codes = PenCodes(*drawing, pen, colours) + drawing->glyph;
+        std::string codes = PenCodes(*drawing, pen, colours);
+        codes += drawing->glyph;
         if (!best || codes.size() < best_codes.size()) best = drawing, best_codes = codes;
     }
     out += best_codes;

@@ -161,7 +161,7 @@ static bool MayWriteReport(PictureStep& step, const StepOptions& options) {
 
 std::string WrittenFileName(const PictureStep& step, const StepOptions& options, std::string_view extension) {
     std::string name = PlaceWrittenFile(options.output, MakeNameWithExtension(step.picture_name, extension));
-    if (step.page > 0) name.insert(name.rfind('.'), "-" + std::to_string(step.page));
+    if (step.page > 0) name.insert(name.rfind('.'), std::string(1, '-').append(std::to_string(step.page)));
     return name;
 }
 

@@ -19,8 +19,11 @@ static const char CursorSaved[] = "\x1b" "7", CursorRestored[] = "\x1b" "8";  //
 // at the start of the line below them, wherever the protocol left it (xterm keeps it on a sixel's
 // last row, kitty moves it past a full-width picture onto the next).
 static std::string OverRows(const std::string& codes, int rows) {
-    std::string up = "\x1b[" + std::to_string(rows) + "A", down = "\x1b[" + std::to_string(rows) + "B";
-    return "\r" + std::string(size_t(rows), '\n') + up + CursorSaved + codes + CursorRestored + down;
+    std::string moves = "\r";  // appended to, as GCC 12 takes a text put in front for an overlapping copy
+    moves.append(size_t(rows), '\n');
+    ((moves += "\x1b[") += std::to_string(rows)) += "A";
+    (((moves += CursorSaved) += codes) += CursorRestored) += "\x1b[";
+    return (moves += std::to_string(rows)) += "B";
 }
 
 // How a picture is shown in an area: the size each protocol is sent it at. Kitty scales what it is
