@@ -16,6 +16,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # zlib as the static library, so that the program is one file.
 set(ZLIB_USE_STATIC_LIBS ON)
+# The compiler checks read this file again in projects of their own, in the same process: they
+# are handed the deps folder, and the environment is set only where it is known, so that a check
+# cannot point pkg-config at a folder that is not there.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES HDRVUE_WINDOWS_DEPS)
 # pkg-config finds the libraries built for Windows, never the build machine's.
-set(ENV{PKG_CONFIG_LIBDIR} "${HDRVUE_WINDOWS_DEPS}/lib/pkgconfig")
+if(HDRVUE_WINDOWS_DEPS)
+  set(ENV{PKG_CONFIG_LIBDIR} "${HDRVUE_WINDOWS_DEPS}/lib/pkgconfig")
+else()
+  set(ENV{PKG_CONFIG_LIBDIR} "/nonexistent")
+endif()
 set(ENV{PKG_CONFIG_PATH} "")
