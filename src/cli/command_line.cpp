@@ -86,6 +86,7 @@ static const char UsageOptionsEnd[] =
     "      --palette-out FORMAT  write each picture's palette beside its report:\n"
     "                    gpl (GIMP), pal (JASC-PAL) or act (768 bytes)\n"
     "      --transparent N  make palette index N (0..255) transparent in the PNG\n"
+    "                    and the picture shown\n"
     "      --thumbnail SIZE PICTURE OUT.PNG\n"
     "                    write only PICTURE's thumbnail, at most SIZE pixels (1 to\n"
     "                    4096) either way, as OUT.PNG, as file managers ask for it\n"
@@ -437,8 +438,8 @@ static int OptionsTogether() {
     if (PictureOutputs.palette_out != PaletteFormat::None && !Options.write_report)
         return UsageError("'--palette-out' writes files, which '--no-write' forbids");
     if (PaletteGiven && !Options.read_whole_file) return UsageError("'--palette' colours what '--check', '--png' or '--show' decode");
-    if (PictureOutputs.transparent >= 0 && !PictureOutputs.write_png)
-        return UsageError("'--transparent' makes an index transparent in what '--png' writes");
+    if (PictureOutputs.transparent >= 0 && !PictureOutputs.write_png && !PictureOutputs.show)
+        return UsageError("'--transparent' makes an index transparent in what '--png' writes or '--show' draws");
     if (PictureOutputs.show && Output == OutputFormat::Json) return UsageError("'--show' draws pictures among the output, which '--json' keeps to JSON");
     if (PictureOutputs.show && Output == OutputFormat::Csv) return UsageError("'--show' draws pictures among the output, which '--csv' keeps to CSV");
     std::string problem = PictureOutputs.show ? ShowProblem() : "";

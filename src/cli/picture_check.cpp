@@ -12,6 +12,7 @@
 
 static std::vector<uint8_t> Row;  // one decoded row; its memory kept from picture to picture
 static std::vector<uint8_t> Rgb;  // that row as red, green, blue, for the show
+static std::vector<uint8_t> Clear;  // and its pixels of the index shown transparent, 1 for each
 
 // A picture scaled as its rows come, into the image it fills.
 struct ScaledRows {
@@ -20,49 +21,58 @@ struct ScaledRows {
     int made = 0;  // its rows made so far
 };
 
-static void StartScaledRows(ScaledRows& rows, Scaling kind, const PcxPicture& picture, GridSize size) {
-    StartRowScaling(rows.scaling, kind, int(picture.width), int(picture.height), size.width, size.height);
-    rows.image = {size.width, size.height, std::vector<uint8_t>(size_t(size.width) * size.height * 3)};
+static void StartScaledRows(ScaledRows& rows, Scaling kind, const PcxPicture& picture, GridSize size, bool keeps_clear) {
+    StartRowScaling(rows.scaling, kind, int(picture.width), int(picture.height), size.width, size.height, keeps_clear);
+    size_t pixels = size_t(size.width) * size.height;
+    rows.image = {size.width, size.height, std::vector<uint8_t>(pixels * 3), std::vector<uint8_t>(keeps_clear ? pixels : 0)};
     rows.made = 0;
 }
 
 static bool TakesRow(const ScaledRows& rows, unsigned y) { return NextSourceRow(rows.scaling) == int(y); }
 
-static void AddRow(ScaledRows& rows, const uint8_t* rgb) {
-    AddSourceRow(rows.scaling, rgb);
-    while (NextScaledRow(rows.scaling, rows.image.bytes.data() + size_t(rows.made) * rows.image.width * 3)) rows.made++;
+static void AddRow(ScaledRows& rows, const uint8_t* rgb, const uint8_t* clear) {
+    AddSourceRow(rows.scaling, rgb, clear);
+    for (;;) {
+        size_t first = size_t(rows.made) * rows.image.width;
+        uint8_t* made_clear = rows.image.clear.empty() ? nullptr : rows.image.clear.data() + first;
+        if (!NextScaledRow(rows.scaling, rows.image.bytes.data() + first * 3, made_clear)) return;
+        rows.made++;
+    }
 }
 
 // The picture to show, known to the terminal's plan before its rows come: scaled by area, and for
 // a sixel terminal by nearest pixel too, until its colours are more than the terminal's registers
 // (a palette of no more keeps its colours for certain), so that a picture of any size takes the
-// memory of the picture as shown, twice at most.
+// memory of the picture as shown, twice at most. The index made transparent is shown as no
+// colour, and takes a register of its own.
 static bool Showing;           // a picture is to be shown: it was decoded
+static int ShownTransparent;   // the palette index shown transparent; -1 none
 static ShowPlan Plan;
 static ScaledRows ByArea, ByNearest;
 static bool AreaWanted, OwnColours;  // the scalings still made
 static ColourCount ShownColours;     // the picture's own colours, while OwnColours may hold
 
-static void StartShownPicture(const PcxPicture& picture, PixelAspect aspect) {
+static void StartShownPicture(const PcxPicture& picture, PixelAspect aspect, int transparent) {
     std::fflush(stdout);  // what was printed goes first: the terminal is asked through the descriptor
     Plan = PlanShownPicture(int(picture.width), int(picture.height), aspect);
+    ShownTransparent = transparent;
     bool palette_fits = picture.colours > 0 && int(picture.colours) <= Plan.own_colours_most;
     OwnColours = Plan.own_colours_most > 0;
     AreaWanted = !palette_fits;
     ShownColours = {};
-    ShownColours.most = std::max(Plan.own_colours_most, 1);
+    ShownColours.most = std::max(Plan.own_colours_most - (transparent >= 0), 1);
     ShownColours.beyond = palette_fits;  // nothing to count
-    if (AreaWanted) StartScaledRows(ByArea, Scaling::ByArea, picture, Plan.size);
-    if (OwnColours) StartScaledRows(ByNearest, Scaling::ByNearest, picture, Plan.size);
+    if (AreaWanted) StartScaledRows(ByArea, Scaling::ByArea, picture, Plan.size, transparent >= 0);
+    if (OwnColours) StartScaledRows(ByNearest, Scaling::ByNearest, picture, Plan.size, transparent >= 0);
     Showing = true;
 }
 
 // Room for the picture as it is shown; false, with the failure, where there is none (a terminal
 // that claims a window larger than any memory).
-static bool MakeShownPicture(const PcxPicture& picture, PixelAspect aspect, PictureCheck& check) {
+static bool MakeShownPicture(const PcxPicture& picture, PixelAspect aspect, int transparent, PictureCheck& check) {
     Showing = false;
     try {
-        StartShownPicture(picture, aspect);
+        StartShownPicture(picture, aspect, transparent);
     } catch (const std::bad_alloc&) {
         ByArea = ByNearest = {};
         check.show_failure = std::string("not shown: ") + std::strerror(ENOMEM);
@@ -76,14 +86,14 @@ static bool ShowTakesRow(unsigned y) {
     return (AreaWanted && TakesRow(ByArea, y)) || (OwnColours && (counting || TakesRow(ByNearest, y)));
 }
 
-static void ShowRow(unsigned y, const uint8_t* rgb, unsigned width) {
+static void ShowRow(unsigned y, const uint8_t* rgb, const uint8_t* clear, unsigned width) {
     if (OwnColours && !ShownColours.beyond) CountColours(ShownColours, rgb, width);
     if (OwnColours && ShownColours.beyond && AreaWanted) {
         OwnColours = false;  // by area after all
         ByNearest = {};
     }
-    if (OwnColours && TakesRow(ByNearest, y)) AddRow(ByNearest, rgb);
-    if (AreaWanted && TakesRow(ByArea, y)) AddRow(ByArea, rgb);
+    if (OwnColours && TakesRow(ByNearest, y)) AddRow(ByNearest, rgb, clear);
+    if (AreaWanted && TakesRow(ByArea, y)) AddRow(ByArea, rgb, clear);
 }
 
 // A file written for the picture (its PNG, its palette's file), and its stream.
@@ -129,13 +139,18 @@ struct PngFile {
     bool whole = false;  // every write so far went through
 };
 
+// The index asked made transparent where the picture has it; -1 where none is.
+static int TransparentIndex(const PcxPicture& picture, const CheckOptions& options) {
+    bool fits = options.transparent >= 0 && FitTransparent(picture, options.transparent) == TransparentFit::Fits;
+    return fits ? options.transparent : -1;
+}
+
 // The PNG started, with the index asked made transparent where the picture has it.
 static bool StartPngFile(const PictureStep& step, const PcxPicture& picture, const CheckOptions& options,
                          PictureCheck& check, PngFile& png) {
     if (!StartWrittenFile(step, check.png_name, "PNG", png.file, check.png_failure)) return false;
-    PngChoices choices {.square_blocks = options.png_square};
-    if (options.transparent >= 0 && FitTransparent(picture, options.transparent) == TransparentFit::Fits)
-        choices.transparent = check.transparent = options.transparent;
+    PngChoices choices {.square_blocks = options.png_square, .transparent = TransparentIndex(picture, options)};
+    check.transparent = choices.transparent;
     png.whole = png.file.stream != nullptr && StartPng(png.writer, png.file.stream, picture, check.shape.aspect, choices);
     return true;
 }
@@ -165,7 +180,7 @@ static void NoteWhatCannotBe(const PcxPicture& picture, const CheckOptions& opti
     std::string direct = picture.channels == 4 ? "an RGBA picture" : "an RGB picture";
     if (options.palette_out != PaletteFormat::None && picture.colours == 0)
         check.findings.push_back(MakeFinding(FindingCode::NoPaletteToWrite, direct + " has no palette to write"));
-    if (options.transparent < 0 || !options.write_png) return;
+    if (options.transparent < 0 || !(options.write_png || options.show)) return;
     TransparentFit fit = FitTransparent(picture, options.transparent);
     std::string index = "index " + std::to_string(options.transparent);
     if (fit == TransparentFit::NoPalette)
@@ -193,18 +208,26 @@ static void TakeFindings(const PictureStep& step, const std::vector<PcxFinding>&
                    check.verdict != PcxVerdict::Unjudged;
 }
 
+// Which of the row's pixels are of the index shown transparent; nullptr where none is.
+static const uint8_t* ClearPixels(const uint8_t* row, unsigned width) {
+    if (ShownTransparent < 0) return nullptr;
+    for (unsigned x = 0; x < width; ++x) Clear[x] = row[x] == ShownTransparent;
+    return Clear.data();
+}
+
 // Every row once, into the PNG and the picture to show as they want it (the rows neither takes
 // read without their pixels); the rows a damage left out are the picture's zeros in both.
 static void DecodeRows(PcxPicture& picture, PngFile* png) {
     Row.resize(size_t(picture.width) * picture.channels);
     Rgb.resize(size_t(picture.width) * 3);
+    Clear.resize(picture.width);
     for (unsigned y = 0;; y++) {
         bool shown = Showing && ShowTakesRow(y);
         if (!NextPictureRow(picture, png != nullptr || shown ? Row.data() : nullptr)) return;
         if (png != nullptr) png->whole = png->whole && WritePngRow(png->writer, Row.data());
         if (!shown) continue;
         RowToRgb(picture, Row.data(), Rgb.data());
-        ShowRow(y, Rgb.data(), picture.width);
+        ShowRow(y, Rgb.data(), ClearPixels(Row.data(), picture.width), picture.width);
     }
 }
 
@@ -229,7 +252,8 @@ static void DecodePicture(const PictureStep& step, const StepOptions& step_optio
     bool writes_png = options.write_png && StepWritesFiles(step, step_options);
     if (writes_png) check.png_name = WrittenFileName(step, step_options, "PNG");
     bool png_started = writes_png && StartPngFile(step, picture, options, check, png);
-    if (options.show) MakeShownPicture(picture, check.shape.aspect, check);
+    if (options.show && MakeShownPicture(picture, check.shape.aspect, TransparentIndex(picture, options), check))
+        check.transparent = ShownTransparent;
     DecodeRows(picture, png_started ? &png : nullptr);
     check.read_failure = PictureReadFailure;
     EndFileRead(step, check);

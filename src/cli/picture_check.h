@@ -1,8 +1,8 @@
 // The picture behind a step's header, for the command line: decoded once, a row at a time, as
 // the step's read goes on through its file (report/picture_read), for what a run asks of it: judged (--check), written as PNG where the
-// step's files go, under the rule of every file a run writes (--png, an index transparent with
-// --transparent), its palette written there as a palette file (--palette-out), and shown on the
-// terminal of standard output at its display's pixel shape (--show).
+// step's files go, under the rule of every file a run writes (--png), its palette written there
+// as a palette file (--palette-out), and shown on the terminal of standard output at its
+// display's pixel shape (--show); in both an index made transparent (--transparent).
 #pragma once
 #include <string>
 #include <vector>
@@ -17,7 +17,7 @@ struct CheckOptions {
     bool png_square = false; // the PNG's pixels as blocks of square ones, in the shape of the picture's
     bool show = false;       // shown after its report (ShowCheckedPicture), scaled as its rows come
     PaletteOverride palette = {};  // the colours every picture takes in place of its own (--palette)
-    int transparent = -1;          // the palette index the PNG makes transparent (--transparent); -1 none
+    int transparent = -1;          // the palette index the PNG and the show make transparent (--transparent); -1 none
     PaletteFormat palette_out = PaletteFormat::None;  // its palette's file where the step's files go (--palette-out)
 };
 
@@ -39,7 +39,7 @@ struct PictureCheck {
     std::string png_name;    // where the PNG went, as found on the disk; "" when none was to be written
     bool png_written;        // the PNG is on the disk whole
     std::string png_failure; // why it was not written ("not written: ..."), or ""
-    int transparent;         // the index the PNG made transparent; -1 none
+    int transparent;         // the index the PNG or the show made transparent; -1 none
     std::string palette_file_name;     // where its palette's file went, as found on the disk; "" for none
     bool palette_file_written;         // that file is on the disk whole
     std::string palette_file_failure;  // why it was not written ("not written: ..."), or ""

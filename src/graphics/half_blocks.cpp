@@ -86,6 +86,9 @@ uint8_t NearestTextColour(const uint8_t* rgb, TextColours colours) {
     return uint8_t(nearest);
 }
 
+constexpr uint32_t NoColour = 0xFFFFFFFF;   // the pen's side is the terminal's own, or not yet known
+constexpr uint32_t OwnColour = 0xFFFFFFFE;  // the terminal's own background, told it: a transparent pixel
+
 // A pixel's colour as the terminal will be told it: 0xRRGGBB in 24-bit colour, else its
 // palette's index.
 static uint32_t ShownColour(const uint8_t* rgb, TextColours colours) {
@@ -96,6 +99,7 @@ static uint32_t ShownColour(const uint8_t* rgb, TextColours colours) {
 // SGR for one side of a cell: 38 or 48 ;2;r;g;b and ;5;n, or the ANSI colours' own numbers
 // (30..37 and 40..47, their bright forms 90..97 and 100..107).
 static std::string ColourSgr(bool text, uint32_t shown, TextColours colours) {
+    if (shown == OwnColour) return text ? "39" : "49";
     if (colours == TextColours::TrueColour) {
         return std::string(text ? "38;2;" : "48;2;") + std::to_string(shown >> 16) + ";" +
                std::to_string(shown >> 8 & 0xFF) + ";" + std::to_string(shown & 0xFF);
@@ -104,8 +108,6 @@ static std::string ColourSgr(bool text, uint32_t shown, TextColours colours) {
     int base = shown < 8 ? (text ? 30 : 40) : (text ? 90 - 8 : 100 - 8);
     return std::to_string(base + int(shown));
 }
-
-constexpr uint32_t NoColour = 0xFFFFFFFF;  // the pen's side is the terminal's own, or not yet known
 
 // The colours the pen holds: what the terminal was last told.
 struct Pen {
@@ -134,14 +136,19 @@ static std::string PenCodes(const CellDrawing& drawing, Pen pen, TextColours col
 
 // Draws the cell of upper over lower (NoColour below a last pixel row of its own, where the
 // terminal's background stays) in the fewest bytes: the upper half block, the lower one with
-// the colours the other way round, and for a cell of one colour a space or a full block.
+// the colours the other way round, and for a cell of one colour a space or a full block. A
+// transparent half (OwnColour) is the terminal's background, never a glyph's text colour.
 static void AppendCell(uint32_t upper, uint32_t lower, TextColours colours, Pen& pen, std::string& out) {
-    CellDrawing drawings[4] = {{UpperHalfBlock, upper, lower}};
-    int count = 1;
-    if (lower != NoColour) drawings[count++] = {LowerHalfBlock, lower, upper};
-    if (upper == lower) {
-        drawings[count++] = {" ", NoColour, upper};
-        drawings[count++] = {FullBlock, upper, NoColour};
+    CellDrawing drawings[4];
+    int count = 0;
+    auto consider = [&](CellDrawing drawing) {
+        if (drawing.text != OwnColour) drawings[count++] = drawing;
+    };
+    consider({UpperHalfBlock, upper, lower});
+    if (lower != NoColour) consider({LowerHalfBlock, lower, upper});
+    if (upper == lower || (upper == OwnColour && lower == NoColour)) {
+        consider({" ", NoColour, upper});
+        consider({FullBlock, upper, NoColour});
     }
     const CellDrawing* best = nullptr;
     std::string best_codes;
@@ -157,7 +164,10 @@ static void AppendCell(uint32_t upper, uint32_t lower, TextColours colours, Pen&
 
 std::string HalfBlockCodes(const RgbImage& image, TextColours colours) {
     std::vector<uint32_t> shown(size_t(image.width) * image.height);
-    for (size_t at = 0; at < shown.size(); ++at) shown[at] = ShownColour(image.bytes.data() + at * 3, colours);
+    for (size_t at = 0; at < shown.size(); ++at) {
+        bool clear = !image.clear.empty() && image.clear[at] != 0;
+        shown[at] = clear ? OwnColour : ShownColour(image.bytes.data() + at * 3, colours);
+    }
     std::string out;
     for (int y = 0; y < image.height; y += 2) {
         const uint32_t* upper = shown.data() + size_t(y) * image.width;

@@ -24,5 +24,5 @@ uint8_t NearestTextColour(const uint8_t* rgb, TextColours colours);
 // The codes that show image as half blocks from the cursor, one cell per pixel column and two
 // pixel rows per cell row, each cell in the fewest bytes the pen allows, each row ended by the
 // terminal's own colours and a new line. A last pixel row of its own has the terminal's
-// background below it.
+// background below it, and so has a transparent pixel.
 std::string HalfBlockCodes(const RgbImage& image, TextColours colours);

@@ -1,5 +1,6 @@
-// The kitty graphics protocol: an image sent as raw RGB in base64, in chunks the terminal
-// joins, and placed by the terminal over a given number of character cells, which it fills.
+// The kitty graphics protocol: an image sent as raw RGB in base64 (RGBA where some pixels are
+// transparent), in chunks the terminal joins, and placed by the terminal over a given number of
+// character cells, which it fills.
 #pragma once
 #include <cstddef>
 #include <string>

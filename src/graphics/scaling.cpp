@@ -41,7 +41,8 @@ static std::vector<ScaleTap> SideTaps(Scaling kind, int from, int to, uint64_t& 
     return taps;
 }
 
-void StartRowScaling(RowScaling& scaling, Scaling kind, int from_width, int from_height, int width, int height) {
+void StartRowScaling(RowScaling& scaling, Scaling kind, int from_width, int from_height, int width, int height,
+                     bool keeps_clear) {
     scaling.width = width;
     scaling.height = height;
     scaling.from_height = from_height;
@@ -51,6 +52,9 @@ void StartRowScaling(RowScaling& scaling, Scaling kind, int from_width, int from
     scaling.row_given = -1;
     scaling.row_sums.assign(size_t(width) * 3, 0);
     scaling.sums.assign(size_t(width) * 3, 0);
+    scaling.keeps_clear = keeps_clear;
+    scaling.row_opaque.assign(keeps_clear ? size_t(width) : 0, 0);
+    scaling.opaque.assign(keeps_clear ? size_t(width) : 0, 0);
 }
 
 int NextSourceRow(const RowScaling& scaling) {
@@ -58,40 +62,69 @@ int NextSourceRow(const RowScaling& scaling) {
     return scaling.down[scaling.next_down].source;
 }
 
-void AddSourceRow(RowScaling& scaling, const uint8_t* rgb) {
+// The row's opaque pixels alone scaled across, with the weight they have in each new column.
+static void AddOpaquePixels(RowScaling& scaling, const uint8_t* rgb, const uint8_t* clear) {
+    std::fill(scaling.row_opaque.begin(), scaling.row_opaque.end(), 0);
+    for (const ScaleTap& tap : scaling.across) {
+        if (clear[tap.source] != 0) continue;
+        scaling.row_opaque[size_t(tap.target)] += tap.weight;
+        for (int channel = 0; channel < 3; ++channel)
+            scaling.row_sums[size_t(tap.target) * 3 + channel] += uint64_t(rgb[size_t(tap.source) * 3 + channel]) * tap.weight;
+    }
+}
+
+void AddSourceRow(RowScaling& scaling, const uint8_t* rgb, const uint8_t* clear) {
     scaling.row_given = NextSourceRow(scaling);
     std::fill(scaling.row_sums.begin(), scaling.row_sums.end(), 0);
+    if (scaling.keeps_clear) return AddOpaquePixels(scaling, rgb, clear);
     for (const ScaleTap& tap : scaling.across) {
         for (int channel = 0; channel < 3; ++channel)
             scaling.row_sums[size_t(tap.target) * 3 + channel] += uint64_t(rgb[size_t(tap.source) * 3 + channel]) * tap.weight;
     }
 }
 
+// A new row of a source with transparent pixels: each new pixel transparent where its opaque
+// sources weigh no more than half of all it covers, else their mean.
+static void FinishOpaqueRow(RowScaling& scaling, uint64_t total, uint8_t* rgb, uint8_t* clear) {
+    for (size_t x = 0; x < scaling.opaque.size(); ++x) {
+        uint64_t weight = scaling.opaque[x];
+        clear[x] = 2 * weight <= total;
+        for (size_t k = x * 3; k < x * 3 + 3; ++k) rgb[k] = clear[x] ? 0 : uint8_t((2 * scaling.sums[k] + weight) / (2 * weight));
+    }
+    std::fill(scaling.opaque.begin(), scaling.opaque.end(), 0);
+}
+
 // Each of the row's taps in turn adds the row to the new row it is of; the new row's last tap
 // completes it. The row given may go on into the next new row (a source row taller than a new one).
-bool NextScaledRow(RowScaling& scaling, uint8_t* rgb) {
+bool NextScaledRow(RowScaling& scaling, uint8_t* rgb, uint8_t* clear) {
     while (scaling.next_down < scaling.down.size() && scaling.down[scaling.next_down].source == scaling.row_given) {
         const ScaleTap& tap = scaling.down[scaling.next_down++];
         for (size_t k = 0; k < scaling.sums.size(); ++k) scaling.sums[k] += scaling.row_sums[k] * tap.weight;
+        for (size_t x = 0; x < scaling.opaque.size(); ++x) scaling.opaque[x] += scaling.row_opaque[x] * tap.weight;
         bool last = scaling.next_down == scaling.down.size() || scaling.down[scaling.next_down].target != tap.target;
         if (!last) continue;
         uint64_t total = scaling.across_total * scaling.down_total;
-        for (size_t k = 0; k < scaling.sums.size(); ++k) rgb[k] = uint8_t((2 * scaling.sums[k] + total) / (2 * total));
+        if (scaling.keeps_clear) FinishOpaqueRow(scaling, total, rgb, clear);
+        else for (size_t k = 0; k < scaling.sums.size(); ++k) rgb[k] = uint8_t((2 * scaling.sums[k] + total) / (2 * total));
         std::fill(scaling.sums.begin(), scaling.sums.end(), 0);
         return true;
     }
     return false;
 }
 
-// The whole image a row at a time.
+// The whole image a row at a time, and which of its pixels are transparent where it has any.
 static RgbImage ScaleImage(const RgbImage& image, Scaling kind, int width, int height) {
     RowScaling scaling;
-    StartRowScaling(scaling, kind, image.width, image.height, width, height);
-    RgbImage scaled {width, height, std::vector<uint8_t>(size_t(width) * height * 3)};
-    uint8_t* out = scaled.bytes.data();
-    for (int y = NextSourceRow(scaling); y < image.height; y = NextSourceRow(scaling)) {
-        AddSourceRow(scaling, image.bytes.data() + size_t(y) * image.width * 3);
-        for (; NextScaledRow(scaling, out); out += size_t(width) * 3) {}
+    bool keeps_clear = !image.clear.empty();
+    StartRowScaling(scaling, kind, image.width, image.height, width, height, keeps_clear);
+    RgbImage scaled {width, height, std::vector<uint8_t>(size_t(width) * height * 3), {}};
+    if (keeps_clear) scaled.clear.resize(size_t(width) * height);
+    for (int y = NextSourceRow(scaling), made = 0; y < image.height; y = NextSourceRow(scaling)) {
+        AddSourceRow(scaling, image.bytes.data() + size_t(y) * image.width * 3,
+                     keeps_clear ? image.clear.data() + size_t(y) * image.width : nullptr);
+        while (NextScaledRow(scaling, scaled.bytes.data() + size_t(made) * width * 3,
+                             keeps_clear ? scaled.clear.data() + size_t(made) * width : nullptr))
+            ++made;
     }
     return scaled;
 }

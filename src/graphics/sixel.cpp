@@ -28,7 +28,8 @@ static void AppendColourRow(const uint8_t* bits, int width, std::string& out) {
 }
 
 // A band of up to six rows from top: for each colour it holds, # register, then its row; $
-// goes back to the band's left edge for the next colour.
+// goes back to the band's left edge for the next colour. A transparent pixel is in no colour's
+// row: what was under it stays.
 static void AppendBand(const IndexedImage& image, int top, std::string& out) {
     std::array<int, MostPaletteColours> slot_of;  // each register's row in bits, -1 when unused here
     slot_of.fill(-1);
@@ -38,6 +39,7 @@ static void AppendBand(const IndexedImage& image, int top, std::string& out) {
     for (int row = 0; row < rows; ++row) {
         const uint8_t* indexes = image.indexes.data() + size_t(top + row) * image.width;
         for (int x = 0; x < image.width; ++x) {
+            if (indexes[x] == image.clear_index) continue;
             int& slot = slot_of[indexes[x]];
             if (slot < 0) {
                 slot = int(registers.size());

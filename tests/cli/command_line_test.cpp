@@ -362,7 +362,7 @@ const UsageCase UsageCases[] = {
      "hdrvue: --transparent: a palette index is 0..255, not '256'\n"},
     {"TransparentNotANumber", {"-p", "--transparent=-1", "VGA256"}, "hdrvue: --transparent: a palette index is 0..255, not '-1'\n"},
     {"TransparentWithoutPng", {"-c", "--transparent", "3", "VGA256"},
-     "hdrvue: '--transparent' makes an index transparent in what '--png' writes\n"},
+     "hdrvue: '--transparent' makes an index transparent in what '--png' writes or '--show' draws\n"},
 };
 
 class UsageRun : public CommandLineRun, public testing::WithParamInterface<UsageCase> {};

@@ -113,6 +113,25 @@ TEST_F(ShowRun, PalettePictureShowsItsColours) {
     }
 }
 
+// --transparent N shows the index as no colour: the terminal's own background where it covers a
+// cell's half, the other colours as they are.
+TEST_F(ShowRun, TransparentIndexShowsTheTerminalsBackground) {
+    SourcePicture source {160, 4, 8, 1, 322, {}};
+    for (unsigned at = 0; at < 160 * 4; ++at) source.pixels.push_back(at % 160 < 80 ? 5 : 9);
+    std::vector<uint8_t> palette = VgaPalette(), file = MakePcx(source, {.after_raster = palette});
+    std::ofstream(Folder + "/SPRITE.PCX", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    ColourTerm set("truecolor");
+    ASSERT_TRUE(StartSession(Folder, {.arguments = {"-n", "--show", "--transparent", "5", "SPRITE"}}));
+    ASSERT_TRUE(WaitForExit());
+    EXPECT_EQ(SessionExitCode(), 0);
+    int nine = ExpectedHalf(&palette[1 + 9 * 3], TextColours::TrueColour);
+    for (int column = 0; column < 80; ++column) {
+        auto [upper, lower] = TerminalHalves(12, 1 + column);
+        EXPECT_EQ(upper, column < 40 ? -1 : nine) << column;
+        EXPECT_EQ(lower, column < 40 ? -1 : nine) << column;
+    }
+}
+
 // A terminal that answers as kitty gets the picture scaled to the cells' pixels: 1280x96 into
 // 80 columns of 8 pixels is 640x48 in 3 rows, each pixel the mean of two by two.
 TEST_F(ShowRun, KittyGetsTheScaledPicture) {

@@ -79,3 +79,40 @@ TEST(HalfBlockCodes, GreyRampTakesEveryGreyOf256Colours) {
     EXPECT_EQ(greys.size(), 30u) << "the cube's 6 greys and the 24 between";
     vterm_free(terminal);
 }
+
+// A transparent pixel is the terminal's own background wherever it is in a cell, above, below,
+// both or a last row of its own, in every palette, and never the text colour of a glyph; the
+// opaque half beside it keeps its colour.
+TEST(HalfBlockCodes, TransparentPixelsShowTheTerminalsBackground) {
+    const uint8_t Orange[] = {230, 120, 20};
+    // Columns: clear over orange, orange over clear, clear over clear, orange over orange; a
+    // last row of its own clear, orange, orange, clear; between, rows of orange over clear.
+    const std::vector<uint8_t> clear = {1, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 1};
+    RgbImage picture {4, 5, {}, clear};
+    for (size_t at = 0; at < clear.size(); ++at) picture.bytes.insert(picture.bytes.end(), Orange, Orange + 3);
+    for (TextColours colours : {TextColours::TrueColour, TextColours::Cube256, TextColours::Ansi16, TextColours::Ansi8}) {
+        VTerm* terminal = vterm_new(5, 10);
+        vterm_set_utf8(terminal, 1);
+        VTermScreen* screen = vterm_obtain_screen(terminal);
+        vterm_screen_reset(screen, 1);
+        vterm_input_write(terminal, "\x1b[41m", 5);  // a pen left red before the picture
+        std::string codes = HalfBlockCodes(picture, colours);
+        for (char& byte : codes) {
+            if (byte == '\n') vterm_input_write(terminal, "\r", 1);
+            vterm_input_write(terminal, &byte, 1);
+        }
+        int orange = ExpectedHalf(Orange, colours);
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                VTermScreenCell cell {};
+                vterm_screen_get_cell(screen, VTermPos {row, column}, &cell);
+                auto [upper, lower] = ShownHalves(cell);
+                int y = 2 * row;
+                EXPECT_EQ(upper, clear[size_t(y) * 4 + column] ? -1 : orange) << int(colours) << ": " << row << "," << column;
+                int lower_wanted = y + 1 == 5 || clear[size_t(y + 1) * 4 + column] ? -1 : orange;
+                EXPECT_EQ(lower, lower_wanted) << int(colours) << ": " << row << "," << column;
+            }
+        }
+        vterm_free(terminal);
+    }
+}

@@ -48,3 +48,26 @@ TEST(KittyClosing, EndsTheUploadWhereverItWasCut) {
     EXPECT_EQ(KittyClosing(codes, codes.size()), "") << "the upload is whole";
     EXPECT_NE(KittyStreamFault(codes.substr(0, 5000) + next), "");
 }
+
+// Where some pixels are transparent the picture goes as RGBA, their alpha 0 and every other
+// pixel's 255; sizes whose bytes end within a base64 group have it padded.
+TEST(KittyCodes, TransparentPixelsGoAsAlpha) {
+    for (auto [width, height] : {std::pair {1, 1}, std::pair {2, 1}, std::pair {769, 3}}) {
+        RgbImage picture = GradientPicture(width, height);
+        std::vector<uint8_t> rgba;
+        for (int at = 0; at < width * height; ++at) {
+            picture.clear.push_back(at % 3 == 0);
+            rgba.insert(rgba.end(), picture.bytes.begin() + at * 3, picture.bytes.begin() + at * 3 + 3);
+            rgba.push_back(at % 3 == 0 ? 0 : 255);
+        }
+        std::vector<KittyChunk> chunks = ReadKittyChunks(KittyCodes(picture, {1, 1}));
+        ASSERT_FALSE(chunks.empty());
+        EXPECT_EQ(chunks[0].keys["f"], "32");
+        std::string payload;
+        for (const KittyChunk& chunk : chunks) {
+            EXPECT_EQ(chunk.payload.size() % 4, 0u);
+            payload += chunk.payload;
+        }
+        EXPECT_EQ(DecodeBase64(payload), rgba) << width << "x" << height;
+    }
+}

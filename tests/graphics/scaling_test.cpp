@@ -173,3 +173,36 @@ TEST(RowScaling, SamplesFarSmallerSizes) {
         EXPECT_EQ(scaled.bytes, ScaleByArea(picture, width, height).bytes) << "the whole image scaled otherwise";
     }
 }
+
+// A source with transparent pixels: a new pixel is transparent where they weigh at least half of
+// it, and otherwise the mean of its opaque pixels alone, so that the transparent index's own
+// colour (white here) never tints it. By nearest pixel, each keeps its source pixel's clearness.
+TEST(ScaleByArea, KeepsTransparentPixelsApart) {
+    const uint8_t White[] = {255, 255, 255}, Red[] = {200, 0, 0}, Blue[] = {0, 0, 100};
+    struct {
+        const char* name;
+        std::vector<int> pixels;  // 0 transparent (white beneath), 1 red, 2 blue
+        int width;
+        std::vector<uint8_t> clear, bytes;
+    } const cases[] = {
+        {"HalfClearIsClear", {0, 1, 2, 2}, 2, {1, 0}, {0, 0, 0, 0, 0, 100}},
+        {"LessThanHalfAveragesTheOpaque", {0, 1, 2}, 1, {0}, {100, 0, 50}},
+        {"MoreThanHalfIsClear", {0, 0, 2}, 1, {1}, {0, 0, 0}},
+        {"NoneClear", {1, 2}, 1, {0}, {100, 0, 50}},
+    };
+    for (const auto& c : cases) {
+        RgbImage picture {int(c.pixels.size()), 1, {}, {}};
+        for (int pixel : c.pixels) {
+            const uint8_t* rgb = pixel == 0 ? White : pixel == 1 ? Red : Blue;
+            picture.bytes.insert(picture.bytes.end(), rgb, rgb + 3);
+            picture.clear.push_back(pixel == 0);
+        }
+        RgbImage scaled = ScaleByArea(picture, c.width, 1);
+        EXPECT_EQ(scaled.clear, c.clear) << c.name;
+        EXPECT_EQ(scaled.bytes, c.bytes) << c.name;
+    }
+    RgbImage stripes {4, 2, std::vector<uint8_t>(24, 9), {1, 0, 1, 0, 0, 1, 0, 1}};
+    EXPECT_EQ(ScaleByNearest(stripes, 8, 4).clear,
+              (std::vector<uint8_t> {1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0,
+                                     0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1}));
+}

@@ -87,3 +87,32 @@ TEST(SixelCodes, RegistersHoldTheNearestPercent) {
     }
     EXPECT_EQ(registers, 86);
 }
+
+// Transparent pixels take no register and are painted by no colour: the decoder leaves them all
+// its background, one colour that is none of the picture's, and the picture keeps its own
+// colours for the rest, in one register fewer.
+TEST_F(SixelTest, TransparentPixelsAreLeftUnpainted) {
+    RgbImage picture = FewColoursPicture(37, 23, 16);
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x) picture.clear.push_back((x + y) % 5 == 0);
+    IndexedImage indexed = IndexColours(picture, 17);
+    EXPECT_EQ(indexed.clear_index, int(indexed.palette.size() / 3));
+    std::string codes = SixelCodes(indexed);
+    EXPECT_FALSE(std::regex_search(codes, std::regex("#" + std::to_string(indexed.clear_index) + "[^0-9]")))
+        << "the transparent index is set or chosen";
+    RgbImage drawn = Drawn(codes);
+    ASSERT_EQ(drawn.bytes.size(), picture.bytes.size());
+    std::set<std::vector<uint8_t>> own, unpainted;
+    for (size_t pixel = 0; pixel < picture.clear.size(); ++pixel) {
+        std::vector<uint8_t> shown(&drawn.bytes[pixel * 3], &drawn.bytes[pixel * 3 + 3]);
+        if (picture.clear[pixel]) {
+            unpainted.insert(shown);
+            continue;
+        }
+        own.insert(shown);
+        for (size_t channel = 0; channel < 3; ++channel)
+            ASSERT_NEAR(shown[channel], picture.bytes[pixel * 3 + channel], 3) << "pixel " << pixel;
+    }
+    ASSERT_EQ(unpainted.size(), 1u);
+    EXPECT_EQ(own.count(*unpainted.begin()), 0u) << "a transparent pixel was painted in a colour of the picture";
+}
