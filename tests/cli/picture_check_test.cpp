@@ -521,7 +521,9 @@ TEST_F(PictureRun, WithoutCheckFourSystemCallsAPicture) {
         if (!pictures || memory || output) continue;
         if (call.find("stat") != std::string::npos) call = "fstat";  // fstat, newfstatat or statx as the C library calls it
         calls.push_back(call);
-        if (call == "openat") EXPECT_EQ(line.find("AT_FDCWD"), std::string::npos) << "opened by its whole path: " << line;
+        if (call == "openat") {
+            EXPECT_EQ(line.find("AT_FDCWD"), std::string::npos) << "opened by its whole path: " << line;
+        }
     }
     std::vector<std::string> expected;
     for (int picture = 0; picture < 3; picture++) expected.insert(expected.end(), {"openat", "fstat", "read", "close"});

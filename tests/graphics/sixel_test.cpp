@@ -98,18 +98,16 @@ TEST_F(SixelTest, TransparentPixelsAreLeftUnpainted) {
     IndexedImage indexed = IndexColours(picture, 17);
     EXPECT_EQ(indexed.clear_index, int(indexed.palette.size() / 3));
     std::string codes = SixelCodes(indexed);
-    EXPECT_FALSE(std::regex_search(codes, std::regex("#" + std::to_string(indexed.clear_index) + "[^0-9]")))
-        << "the transparent index is set or chosen";
+    std::string chosen = "#";  // appended to, as GCC 12 takes a text put in front for an overlapping copy
+    chosen += std::to_string(indexed.clear_index) + "[^0-9]";
+    EXPECT_FALSE(std::regex_search(codes, std::regex(chosen))) << "the transparent index is set or chosen";
     RgbImage drawn = Drawn(codes);
     ASSERT_EQ(drawn.bytes.size(), picture.bytes.size());
-    std::set<std::vector<uint8_t>> own, unpainted;
+    std::set<uint32_t> own, unpainted;  // 0xRRGGBB
     for (size_t pixel = 0; pixel < picture.clear.size(); ++pixel) {
-        std::vector<uint8_t> shown(&drawn.bytes[pixel * 3], &drawn.bytes[pixel * 3 + 3]);
-        if (picture.clear[pixel]) {
-            unpainted.insert(shown);
-            continue;
-        }
-        own.insert(shown);
+        const uint8_t* shown = &drawn.bytes[pixel * 3];
+        (picture.clear[pixel] ? unpainted : own).insert(uint32_t(shown[0]) << 16 | uint32_t(shown[1]) << 8 | shown[2]);
+        if (picture.clear[pixel]) continue;
         for (size_t channel = 0; channel < 3; ++channel)
             ASSERT_NEAR(shown[channel], picture.bytes[pixel * 3 + channel], 3) << "pixel " << pixel;
     }
