@@ -25,6 +25,8 @@ static void WaitForChild(pid_t child, std::chrono::steady_clock::time_point star
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.seconds = std::min(figures.seconds, seconds);
+    auto in_seconds = [](timeval time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    figures.processor_seconds = std::min(figures.processor_seconds, in_seconds(usage.ru_utime) + in_seconds(usage.ru_stime));
     figures.max_rss_kb = std::max(figures.max_rss_kb, long(usage.ru_maxrss));
     int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     figures.exit_status = std::max(figures.exit_status, exit_status);

@@ -7,6 +7,7 @@
 
 struct ChildFigures {
     double seconds = 1e9;  // the shortest wall time so far
+    double processor_seconds = 1e9;  // the least user and system time so far, with the children it waited for
     long max_rss_kb = 0;   // the largest peak memory so far
     int exit_status = 0;   // the worst exit status so far: 128 and the signal for a killed one; -1 not run
 };

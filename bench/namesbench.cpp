@@ -240,8 +240,9 @@ int main(int argc, char** argv) {
                 no_write.seconds / names_floor.seconds);
     std::printf("  hdrvue --no-write peak memory: %.1f MB for %d pictures, %.1f MB for %d (target: flat)\n",
                 no_write_tenth.max_rss_kb / 1024.0, tenth, no_write.max_rss_kb / 1024.0, PictureCount);
-    std::printf("  hdrvue -r -n / find | xargs names_floor: %.2f times its time (target: at most 1.25)\n",
-                walk.seconds / walk_floor.seconds);
+    std::printf("  hdrvue -r -n / find | xargs names_floor: %.2f times its time (target: at most 1.1), %.2f times its\n"
+                "    processor time (the pipeline's programs run at once, on processors of their own)\n",
+                walk.seconds / walk_floor.seconds, walk.processor_seconds / walk_floor.processor_seconds);
     std::printf("  hdrvue -r -n peak memory: %.1f MB for %d pictures, %.1f MB for %d (target: within 10%%)\n",
                 walk.max_rss_kb / 1024.0, PictureCount, walk_large.max_rss_kb / 1024.0, PictureCount * 10);
     std::printf("  writing runs killed by SIGKILL at a random moment: %d of 100 left a temporary (target: at most 2),\n"
