@@ -99,7 +99,7 @@ static uint32_t ShownColour(const uint8_t* rgb, TextColours colours) {
 // SGR for one side of a cell: 38 or 48 ;2;r;g;b and ;5;n, or the ANSI colours' own numbers
 // (30..37 and 40..47, their bright forms 90..97 and 100..107).
 static std::string ColourSgr(bool text, uint32_t shown, TextColours colours) {
-    if (shown == OwnColour) return text ? "39" : "49";
+    if (shown == OwnColour) return "49";  // only a background is ever the terminal's own
     if (colours == TextColours::TrueColour) {
         return std::string(text ? "38;2;" : "48;2;") + std::to_string(shown >> 16) + ";" +
                std::to_string(shown >> 8 & 0xFF) + ";" + std::to_string(shown & 0xFF);
@@ -165,8 +165,7 @@ static void AppendCell(uint32_t upper, uint32_t lower, TextColours colours, Pen&
 std::string HalfBlockCodes(const RgbImage& image, TextColours colours) {
     std::vector<uint32_t> shown(size_t(image.width) * image.height);
     for (size_t at = 0; at < shown.size(); ++at) {
-        bool clear = !image.clear.empty() && image.clear[at] != 0;
-        shown[at] = clear ? OwnColour : ShownColour(image.bytes.data() + at * 3, colours);
+        shown[at] = IsClearPixel(image, at) ? OwnColour : ShownColour(image.bytes.data() + at * 3, colours);
     }
     std::string out;
     for (int y = 0; y < image.height; y += 2) {

@@ -15,8 +15,6 @@ static int FindOrAddColour(ColourTable& table, uint32_t colour, int most) {
     return table.count++;
 }
 
-static bool IsClear(const RgbImage& image, size_t at) { return !image.clear.empty() && image.clear[at] != 0; }
-
 // The image's own colours into indexed, or false when it has more than most; its transparent
 // pixels are left to be given their index.
 static bool IndexOwnColours(const RgbImage& image, int most, IndexedImage& indexed) {
@@ -25,7 +23,7 @@ static bool IndexOwnColours(const RgbImage& image, int most, IndexedImage& index
     uint32_t last = 0xFFFFFFFF;  // runs of one colour skip the table
     int index = 0;
     for (size_t at = 0; at < indexed.indexes.size(); ++at) {
-        if (IsClear(image, at)) continue;
+        if (IsClearPixel(image, at)) continue;
         uint32_t colour = PixelColour(image.bytes.data() + at * 3);
         if (colour != last) {
             index = FindOrAddColour(table, colour, most);
@@ -75,7 +73,7 @@ static int BinChannel(uint16_t bin, int channel) { return bin >> ((2 - channel) 
 static ColourBins CountBins(const RgbImage& image) {
     ColourBins bins;
     for (size_t at = 0; at < image.bytes.size(); at += 3) {
-        if (IsClear(image, at / 3)) continue;
+        if (IsClearPixel(image, at / 3)) continue;
         int bin = BinOf(image.bytes.data() + at);
         if (bins.counts[size_t(bin)]++ == 0) bins.used.push_back(uint16_t(bin));
         for (int channel = 0; channel < 3; ++channel) bins.sums[size_t(bin) * 3 + channel] += image.bytes[at + channel];

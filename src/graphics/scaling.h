@@ -15,6 +15,7 @@ struct RgbImage {
     std::vector<uint8_t> clear;  // empty where every pixel is opaque; else width * height, 1 where
                                  // the pixel is transparent (its red, green and blue then 0)
 };
+inline bool IsClearPixel(const RgbImage& image, size_t at) { return !image.clear.empty() && image.clear[at] != 0; }
 
 // A size in whole units of some grid: pixels, character cells or half cells.
 struct GridSize {
